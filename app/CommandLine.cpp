@@ -1,0 +1,118 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace zarnock {
+
+const char* Usage() {
+  return "usage: zarnock [options]\n"
+         "  (none)               play in a window, starting at the first scene\n"
+         "  --headless           no window and no audio device; simulated time\n"
+         "  --seconds S          headless: stop after S simulated seconds (default 10)\n"
+         "  --fps F              headless: simulated frames per second (default 60)\n"
+         "  --seed N             seed of the shared random generator (headless default 1)\n"
+         "  --scene NAME         start in this scene instead of the first one\n"
+         "  --data-dir DIR       where the high score, preferences and key-value store live\n"
+         "  --size WxH           window or picture size in pixels (default 1280x720)\n"
+         "  --screenshot PATH    headless: write a PNG of the last frame\n"
+         "  --input FILE         headless: scripted input, one JSON object a line\n"
+         "  --content DIR        the designer data folder (default: the built-in one)\n"
+         "  --help, --version\n";
+}
+
+namespace {
+bool ParseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+bool ParseUnsigned(const std::string& s, uint64_t& out) {
+  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (errno != 0 || end != s.c_str() + s.size()) return false;
+  out = v;
+  return true;
+}
+bool ParseSize(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  uint64_t a, b;
+  if (!ParseUnsigned(s.substr(0, x), a) || !ParseUnsigned(s.substr(x + 1), b)) return false;
+  if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) -> bool {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") out.headless = true;
+    else if (a == "--help" || a == "-h") out.help = true;
+    else if (a == "--version") out.version = true;
+    else if (a == "--seconds") {
+      if (!value(v)) return false;
+      if (!ParseDouble(v, out.seconds) || out.seconds <= 0 || out.seconds > 1e6) {
+        error = "--seconds: expected a positive number of seconds, got \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--fps") {
+      if (!value(v)) return false;
+      if (!ParseDouble(v, out.fps) || out.fps < 1 || out.fps > 1000) {
+        error = "--fps: expected frames per second between 1 and 1000, got \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      if (!ParseUnsigned(v, out.seed)) {
+        error = "--seed: expected a non-negative integer, got \"" + v + "\"";
+        return false;
+      }
+      out.seedGiven = true;
+    } else if (a == "--scene") {
+      if (!value(out.scene)) return false;
+      if (out.scene.empty()) { error = "--scene: expected a scene name"; return false; }
+    } else if (a == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+      if (out.dataDir.empty()) { error = "--data-dir: expected a folder"; return false; }
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      if (!ParseSize(v, out.width, out.height)) {
+        error = "--size: expected WxH in pixels (16 to 16384 each), got \"" + v + "\"";
+        return false;
+      }
+    } else if (a == "--screenshot") {
+      if (!value(out.screenshot)) return false;
+      if (out.screenshot.empty()) { error = "--screenshot: expected a file path"; return false; }
+    } else if (a == "--input") {
+      if (!value(out.inputFile)) return false;
+      if (out.inputFile.empty()) { error = "--input: expected a file path"; return false; }
+    } else if (a == "--content") {
+      if (!value(out.contentDir)) return false;
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zarnock

@@ -1,0 +1,108 @@
+// The zarnock executable: a window game, or a headless run that prints a
+// one-line JSON summary.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "CommandLine.h"
+#include "ScriptedInput.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunReport.h"
+#include "platform/core/Time.h"
+
+namespace {
+
+int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
+  long frames = std::max(1L, std::lround(cl.seconds * cl.fps));
+  for (long i = 0; i < frames && !engine.HasShutDown(); ++i) {
+    if (i == frames - 1 && !cl.screenshot.empty()) engine.RequestScreenshot(cl.screenshot);
+    engine.RunFrame();
+  }
+  std::cout << platform::RunReport::Build().dump() << std::endl;
+  engine.Shutdown();
+  return 0;
+}
+
+int RunWindow(platform::Engine& engine) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!engine.HasShutDown()) {
+    auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    engine.RunFrame(dt);
+    int target = platform::Time::TargetFrameRate();
+    if (target > 0) {
+      auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+      std::this_thread::sleep_until(next);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  zarnock::CommandLine cl;
+  std::string error;
+  if (!zarnock::ParseCommandLine(args, cl, error)) {
+    std::fprintf(stderr, "zarnock: %s\n%s", error.c_str(), zarnock::Usage());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(zarnock::Usage(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("zarnock %s\n", ZARNOCK_VERSION);
+    return 0;
+  }
+  if (!cl.headless && (!cl.screenshot.empty() || !cl.inputFile.empty())) {
+    std::fprintf(stderr, "zarnock: --screenshot and --input need --headless\n%s", zarnock::Usage());
+    return 2;
+  }
+
+  std::vector<zarnock::ScriptedEvent> script;
+  if (!cl.inputFile.empty()) {
+    std::string text;
+    if (!platform::Files::ReadText(cl.inputFile, text)) {
+      std::fprintf(stderr, "zarnock: --input: cannot read \"%s\"\n", cl.inputFile.c_str());
+      return 2;
+    }
+    if (!zarnock::ParseInputScript(text, cl.inputFile, script, error)) {
+      std::fprintf(stderr, "zarnock: --input: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  platform::EngineOptions opts;
+  opts.contentDir = cl.contentDir.empty() ? ZARNOCK_DEFAULT_CONTENT : cl.contentDir;
+  opts.dataDir = cl.dataDir;
+  opts.headless = cl.headless;
+  opts.frameDt = 1.0 / cl.fps;
+  opts.seed = cl.seedGiven || cl.headless ? cl.seed
+                                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  opts.firstScene = cl.scene;
+  opts.width = cl.width;
+  opts.height = cl.height;
+  if (!platform::Files::Exists(opts.contentDir + "/BuildSettings.json")) {
+    std::fprintf(stderr, "zarnock: no content folder at \"%s\" (BuildSettings.json missing)\n", opts.contentDir.c_str());
+    return 1;
+  }
+  if (!cl.scene.empty() && !platform::Files::Exists(opts.contentDir + "/Scenes/" + cl.scene + ".json")) {
+    std::fprintf(stderr, "zarnock: --scene: no scene named \"%s\"\n%s", cl.scene.c_str(), zarnock::Usage());
+    return 2;
+  }
+
+  platform::Engine engine(opts);
+  if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
+  engine.Start();
+  return cl.headless ? RunHeadless(engine, cl) : RunWindow(engine);
+}

@@ -1,0 +1,583 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/core/Files.h"
+#include "platform/core/Input.h"
+#include "platform/core/InputState.h"
+#include "platform/core/LoadHooks.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Template.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+
+namespace {
+Engine* g_current = nullptr;
+uint64_t g_generations = 0;
+
+struct FacilityEntry {
+  int order;
+  FacilityRegistry::Factory factory;
+};
+std::vector<FacilityEntry>& FacilityList() {
+  static std::vector<FacilityEntry> list;
+  return list;
+}
+
+void CollectTree(Object* o, std::vector<Object*>& out) {
+  out.push_back(o);
+  for (Object* c : o->Children()) CollectTree(c, out);
+}
+
+bool OrderLess(const Component* a, const Component* b);
+}  // namespace
+
+bool FacilityRegistry::Register(int order, Factory factory) {
+  FacilityList().push_back({order, factory});
+  return true;
+}
+
+void FacilityRegistry::CreateAll(Engine& engine) {
+  auto list = FacilityList();
+  std::stable_sort(list.begin(), list.end(), [](const FacilityEntry& a, const FacilityEntry& b) { return a.order < b.order; });
+  for (const auto& e : list) {
+    if (auto f = e.factory(engine)) engine.AddFacility(std::move(f));
+  }
+}
+
+Engine* Engine::Current() { return g_current; }
+
+Engine::Engine(EngineOptions options) : _options(std::move(options)) {
+  assert(!g_current && "only one engine runs at a time");
+  g_current = this;
+  _generation = ++g_generations;
+  _resources.contentDir = _options.contentDir;
+  _dataDir = _options.dataDir.empty() ? Files::DefaultDataDir() : _options.dataDir;
+  _renderEveryFrame = !_options.headless;
+  Random::Seed(_options.seed);
+  InputState::Reset();
+  FacilityRegistry::CreateAll(*this);
+}
+
+Engine::~Engine() {
+  Shutdown();
+  _facilities.clear();
+  InputState::Reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+void Engine::AddFacility(std::unique_ptr<Facility> facility) { _facilities.push_back(std::move(facility)); }
+
+void Engine::Start() {
+  if (_started) return;
+  _started = true;
+  LoadHooks::RunAll();
+  if (_options.loadFirstScene) {
+    std::string first = _options.firstScene;
+    if (first.empty()) {
+      bool found = false;
+      Json settings = Resources::ReadContentJson("BuildSettings", &found);
+      if (found && settings.is_object() && settings.contains("scenes") && settings["scenes"].is_array() &&
+          !settings["scenes"].empty() && settings["scenes"][0].is_string()) {
+        first = settings["scenes"][0].get<std::string>();
+      } else {
+        Log::Error("BuildSettings.json: no first scene (expected \"scenes\": [\"Name\", ...])");
+      }
+    }
+    if (!first.empty()) SceneManager::LoadScene(first);
+  }
+}
+
+void Engine::RunFrames(int count) {
+  for (int i = 0; i < count && !_shutDown; ++i) RunFrame();
+}
+
+void Engine::RunSeconds(double seconds) {
+  double end = _clock.unscaledTime + seconds - 1e-9;
+  while (_clock.unscaledTime < end && !_shutDown) RunFrame();
+}
+
+void Engine::RunFrame(double dt) {
+  if (_shutDown) return;
+  if (!_started) Start();
+  // 1. Time.
+  if (!(dt >= 0)) dt = 0;
+  dt = std::min(dt, Clock::MAX_FRAME_DT);
+  _clock.unscaledDeltaTime = dt;
+  _clock.deltaTime = dt * _clock.timeScale;
+  _clock.gameTime += _clock.deltaTime;
+  _clock.unscaledTime += dt;
+  _clock.frameCount++;
+
+  // 2. Scene load.
+  if (_hasPendingScene) LoadPendingScene();
+
+  // 3. Physics steps.
+  _clock.accumulator += _clock.deltaTime;
+  while (_clock.accumulator >= Clock::FIXED_STEP - 1e-9) {
+    _clock.accumulator -= Clock::FIXED_STEP;
+    if (_clock.accumulator < 0) _clock.accumulator = 0;
+    _clock.fixedTime += Clock::FIXED_STEP;
+    _clock.inPhysicsStep = true;
+    RunPendingStarts();
+    RunPhase(Phase::PhysicsStep);
+    for (auto& f : _facilities) Guard(nullptr, "PhysicsStep", [&] { f->PhysicsStep(static_cast<float>(Clock::FIXED_STEP)); });
+    _clock.inPhysicsStep = false;
+    DestructionPoint();
+    if (_shutDown) return;
+  }
+
+  // 4. Input.
+  for (auto& f : _facilities) Guard(nullptr, "PollInput", [&] { f->PollInput(); });
+  InputState::ApplyQueued();
+  for (auto& f : _facilities) Guard(nullptr, "RoutePointers", [&] { f->AfterInput(); });
+
+  // 5. Frame updates.
+  RunPendingStarts();
+  RunPhase(Phase::FrameUpdate);
+
+  // 6. Routines.
+  _routines.ResumeFrameWaits();
+
+  // 7. Animation.
+  for (auto& f : _facilities) Guard(nullptr, "Animate", [&] { f->Animate(static_cast<float>(_clock.deltaTime)); });
+
+  // 8. After updates.
+  RunPhase(Phase::AfterUpdate);
+  for (auto& f : _facilities) Guard(nullptr, "AfterUpdate", [&] { f->AfterUpdate(static_cast<float>(_clock.unscaledDeltaTime)); });
+
+  // 9. Destruction point.
+  DestructionPoint();
+
+  // 10. Rendering.
+  if (_renderEveryFrame || _renderNext) {
+    _renderNext = false;
+    for (auto& f : _facilities) Guard(nullptr, "Render", [&] { f->Render(); });
+  }
+
+  // 11. End of frame.
+  _routines.ResumeEndOfFrame();
+
+  if (_quitRequested) Shutdown();
+}
+
+void Engine::Shutdown() {
+  if (_shutDown) return;
+  _shutDown = true;
+  if (g_current != this) return;
+  _quitting.Fire();
+  TearDownAll();
+  _routines.Clear();
+  for (auto& f : _facilities) Guard(nullptr, "Shutdown", [&] { f->Shutdown(); });
+}
+
+void Engine::TearDownAll() {
+  // Persistent or not, every object goes; top-level objects in creation order.
+  for (int guard = 0; guard < 8 && !_objects.empty(); ++guard) {
+    for (Object* root : RootObjects()) {
+      if (root->IsAlive()) DestroyObjectNow(root);
+    }
+  }
+  _destroyQueue.clear();
+  _pendingStarts.clear();
+}
+
+std::vector<Object*> Engine::RootObjects() const {
+  std::vector<Object*> roots;
+  for (const auto& o : _objects) if (!o->Parent() && !o->_building) roots.push_back(o.get());
+  return roots;
+}
+
+Object* Engine::FindObject(std::string_view name) const {
+  for (const auto& o : _objects) if (!o->_building && o->Name() == name) return o.get();
+  return nullptr;
+}
+
+// ---- Scenes -------------------------------------------------------------------
+
+void Engine::QueueSceneLoad(std::string name, std::shared_ptr<SceneLoadOperation> op) {
+  _pendingScene = std::move(name);
+  _hasPendingScene = true;
+  if (op) _pendingOps.push_back(std::move(op));
+}
+
+void Engine::LoadPendingScene() {
+  _hasPendingScene = false;
+  std::string name = _pendingScene;
+  auto ops = std::move(_pendingOps);
+  _pendingOps.clear();
+  std::shared_ptr<SceneAsset> scene;
+  try {
+    scene = platform::Resources::Require<SceneAsset>("Scenes/" + name);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Cannot load scene \"") + name + "\": " + e.what());
+    return;
+  }
+  // Unload: every top-level object not marked persistent.
+  for (Object* root : RootObjects()) {
+    if (root->IsAlive() && !root->Persistent()) DestroyObjectNow(root);
+  }
+  _activeScene = name;
+  try {
+    TemplateInstancer::BuildScene(*scene);
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Cannot load scene \"") + name + "\": " + e.what());
+  }
+  for (auto& op : ops) op->_done = true;
+}
+
+// ---- Objects and components ------------------------------------------------------
+
+Object* Engine::NewObject(std::string name, bool building) {
+  auto o = std::unique_ptr<Object>(new Object());
+  o->_name = std::move(name);
+  o->_engine = this;
+  o->_building = building;
+  o->_index = _objects.size();
+  Object* raw = o.get();
+  _objects.push_back(std::move(o));
+  return raw;
+}
+
+void Engine::OnAttached(Component* c) {
+  c->_seq = _nextSeq++;
+  c->_order = c->ExecutionOrder();
+  _order[c->_order].push_back(c);
+  Object* o = c->_object;
+  if (o->_building || !o->_activeInHierarchy) return;
+  std::vector<Component*> batch{c};
+  ActivateBatch(batch);
+}
+
+bool Engine::ShouldBeActive(const Component* c) const {
+  return c->_enabled && c->_object->_activeInHierarchy && !c->_object->_building && !c->_destroyedCalled &&
+         c->IsAlive();
+}
+
+void Engine::ActivateBatch(std::vector<Component*>& batch) {
+  std::stable_sort(batch.begin(), batch.end(), OrderLess);
+  for (Component* c : batch) {
+    if (!c->IsAlive() || c->_destroyedCalled) continue;
+    if (!c->_created && c->_object->_activeInHierarchy && !c->_object->_building) {
+      c->_created = true;
+      Guard(c, "OnCreated", [&] { c->OnCreated(); });
+    }
+    if (ShouldBeActive(c) && !c->_activeEnabled) {
+      c->_activeEnabled = true;
+      Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
+      if (!c->_started && !c->_startQueued) {
+        c->_startQueued = true;
+        _pendingStarts.push_back(c);
+      }
+    }
+  }
+}
+
+void Engine::ApplyDisable(std::vector<Component*>& disable) {
+  for (Component* c : disable) {
+    if (c->_activeEnabled && !ShouldBeActive(c)) {
+      c->_activeEnabled = false;
+      Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
+    }
+  }
+}
+
+void Engine::CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable,
+                               std::vector<Component*>& disable) {
+  bool was = o->_activeInHierarchy;
+  bool now = parentActive && o->_activeSelf;
+  o->_activeInHierarchy = now;
+  if (was == now) return;  // the subtree below keeps its state
+  for (auto& c : o->_components) {
+    if (now) enable.push_back(c.get());
+    else {
+      disable.push_back(c.get());
+      ++c->_routineEpoch;  // deactivation stops hosted routines
+    }
+  }
+  for (Object* child : o->_children) CollectActivation(child, now, enable, disable);
+}
+
+void Engine::OnActiveChanged(Object* o) {
+  if (o->_building) {
+    o->_activeInHierarchy = (!o->_parent || o->_parent->_activeInHierarchy) && o->_activeSelf;
+    return;
+  }
+  std::vector<Component*> enable, disable;
+  bool parentActive = !o->_parent || o->_parent->_activeInHierarchy;
+  CollectActivation(o, parentActive, enable, disable);
+  ApplyDisable(disable);
+  ActivateBatch(enable);
+}
+
+void Engine::OnParentChanged(Object* o, Object* oldParent) {
+  Object* newParent = o->_parent;
+  if (o->_building) {
+    // Parts of a build hear nothing until FinishBuild.
+    o->_activeInHierarchy = o->_activeSelf && (!newParent || newParent->_activeInHierarchy);
+    return;
+  }
+  {
+    std::vector<Component*> enable, disable;
+    bool parentActive = !newParent || newParent->_activeInHierarchy;
+    CollectActivation(o, parentActive, enable, disable);
+    ApplyDisable(disable);
+    std::vector<Object*> tree;
+    CollectTree(o, tree);
+    for (Object* t : tree)
+      for (size_t i = 0; i < t->_components.size(); ++i) {
+        Component* c = t->_components[i].get();
+        Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
+      }
+    ActivateBatch(enable);
+  }
+  for (Object* p : {oldParent, newParent}) {
+    if (!p || p->_building || !p->IsAlive()) continue;
+    for (size_t i = 0; i < p->_components.size(); ++i) {
+      Component* c = p->_components[i].get();
+      if (c->_destroyedCalled) continue;
+      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+    }
+  }
+}
+
+void Engine::NotifyEnabledChanged(Component* c) {
+  if (c->_object->_building) return;
+  if (ShouldBeActive(c)) {
+    std::vector<Component*> batch{c};
+    ActivateBatch(batch);
+  } else {
+    std::vector<Component*> batch{c};
+    ApplyDisable(batch);
+  }
+}
+
+void Engine::FinishBuild(const std::vector<Object*>& roots) {
+  std::vector<Object*> tree;
+  for (Object* r : roots) CollectTree(r, tree);
+  for (Object* o : tree) o->_building = false;
+  std::vector<Component*> batch;
+  for (Object* o : tree) {
+    o->_activeInHierarchy = o->_activeSelf && (!o->_parent || o->_parent->_activeInHierarchy);
+    if (!o->_activeInHierarchy) continue;
+    for (auto& c : o->_components) batch.push_back(c.get());
+  }
+  ActivateBatch(batch);
+  // The new roots' parents hear about their new children.
+  for (Object* r : roots) {
+    Object* p = r->_parent;
+    if (!p || !p->IsAlive()) continue;
+    for (size_t i = 0; i < p->_components.size(); ++i) {
+      Component* c = p->_components[i].get();
+      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+    }
+  }
+}
+
+void Engine::DiscardBuild(Object* root) {
+  // Nothing of a failed build ever ran a hook: free it quietly.
+  std::vector<Object*> tree;
+  CollectTree(root, tree);
+  if (root->_parent) {
+    auto& siblings = root->_parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+  }
+  for (Object* o : tree) {
+    for (auto& c : o->_components) {
+      RemoveFromOrder(c.get());
+      ForgetPendingStart(c.get());
+    }
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    Object* o = *it;
+    size_t idx = o->_index;
+    o->MarkDestroyed();
+    std::swap(_objects[idx], _objects.back());
+    _objects[idx]->_index = idx;
+    _objects.pop_back();
+  }
+}
+
+void Engine::RequestDestroy(Object* o, float delay) {
+  if (!o || !o->IsAlive()) return;
+  if (delay <= 0) o->_destroyRequested = true;
+  _destroyQueue.push_back({Ref<Object>(o), Ref<Component>(), _clock.gameTime + std::max(0.0f, delay)});
+}
+
+void Engine::RequestDestroy(Component* c, float delay) {
+  if (!c || !c->IsAlive()) return;
+  if (delay <= 0) c->_destroyRequested = true;
+  _destroyQueue.push_back({Ref<Object>(), Ref<Component>(c), _clock.gameTime + std::max(0.0f, delay)});
+}
+
+void Engine::DestructionPoint() {
+  for (int rounds = 0; rounds < 64 && !_destroyQueue.empty(); ++rounds) {
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& d : _destroyQueue) {
+      if (d.due <= _clock.gameTime + 1e-9) due.push_back(std::move(d));
+      else later.push_back(std::move(d));
+    }
+    _destroyQueue = std::move(later);
+    if (due.empty()) break;
+    for (auto& d : due) {
+      if (Object* o = d.object.Get()) DestroyObjectNow(o);
+      else if (Component* c = d.component.Get()) DestroyComponentNow(c);
+    }
+  }
+  if (_orderHoles > 256) CompactOrder();
+}
+
+void Engine::ForgetPendingStart(Component* c) {
+  if (!c->_startQueued) return;
+  c->_startQueued = false;
+  _pendingStarts.erase(std::remove(_pendingStarts.begin(), _pendingStarts.end(), c), _pendingStarts.end());
+}
+
+void Engine::DestroyObjectNow(Object* root) {
+  std::vector<Object*> tree;
+  CollectTree(root, tree);
+  for (Object* o : tree) o->_destroyRequested = true;
+  for (Object* o : tree)
+    for (size_t i = 0; i < o->_components.size(); ++i) {
+      Component* c = o->_components[i].get();
+      ++c->_routineEpoch;
+      if (c->_activeEnabled) {
+        c->_activeEnabled = false;
+        Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
+      }
+    }
+  for (Object* o : tree)
+    for (size_t i = 0; i < o->_components.size(); ++i) {
+      Component* c = o->_components[i].get();
+      if (c->_created && !c->_destroyedCalled) {
+        c->_destroyedCalled = true;
+        Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
+      } else {
+        c->_destroyedCalled = true;
+      }
+    }
+  // Re-collect: callbacks may have moved children out of (or into) the tree.
+  tree.clear();
+  CollectTree(root, tree);
+  Object* parent = root->_parent;
+  if (parent) {
+    auto& siblings = parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+    root->_parent = nullptr;
+  }
+  for (Object* o : tree) {
+    for (auto& c : o->_components) {
+      RemoveFromOrder(c.get());
+      ForgetPendingStart(c.get());
+      c->MarkDead();
+    }
+    o->MarkDestroyed();
+  }
+  if (parent && parent->IsAlive() && !parent->_destroyRequested) {
+    for (size_t i = 0; i < parent->_components.size(); ++i) {
+      Component* c = parent->_components[i].get();
+      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+    }
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    Object* o = *it;
+    size_t idx = o->_index;
+    std::unique_ptr<Object> owned = std::move(_objects[idx]);
+    if (idx != _objects.size() - 1) {
+      _objects[idx] = std::move(_objects.back());
+      _objects[idx]->_index = idx;
+    }
+    _objects.pop_back();
+    owned.reset();
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  Object* o = c->_object;
+  ++c->_routineEpoch;
+  if (c->_activeEnabled) {
+    c->_activeEnabled = false;
+    Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
+  }
+  if (c->_created && !c->_destroyedCalled) {
+    c->_destroyedCalled = true;
+    Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
+  }
+  c->_destroyedCalled = true;
+  RemoveFromOrder(c);
+  ForgetPendingStart(c);
+  c->MarkDead();
+  auto& list = o->_components;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == c) { list.erase(it); break; }
+  }
+}
+
+void Engine::RemoveFromOrder(Component* c) {
+  auto it = _order.find(c->_order);
+  if (it == _order.end()) return;
+  auto& v = it->second;
+  // Components are appended in creation order, so the slot is found by seq.
+  auto pos = std::lower_bound(v.begin(), v.end(), c->_seq,
+                              [](const Component* x, uint64_t seq) { return x ? x->_seq < seq : true; });
+  if (pos != v.end() && *pos == c) {
+    *pos = nullptr;
+    ++_orderHoles;
+    return;
+  }
+  for (auto& p : v) if (p == c) { p = nullptr; ++_orderHoles; return; }
+}
+
+void Engine::CompactOrder() {
+  for (auto& [order, v] : _order) v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+  _orderHoles = 0;
+}
+
+// ---- Phases ---------------------------------------------------------------------
+
+void Engine::RunPendingStarts() {
+  while (!_pendingStarts.empty()) {
+    std::vector<Component*> batch = std::move(_pendingStarts);
+    _pendingStarts.clear();
+    std::stable_sort(batch.begin(), batch.end(), OrderLess);
+    // Components destroyed since queueing were removed from _pendingStarts
+    // only logically: check the flags (their memory lives until the next
+    // destruction point, and the queue never outlives one).
+    for (Component* c : batch) {
+      c->_startQueued = false;
+      if (c->_started || c->_destroyedCalled || !c->_activeEnabled) continue;
+      c->_started = true;
+      Guard(c, "OnStarted", [&] { c->OnStarted(); });
+    }
+  }
+}
+
+void Engine::RunPhase(Phase phase) {
+  if (_orderHoles > 0) CompactOrder();
+  _phaseScratch.clear();
+  for (auto& [order, v] : _order) _phaseScratch.insert(_phaseScratch.end(), v.begin(), v.end());
+  // Components freed during this phase would leave dangling pointers here;
+  // destruction only happens at destruction points, never inside a phase.
+  for (Component* c : _phaseScratch) {
+    if (!c || !c->_activeEnabled || !c->_started) continue;
+    switch (phase) {
+      case Phase::PhysicsStep: Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); break;
+      case Phase::FrameUpdate: Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); break;
+      case Phase::AfterUpdate: Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); break;
+    }
+  }
+}
+
+namespace {
+bool OrderLess(const Component* a, const Component* b) {
+  if (a->ExecutionOrderCached() != b->ExecutionOrderCached()) return a->ExecutionOrderCached() < b->ExecutionOrderCached();
+  return a->CreationSeq() < b->CreationSeq();
+}
+}  // namespace
+
+}  // namespace platform

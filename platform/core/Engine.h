@@ -1,0 +1,207 @@
+#pragma once
+// The engine: owns objects, components, clocks, routines, resources and the
+// facilities, and runs the frame loop. One engine runs at a time; the static
+// accessors (Time, Input, Resources, SceneManager, Prefs, Files) read the
+// current one. Tests start a fresh engine per test.
+//
+// Per frame, in this order:
+//   1. Time: unscaled dt (at most 1/3 s); scaled dt = dt x time scale; game
+//      time, unscaled time and frame count advance.
+//   2. A pending scene load takes effect.
+//   3. Physics steps, while the scaled accumulator holds a fixed step
+//      (0.02 s): pending starts, OnPhysicsStep, the world step and its
+//      contact and trigger callbacks (facilities), a destruction point.
+//   4. Input: backends poll, injected input is applied, the UI kit routes
+//      pointer notifications.
+//   5. Pending starts, then OnFrameUpdate.
+//   6. Routines waiting for the next frame or for a time that has passed.
+//   7. Animation (facilities' Animate).
+//   8. OnAfterUpdate; facilities' AfterUpdate (audio, in unscaled time).
+//   9. Destruction point.
+//  10. Rendering (headless only when a picture is asked for).
+//  11. Routines waiting for the end of the frame.
+// A quit request is carried out after step 11: the quitting event fires,
+// then every object is torn down (disabled, destroyed).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Facility.h"
+#include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+struct EngineOptions {
+  std::string contentDir;        // folder holding the designer data
+  std::string dataDir;           // empty: Files::DefaultDataDir()
+  bool headless = true;          // no window, no audio device, simulated time
+  double frameDt = 1.0 / 60.0;   // simulated seconds per frame (headless)
+  uint64_t seed = 1;             // seed of the shared random generator
+  std::string firstScene;        // empty: the first scene of the build settings
+  bool loadFirstScene = true;    // false: start with an empty world (tests)
+  int width = 1280, height = 720;  // window or picture size in pixels
+  bool quietAudio = false;       // window mode: never open an audio device
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The running engine, or nullptr.
+  static Engine* Current();
+
+  /// Runs the load-time hooks, then queues the first scene (which loads at
+  /// the start of the first frame).
+  void Start();
+  /// One frame with the options' simulated dt.
+  void RunFrame() { RunFrame(_options.frameDt); }
+  /// One frame of `dt` real seconds.
+  void RunFrame(double dt);
+  void RunFrames(int count);
+  /// Frames of the simulated dt until `seconds` of unscaled time have passed.
+  void RunSeconds(double seconds);
+  /// Ends the run after the current frame (or at once between frames).
+  void RequestQuit() { _quitRequested = true; }
+  bool QuitRequested() const { return _quitRequested; }
+  bool HasShutDown() const { return _shutDown; }
+  /// Fires the quitting event and tears every object down. Idempotent.
+  void Shutdown();
+
+  /// The application-quitting event.
+  Event& Quitting() { return _quitting; }
+  Clock& GetClock() { return _clock; }
+  const EngineOptions& Options() const { return _options; }
+  const std::string& DataDir() const { return _dataDir; }
+  ResourceCache& Cache() { return _resources; }
+  RoutineScheduler& Routines() { return _routines; }
+
+  /// Asks for step 10 in the coming frames (always on in window mode).
+  void SetRenderEveryFrame(bool on) { _renderEveryFrame = on; }
+  /// Asks for step 10 in the next frame only.
+  void RequestRender() { _renderNext = true; }
+  /// Asks the renderer to write a PNG of the next rendered frame.
+  void RequestScreenshot(std::string path) { _screenshotPath = std::move(path); _renderNext = true; }
+  /// The pending screenshot path (cleared by taking it), or "".
+  std::string TakeScreenshotRequest() { return std::exchange(_screenshotPath, {}); }
+  /// Unique per engine instance, for caches keyed by the running engine.
+  uint64_t Generation() const { return _generation; }
+
+  void AddFacility(std::unique_ptr<Facility> facility);
+  template <class F>
+  F* GetFacility() const {
+    for (const auto& f : _facilities) if (auto* p = dynamic_cast<F*>(f.get())) return p;
+    return nullptr;
+  }
+
+  // ---- Objects ---------------------------------------------------------------
+  /// Live objects (including ones whose destruction is pending).
+  size_t ObjectCount() const { return _objects.size(); }
+  std::vector<Object*> RootObjects() const;
+  /// The first live object with this name, anywhere in the hierarchy.
+  Object* FindObject(std::string_view name) const;
+  /// Every live component of type T, in creation order.
+  template <class T>
+  std::vector<T*> FindAll() const {
+    std::vector<T*> out;
+    for (const auto& o : _objects) o->GetComponents<T>(out);
+    return out;
+  }
+
+  // ---- Used by Object, SceneManager and the instancers ------------------------
+  Object* NewObject(std::string name, bool building);
+  void FinishBuild(const std::vector<Object*>& roots);
+  void DiscardBuild(Object* root);
+  void RequestDestroy(Object* o, float delay);
+  void RequestDestroy(Component* c, float delay);
+  void OnAttached(Component* c);
+  void OnActiveChanged(Object* o);
+  void OnParentChanged(Object* o, Object* oldParent);
+  void NotifyEnabledChanged(Component* c);
+  void QueueSceneLoad(std::string name, std::shared_ptr<SceneLoadOperation> op);
+  const std::string& ActiveSceneName() const { return _activeScene; }
+  /// Calls `fn` and logs (instead of propagating) any exception, naming where.
+  template <class F>
+  void Guard(const Component* c, const char* hook, F&& fn);
+
+ private:
+  struct PendingDestroy {
+    Ref<Object> object;
+    Ref<Component> component;
+    double due;
+  };
+  enum class Phase { PhysicsStep, FrameUpdate, AfterUpdate };
+
+  void LoadPendingScene();
+  void RunPhase(Phase phase);
+  void RunPendingStarts();
+  void DestructionPoint();
+  void DestroyObjectNow(Object* o);
+  void DestroyComponentNow(Component* c);
+  void ActivateBatch(std::vector<Component*>& batch);
+  void CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable, std::vector<Component*>& disable);
+  void ApplyDisable(std::vector<Component*>& disable);
+  void RemoveFromOrder(Component* c);
+  void ForgetPendingStart(Component* c);
+  void CompactOrder();
+  bool ShouldBeActive(const Component* c) const;
+  void TearDownAll();
+
+  EngineOptions _options;
+  std::string _dataDir;
+  Clock _clock;
+  ResourceCache _resources;
+  RoutineScheduler _routines;
+  Event _quitting;
+  std::vector<std::unique_ptr<Facility>> _facilities;
+  std::vector<std::unique_ptr<Object>> _objects;
+  std::map<int, std::vector<Component*>> _order;  // execution order -> creation order
+  size_t _orderHoles = 0;
+  std::vector<Component*> _phaseScratch;
+  std::vector<Component*> _pendingStarts;
+  std::vector<PendingDestroy> _destroyQueue;
+  std::string _pendingScene;
+  std::vector<std::shared_ptr<SceneLoadOperation>> _pendingOps;
+  std::string _activeScene;
+  std::string _screenshotPath;
+  uint64_t _generation = 0;
+  uint64_t _nextSeq = 1;
+  bool _hasPendingScene = false;
+  bool _started = false;
+  bool _quitRequested = false;
+  bool _shutDown = false;
+  bool _renderEveryFrame = false;
+  bool _renderNext = false;
+};
+
+/// Factories of the facilities every engine gets, registered by the
+/// facility's own source file (ZK_FACILITY). Created in ascending order.
+class FacilityRegistry {
+ public:
+  using Factory = std::unique_ptr<Facility> (*)(Engine&);
+  static bool Register(int order, Factory factory);
+  static void CreateAll(Engine& engine);
+};
+
+}  // namespace platform
+
+#define ZK_CONCAT_INNER(a, b) a##b
+#define ZK_CONCAT(a, b) ZK_CONCAT_INNER(a, b)
+/// Registers a facility factory `std::unique_ptr<Facility> fn(Engine&)`.
+#define ZK_FACILITY(order, factory) \
+  static const bool ZK_CONCAT(zk_facility_, __LINE__) = ::platform::FacilityRegistry::Register(order, factory)
+
+#include "platform/core/EngineGuard.inl"

@@ -1,0 +1,29 @@
+#pragma once
+// The data folder and file helpers. The data folder is --data-dir, else
+// $XDG_DATA_HOME/zarnock, else ~/.local/share/zarnock; created on demand.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Files {
+ public:
+  /// The data folder of the running engine (created on demand).
+  static const std::string& DataDir();
+  /// The default data folder from the environment.
+  static std::string DefaultDataDir();
+  /// `DataDir()` joined with a file name.
+  static std::string DataPath(std::string_view name);
+  static bool Exists(const std::string& path);
+  /// Reads a whole file; false when it cannot be read.
+  static bool ReadText(const std::string& path, std::string& out);
+  /// Writes a file atomically: a temporary file beside it, flushed, then
+  /// renamed over the target. On failure the old file is left as it was.
+  static bool WriteAtomic(const std::string& path, std::string_view content);
+  static bool Delete(const std::string& path);
+  /// Creates a folder and its parents; false on failure.
+  static bool MakeDirs(const std::string& path);
+};
+
+}  // namespace platform

@@ -1,0 +1,189 @@
+#include "platform/core/Input.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "platform/core/InputState.h"
+
+namespace platform {
+
+namespace {
+constexpr int MAX_BUTTONS = 8;
+constexpr size_t KEY_COUNT = static_cast<size_t>(Key::Count);
+
+enum class EvType : uint8_t { Key, Button, Move, Wheel, Touch, ReleaseAll };
+struct Ev {
+  EvType type;
+  Key key = Key::None;
+  int index = 0;
+  bool down = false;
+  PointerPhase phase = PointerPhase::Move;
+  Vec2 pos;
+  float wheel = 0;
+};
+
+struct State {
+  std::array<bool, KEY_COUNT> keys{}, keysDown{}, keysUp{};
+  std::array<bool, MAX_BUTTONS> buttons{};
+  bool mouseButtonFromTouch = false;
+  Vec2 mouse;
+  bool mouseSeen = false;
+  float wheel = 0;
+  std::vector<Pointer> pointers;
+  std::vector<Ev> queue;
+};
+State g;
+
+Pointer* Find(int id) {
+  for (auto& p : g.pointers) if (p.id == id) return &p;
+  return nullptr;
+}
+
+Pointer& Touch(int id) {
+  if (Pointer* p = Find(id)) return *p;
+  Pointer p;
+  p.id = id;
+  g.pointers.push_back(p);
+  return g.pointers.back();
+}
+
+void SyncMousePointer() {
+  bool any = false;
+  for (bool b : g.buttons) any = any || b;
+  Pointer& m = Touch(-1);
+  Vec2 old = m.position;
+  m.position = g.mouse;
+  m.delta += g.mouse - old;
+  bool was = m.pressed;
+  m.pressed = any;
+  if (any && !was) { m.pressedThisFrame = true; m.phase = PointerPhase::Down; }
+  else if (!any && was) { m.releasedThisFrame = true; m.phase = PointerPhase::Up; }
+}
+}  // namespace
+
+void InputState::Reset() { g = State(); }
+
+void InputState::ApplyQueued() {
+  g.keysDown.fill(false);
+  g.keysUp.fill(false);
+  g.wheel = 0;
+  // Touches released last frame are gone; the rest start the frame unmoved.
+  g.pointers.erase(std::remove_if(g.pointers.begin(), g.pointers.end(),
+                                  [](const Pointer& p) { return p.id >= 0 && !p.pressed && p.releasedThisFrame; }),
+                   g.pointers.end());
+  for (auto& p : g.pointers) {
+    p.pressedThisFrame = p.releasedThisFrame = false;
+    p.delta = {};
+    if (p.pressed) p.phase = PointerPhase::Move;
+  }
+  std::vector<Ev> queue;
+  queue.swap(g.queue);
+  for (const Ev& e : queue) {
+    switch (e.type) {
+      case EvType::Key: {
+        auto i = static_cast<size_t>(e.key);
+        if (i == 0 || i >= KEY_COUNT) break;
+        if (e.down && !g.keys[i]) g.keysDown[i] = true;
+        if (!e.down && g.keys[i]) g.keysUp[i] = true;
+        g.keys[i] = e.down;
+        break;
+      }
+      case EvType::Button:
+        if (e.index >= 0 && e.index < MAX_BUTTONS) g.buttons[e.index] = e.down;
+        g.mouseSeen = true;
+        SyncMousePointer();
+        break;
+      case EvType::Move:
+        g.mouse = e.pos;
+        g.mouseSeen = true;
+        SyncMousePointer();
+        break;
+      case EvType::Wheel:
+        g.wheel += e.wheel;
+        break;
+      case EvType::Touch: {
+        Pointer& p = Touch(e.index);
+        p.delta += e.pos - p.position;
+        if (e.phase == PointerPhase::Down) p.delta = {};
+        p.position = e.pos;
+        p.phase = e.phase;
+        if (e.phase == PointerPhase::Down) { p.pressed = true; p.pressedThisFrame = true; }
+        if (e.phase == PointerPhase::Up) { p.pressed = false; p.releasedThisFrame = true; }
+        if (e.index == 0) {
+          // The first touch also drives the mouse and its button 0.
+          g.mouse = e.pos;
+          g.buttons[0] = p.pressed;
+          g.mouseButtonFromTouch = p.pressed;
+        }
+        break;
+      }
+      case EvType::ReleaseAll:
+        for (size_t i = 0; i < KEY_COUNT; ++i) {
+          if (g.keys[i]) g.keysUp[i] = true;
+          g.keys[i] = false;
+        }
+        g.buttons.fill(false);
+        for (auto& p : g.pointers) {
+          if (p.pressed) { p.pressed = false; p.releasedThisFrame = true; p.phase = PointerPhase::Up; }
+        }
+        break;
+    }
+  }
+  // Keep the mouse pointer first.
+  std::stable_partition(g.pointers.begin(), g.pointers.end(), [](const Pointer& p) { return p.id == -1; });
+}
+
+bool Input::GetKey(Key key) {
+  auto i = static_cast<size_t>(key);
+  return i < KEY_COUNT && g.keys[i];
+}
+bool Input::GetKeyDown(Key key) {
+  auto i = static_cast<size_t>(key);
+  return i < KEY_COUNT && g.keysDown[i];
+}
+bool Input::GetKeyUp(Key key) {
+  auto i = static_cast<size_t>(key);
+  return i < KEY_COUNT && g.keysUp[i];
+}
+bool Input::GetMouseButton(int button) { return button >= 0 && button < MAX_BUTTONS && g.buttons[button]; }
+Vec2 Input::MousePosition() { return g.mouse; }
+float Input::MouseWheel() { return g.wheel; }
+const std::vector<Pointer>& Input::Pointers() { return g.pointers; }
+const Pointer* Input::FindPointer(int id) { return Find(id); }
+
+Key Input::KeyFromName(std::string_view name) {
+  static const std::pair<const char*, Key> NAMES[] = {
+      {"up", Key::Up}, {"down", Key::Down}, {"left", Key::Left}, {"right", Key::Right}, {"w", Key::W},
+      {"a", Key::A}, {"s", Key::S}, {"d", Key::D}, {"escape", Key::Escape}, {"esc", Key::Escape},
+      {"enter", Key::Enter}, {"return", Key::Enter}, {"space", Key::Space}, {"f11", Key::F11}, {"q", Key::Q},
+      {"e", Key::E}, {"r", Key::R}, {"p", Key::P}, {"m", Key::M}, {"tab", Key::Tab}, {"backspace", Key::Backspace}};
+  std::string lower;
+  for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (const auto& [n, k] : NAMES) if (lower == n) return k;
+  return Key::None;
+}
+
+void Input::InjectKey(Key key, bool down) { g.queue.push_back({EvType::Key, key, 0, down}); }
+void Input::InjectMouseButton(int button, bool down) { g.queue.push_back({EvType::Button, Key::None, button, down}); }
+void Input::InjectMouseMove(Vec2 position) {
+  Ev e{EvType::Move};
+  e.pos = position;
+  g.queue.push_back(e);
+}
+void Input::InjectWheel(float delta) {
+  Ev e{EvType::Wheel};
+  e.wheel = delta;
+  g.queue.push_back(e);
+}
+void Input::InjectTouch(int id, PointerPhase phase, Vec2 position) {
+  Ev e{EvType::Touch};
+  e.index = id;
+  e.phase = phase;
+  e.pos = position;
+  g.queue.push_back(e);
+}
+void Input::ReleaseAll() { g.queue.push_back({EvType::ReleaseAll}); }
+
+}  // namespace platform

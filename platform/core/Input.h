@@ -1,0 +1,59 @@
+#pragma once
+// Input state: keys held, mouse buttons held, pointers with ids and phases.
+// Backends (the SDL window, the headless input script, tests) feed it
+// through the Inject calls; the frame loop's step 4 applies what was
+// injected since the last frame.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+enum class Key : uint16_t {
+  None = 0, Up, Down, Left, Right, W, A, S, D, Escape, Enter, Space, F11,
+  Q, E, R, P, M, Tab, Backspace, Count
+};
+
+enum class PointerPhase : uint8_t { Down, Move, Up };
+
+struct Pointer {
+  int id = -1;          // touches 0, 1, ...; the mouse -1
+  Vec2 position;        // screen pixels, origin bottom-left
+  Vec2 delta;           // movement during the last frame
+  PointerPhase phase = PointerPhase::Move;
+  bool pressed = false;
+  bool pressedThisFrame = false;
+  bool releasedThisFrame = false;
+};
+
+class Input {
+ public:
+  static bool GetKey(Key key);
+  static bool GetKeyDown(Key key);  // pressed during the last input step
+  static bool GetKeyUp(Key key);
+  static bool GetMouseButton(int button);
+  static Vec2 MousePosition();
+  static float MouseWheel();  // wheel movement during the last input step
+  /// Pointers known this frame (mouse first when it has moved or is pressed).
+  static const std::vector<Pointer>& Pointers();
+  static const Pointer* FindPointer(int id);
+
+  /// Parses "Up", "Enter", "W", ... (case-insensitive); Key::None if unknown.
+  static Key KeyFromName(std::string_view name);
+
+  // ---- Feeding (backends and tests) ----------------------------------------
+  static void InjectKey(Key key, bool down);
+  static void InjectMouseButton(int button, bool down);
+  /// Mouse position in screen pixels, origin bottom-left.
+  static void InjectMouseMove(Vec2 position);
+  static void InjectWheel(float delta);
+  /// A touch. The first touch (id 0) also holds mouse button 0.
+  static void InjectTouch(int id, PointerPhase phase, Vec2 position);
+  /// Releases every key, button and touch.
+  static void ReleaseAll();
+};
+
+}  // namespace platform

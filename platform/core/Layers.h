@@ -1,0 +1,20 @@
+#pragma once
+// Layer names come from the physics settings (<content>/PhysicsSettings.json,
+// member "layers": an array of up to 32 names, index = layer number).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Layers {
+ public:
+  /// The layer number of a name, or -1 when unknown.
+  static int NameToLayer(std::string_view name);
+  static std::string LayerToName(int layer);
+  static const std::vector<std::string>& Names();
+  static constexpr int MAX_LAYERS = 32;
+};
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#include "platform/core/Object.h"
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Template.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+
+Object::~Object() = default;
+
+Object* Object::Create(std::string name) {
+  Engine* e = Engine::Current();
+  assert(e && "Object::Create needs a running engine");
+  if (!e) return nullptr;
+  return e->NewObject(std::move(name), false);
+}
+
+Object* Object::Instantiate(const Template& tmpl, Object* parent) {
+  return TemplateInstancer::Instantiate(tmpl, parent, nullptr, nullptr);
+}
+
+Object* Object::Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent) {
+  return TemplateInstancer::Instantiate(tmpl, parent, &position, &rotation);
+}
+
+namespace {
+Object* CloneTree(Engine& e, const Object& src, Object* parent, CloneContext& ctx,
+                  std::vector<std::pair<const Component*, Component*>>& pairs) {
+  Object* o = e.NewObject(src.Name(), true);
+  ctx.objects[&src] = o;
+  o->SetActive(src.ActiveSelf());
+  o->SetLayer(src.Layer());
+  o->SetHideFlags(src.GetHideFlags());
+  o->SetLocalPosition(src.LocalPosition());
+  o->SetLocalRotation(src.LocalRotation());
+  o->SetLocalScale(src.LocalScale());
+  if (parent) o->SetParent(parent, false);
+  for (const auto& c : src.Components()) {
+    const TypeInfo* t = c->Type();
+    if (!t) {
+      Log::Error("Cannot copy a component that is not registered, on \"" + src.Name() + "\"");
+      continue;
+    }
+    auto copy = t->create();
+    copy->SetEnabled(c->Enabled());
+    Component* raw = o->AddComponent(std::move(copy));
+    ctx.components[c.get()] = raw;
+    pairs.emplace_back(c.get(), raw);
+  }
+  for (Object* child : src.Children()) CloneTree(e, *child, o, ctx, pairs);
+  return o;
+}
+}  // namespace
+
+Object* Object::Instantiate(const Object& original, Object* parent) {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  CloneContext ctx;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  Object* root = CloneTree(*e, original, nullptr, ctx, pairs);
+  root->SetName(original.Name() + "(Clone)");
+  root->SetLocalPosition(original.Position());
+  root->SetLocalRotation(original.Rotation());
+  root->SetLocalScale(original.LossyScale());
+  for (auto& [src, dst] : pairs) {
+    for (const auto& f : src->Type()->fields) f.copy(*src, *dst, ctx);
+  }
+  if (parent) root->SetParent(parent, true);
+  e->FinishBuild({root});
+  return root;
+}
+
+void Object::Destroy(Object* object, float delay) {
+  if (object && object->_engine) object->_engine->RequestDestroy(object, delay);
+}
+
+void Object::Destroy(Component* component, float delay) {
+  if (component && component->GetObject()) component->GetObject()->_engine->RequestDestroy(component, delay);
+}
+
+void Object::SetActive(bool active) {
+  if (_activeSelf == active) return;
+  _activeSelf = active;
+  _engine->OnActiveChanged(this);
+}
+
+Vec3 Object::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+
+void Object::SetPosition(Vec3 p) {
+  _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+  Touch();
+}
+
+Quat Object::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+
+void Object::SetRotation(Quat q) {
+  _localRotation = _parent ? (_parent->Rotation().Inverse() * q).Normalized() : q;
+  Touch();
+}
+
+Vec3 Object::LossyScale() const { return _parent ? Vec3::Scale(_parent->LossyScale(), _localScale) : _localScale; }
+
+Vec3 Object::TransformPoint(Vec3 local) const {
+  return Position() + Rotation() * Vec3::Scale(LossyScale(), local);
+}
+
+Vec3 Object::InverseTransformPoint(Vec3 world) const {
+  Vec3 v = Rotation().Inverse() * (world - Position());
+  Vec3 s = LossyScale();
+  return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
+}
+
+void Object::SetParent(Object* parent, bool keepWorldPose) {
+  if (parent == _parent) return;
+  if (parent && (parent == this || parent->IsDescendantOf(this))) {
+    Log::Error("SetParent: \"" + _name + "\" cannot become a child of its own descendant");
+    return;
+  }
+  Vec3 worldPos = Position();
+  Quat worldRot = Rotation();
+  Vec3 worldScale = LossyScale();
+  Object* old = _parent;
+  if (old) old->_children.erase(std::remove(old->_children.begin(), old->_children.end(), this), old->_children.end());
+  _parent = parent;
+  if (parent) parent->_children.push_back(this);
+  if (keepWorldPose) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
+    _localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                   ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
+  }
+  Touch();
+  _engine->OnParentChanged(this, old);
+}
+
+Object* Object::Root() {
+  Object* o = this;
+  while (o->_parent) o = o->_parent;
+  return o;
+}
+
+bool Object::IsDescendantOf(const Object* ancestor) const {
+  for (const Object* o = _parent; o; o = o->_parent) if (o == ancestor) return true;
+  return false;
+}
+
+Object* Object::FindChild(std::string_view name) const {
+  for (Object* c : _children) if (c->_name == name) return c;
+  return nullptr;
+}
+
+Component* Object::Attach(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->_object = this;
+  if (!raw->_type) raw->_type = TypeRegistry::Find(typeid(*raw));
+  _components.push_back(std::move(component));
+  _engine->OnAttached(raw);
+  return raw;
+}
+
+bool Object::CallOperation(std::string_view name, const std::string& arg) {
+  bool any = false;
+  // Index loop: an operation may add components.
+  for (size_t i = 0; i < _components.size(); ++i) {
+    Component* c = _components[i].get();
+    const TypeInfo* t = c->Type();
+    if (!t) continue;
+    if (const OperationInfo* op = t->FindOperation(name)) {
+      any = true;
+      op->call(*c, arg);
+    }
+  }
+  return any;
+}
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+#pragma once
+// An object of the scene: name, active flag, layer, persistence, hide flags,
+// a transform (local position, rotation, scale; world values derived through
+// the parent chain), ordered children and an ordered list of components.
+//
+// Objects are created through the running engine (Object::Create,
+// Object::Instantiate) and owned by it. Destroying is a request carried out
+// at the next destruction point; raw pointers stay valid until then, and
+// Ref<Object> reads absent after it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace platform {
+
+class Template;
+
+/// Hide flags; only recorded, the engine has no editor to hide from.
+enum HideFlags : uint32_t {
+  HIDE_NONE = 0,
+  HIDE_IN_HIERARCHY = 1,
+  HIDE_NOT_EDITABLE = 2,
+  HIDE_DONT_SAVE = 4,
+  HIDE_DONT_UNLOAD = 8,
+  HIDE_AND_DONT_SAVE = HIDE_IN_HIERARCHY | HIDE_NOT_EDITABLE | HIDE_DONT_SAVE | HIDE_DONT_UNLOAD,
+};
+
+class Object final : public Lifetime {
+ public:
+  ~Object() override;
+
+  // ---- Creation and destruction (on the running engine) -------------------
+  /// A new, active, empty object at the top of the hierarchy.
+  static Object* Create(std::string name);
+  /// An instance of a template, named after it with "(Clone)" appended.
+  /// Lifecycle hooks of all its components run before this returns.
+  static Object* Instantiate(const Template& tmpl, Object* parent = nullptr);
+  static Object* Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
+  /// A copy of a live object and its descendants ("(Clone)" appended): every
+  /// registered field is copied, references inside the copied tree remapped.
+  static Object* Instantiate(const Object& original, Object* parent = nullptr);
+  /// Requests destruction of the object and its descendants at the first
+  /// destruction point after `delay` game seconds.
+  static void Destroy(Object* object, float delay = 0);
+  static void Destroy(Component* component, float delay = 0);
+
+  // ---- Identity and flags --------------------------------------------------
+  const std::string& Name() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+  bool ActiveSelf() const { return _activeSelf; }
+  /// Itself and all ancestors active.
+  bool ActiveInHierarchy() const { return _activeInHierarchy; }
+  /// Activates or deactivates; hooks of affected components run before return.
+  void SetActive(bool active);
+  int Layer() const { return _layer; }
+  void SetLayer(int layer) { _layer = layer; }
+  /// Persistent top-level objects survive scene loads (with their children).
+  bool Persistent() const { return _persistent; }
+  void SetPersistent(bool persistent) { _persistent = persistent; }
+  uint32_t GetHideFlags() const { return _hideFlags; }
+  void SetHideFlags(uint32_t flags) { _hideFlags = flags; }
+  bool DestroyRequested() const { return _destroyRequested; }
+
+  // ---- Transform -----------------------------------------------------------
+  Vec3 LocalPosition() const { return _localPosition; }
+  void SetLocalPosition(Vec3 p) { _localPosition = p; Touch(); }
+  Quat LocalRotation() const { return _localRotation; }
+  void SetLocalRotation(Quat q) { _localRotation = q; Touch(); }
+  Vec3 LocalScale() const { return _localScale; }
+  void SetLocalScale(Vec3 s) { _localScale = s; Touch(); }
+  /// World position.
+  Vec3 Position() const;
+  void SetPosition(Vec3 p);
+  /// World rotation.
+  Quat Rotation() const;
+  void SetRotation(Quat q);
+  /// World scale (product of local scales along the chain).
+  Vec3 LossyScale() const;
+  /// World angle about z in degrees.
+  float ZAngle() const { return Rotation().ZAngle(); }
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  /// Unit x axis of the object in world space.
+  Vec3 Right() const { return Rotation() * Vec3{1, 0, 0}; }
+  /// Increases whenever this object's local transform changes.
+  uint32_t TransformStamp() const { return _stamp; }
+
+  // ---- Hierarchy -----------------------------------------------------------
+  Object* Parent() const { return _parent; }
+  /// Re-parents (nullptr: to the top). Keeps the world pose by default. The
+  /// old and the new parent's components are told their children changed.
+  void SetParent(Object* parent, bool keepWorldPose = true);
+  Object* Root();
+  size_t ChildCount() const { return _children.size(); }
+  Object* Child(size_t i) const { return _children[i]; }
+  const std::vector<Object*>& Children() const { return _children; }
+  bool IsDescendantOf(const Object* ancestor) const;
+  /// The first child with this name, or nullptr.
+  Object* FindChild(std::string_view name) const;
+
+  // ---- Components ----------------------------------------------------------
+  /// Adds a component; on an active object OnCreated and OnEnabled run
+  /// before this returns.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  /// Adds a component made elsewhere (the type registry's factories).
+  Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : _components)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : _components) if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  /// On this object or its nearest ancestor that has one.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Object* o = this; o; o = o->_parent) if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  /// On this object or its descendants, depth first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !_activeInHierarchy) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Object* child : _children) if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !_activeInHierarchy) return;
+    GetComponents<T>(out);
+    for (Object* child : _children) child->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+  /// Calls the operation on every component of this object that has it.
+  /// Returns false when none has it.
+  bool CallOperation(std::string_view name, const std::string& arg = {});
+
+ private:
+  friend class Engine;
+  friend class TemplateInstancer;
+  friend class Component;
+  Object() = default;
+  Component* Attach(std::unique_ptr<Component> component);
+  void Touch() { ++_stamp; }
+  void MarkDestroyed() { MarkDead(); }
+
+  std::string _name;
+  Engine* _engine = nullptr;
+  Object* _parent = nullptr;
+  std::vector<Object*> _children;
+  std::vector<std::unique_ptr<Component>> _components;
+  Vec3 _localPosition;
+  Quat _localRotation;
+  Vec3 _localScale{1, 1, 1};
+  uint32_t _stamp = 0;
+  uint32_t _hideFlags = HIDE_NONE;
+  int _layer = 0;
+  size_t _index = 0;  // slot in the engine's object list
+  bool _activeSelf = true;
+  bool _activeInHierarchy = true;
+  bool _persistent = false;
+  bool _destroyRequested = false;
+  bool _building = false;  // being assembled by an instancer; no hooks yet
+};
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/core/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+
+namespace platform {
+
+namespace {
+ResourceCache* Cache() {
+  Engine* e = Engine::Current();
+  return e ? &e->Cache() : nullptr;
+}
+std::string FullPath(std::string_view path) {
+  ResourceCache* c = Cache();
+  std::string dir = c ? c->contentDir : std::string(".");
+  return dir + "/" + std::string(path) + ".json";
+}
+bool SafePath(std::string_view path) {
+  // Resource paths are relative names inside the content folder.
+  if (path.empty() || path.front() == '/') return false;
+  return path.find("..") == std::string_view::npos && path.find('\\') == std::string_view::npos;
+}
+}  // namespace
+
+const std::string& Resources::ContentDir() {
+  static const std::string none;
+  ResourceCache* c = Cache();
+  return c ? c->contentDir : none;
+}
+
+std::string Resources::FileName(std::string_view path) { return std::string(path) + ".json"; }
+
+bool Resources::Exists(std::string_view path) {
+  if (!SafePath(path)) return false;
+  std::ifstream in(FullPath(path));
+  return static_cast<bool>(in);
+}
+
+Json Resources::ReadContentJson(std::string_view path, bool* found) {
+  if (found) *found = false;
+  if (!SafePath(path)) return Json();
+  std::ifstream in(FullPath(path), std::ios::binary);
+  if (!in) return Json();
+  if (found) *found = true;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseJson(ss.str(), FileName(path));
+}
+
+std::shared_ptr<Asset> Resources::LoadRaw(std::string_view path, const char* kind, Factory factory) {
+  ResourceCache* cache = Cache();
+  std::string key = std::string(kind) + ":" + std::string(path);
+  if (cache) {
+    auto it = cache->assets.find(key);
+    if (it != cache->assets.end()) return it->second;
+  }
+  bool found = false;
+  Json j = ReadContentJson(path, &found);
+  if (!found) return nullptr;
+  AssetContext ctx{std::string(path), FileName(path)};
+  if (!j.is_object()) ctx.Fail("", "expected a JSON object");
+  auto k = j.find("kind");
+  if (k == j.end() || !k->is_string()) ctx.Fail("/kind", std::string("missing \"kind\" (expected \"") + kind + "\")");
+  if (k->get<std::string>() != kind)
+    ctx.Fail("/kind", "is \"" + k->get<std::string>() + "\", expected \"" + kind + "\"");
+  std::shared_ptr<Asset> asset = factory(j, ctx);
+  if (asset) asset->SetPath(std::string(path));
+  if (cache) cache->assets[key] = asset;
+  return asset;
+}
+
+}  // namespace platform

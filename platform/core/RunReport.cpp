@@ -1,0 +1,36 @@
+#include "platform/core/RunReport.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+namespace {
+std::vector<RunReport::Contributor>& List() {
+  static std::vector<RunReport::Contributor> list;
+  return list;
+}
+}  // namespace
+
+bool RunReport::Register(Contributor fn) {
+  for (auto f : List()) if (f == fn) return true;
+  List().push_back(fn);
+  return true;
+}
+
+nlohmann::ordered_json RunReport::Build() {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  Engine* e = Engine::Current();
+  j["scene"] = SceneManager::ActiveSceneName();
+  j["frames"] = Time::FrameCount();
+  j["seconds"] = std::round(Time::UnscaledTimeDouble() * 1000.0) / 1000.0;
+  for (auto f : List()) f(j);
+  j["objects"] = e ? e->ObjectCount() : 0;
+  return j;
+}
+
+}  // namespace platform

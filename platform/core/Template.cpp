@@ -1,0 +1,290 @@
+#include "platform/core/Template.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+
+namespace {
+
+const std::unordered_set<std::string> OBJECT_KEYS = {"name", "id", "active", "layer", "persistent", "position",
+                                                     "rotation", "scale", "components", "children"};
+const std::unordered_set<std::string> INSTANCE_KEYS = {"template", "name", "id", "active", "layer",
+                                                       "persistent", "position", "rotation", "scale"};
+
+struct PendingFields {
+  Component* component;
+  const Json* desc;
+  std::string place;
+};
+
+struct Scope {
+  std::string file;
+  std::unordered_map<std::string, Object*> ids;
+  std::vector<PendingFields> fields;
+};
+
+[[noreturn]] void Fail(const Scope& s, const std::string& place, const std::string& what) {
+  throw ContentError(s.file, place.empty() ? "/" : place, what);
+}
+
+Vec3 ReadVec(const Scope& s, const Json& j, const std::string& place, float z) {
+  FieldContext ctx{nullptr, s.file, place};
+  return detail::ReadVec3(j, ctx, z);
+}
+
+void ApplyTransformAndFlags(const Scope& s, const Json& desc, Object* o, const std::string& place) {
+  if (auto it = desc.find("name"); it != desc.end()) {
+    if (!it->is_string()) Fail(s, place + "/name", "expected a string");
+    o->SetName(it->get<std::string>());
+  }
+  if (auto it = desc.find("active"); it != desc.end()) {
+    if (!it->is_boolean()) Fail(s, place + "/active", "expected true or false");
+    o->SetActive(it->get<bool>());
+  }
+  if (auto it = desc.find("persistent"); it != desc.end()) {
+    if (!it->is_boolean()) Fail(s, place + "/persistent", "expected true or false");
+    o->SetPersistent(it->get<bool>());
+  }
+  if (auto it = desc.find("layer"); it != desc.end()) {
+    int layer = -1;
+    if (it->is_string()) {
+      layer = Layers::NameToLayer(it->get<std::string>());
+      if (layer < 0) Fail(s, place + "/layer", "unknown layer \"" + it->get<std::string>() + "\"");
+    } else if (it->is_number_integer()) {
+      layer = it->get<int>();
+      if (layer < 0 || layer >= Layers::MAX_LAYERS) Fail(s, place + "/layer", "layer out of range");
+    } else {
+      Fail(s, place + "/layer", "expected a layer name");
+    }
+    o->SetLayer(layer);
+  }
+  if (auto it = desc.find("position"); it != desc.end()) o->SetLocalPosition(ReadVec(s, *it, place + "/position", 0));
+  if (auto it = desc.find("rotation"); it != desc.end()) {
+    FieldContext ctx{nullptr, s.file, place + "/rotation"};
+    Quat q;
+    FieldTraits<Quat>::Load(*it, q, ctx);
+    o->SetLocalRotation(q);
+  }
+  if (auto it = desc.find("scale"); it != desc.end()) {
+    if (it->is_number()) {
+      float k = it->get<float>();
+      o->SetLocalScale({k, k, k});
+    } else {
+      o->SetLocalScale(ReadVec(s, *it, place + "/scale", 1));
+    }
+  }
+}
+
+void RegisterId(Scope& s, const Json& desc, Object* o, const std::string& place) {
+  auto it = desc.find("id");
+  if (it == desc.end()) return;
+  if (!it->is_string() || it->get<std::string>().empty()) Fail(s, place + "/id", "expected a non-empty string");
+  if (!s.ids.emplace(it->get<std::string>(), o).second)
+    Fail(s, place + "/id", "duplicate id \"" + it->get<std::string>() + "\"");
+}
+
+void ApplyFields(Scope& s) {
+  for (auto& p : s.fields) {
+    const TypeInfo* t = p.component->Type();
+    for (auto it = p.desc->begin(); it != p.desc->end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type" || key == "enabled") continue;
+      const FieldInfo* f = t->FindField(key);
+      if (!f) Fail(s, p.place + "/" + key, "unknown field \"" + key + "\" of component \"" + t->name + "\"");
+      FieldContext ctx{&s.ids, s.file, p.place + "/" + key};
+      f->load(*p.component, it.value(), ctx);
+    }
+  }
+}
+
+std::string BaseName(const std::string& path) {
+  auto pos = path.find_last_of('/');
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const std::string& place,
+                    std::vector<Object*>& built);
+
+Object* BuildInstance(Engine& e, const Json& desc, Object* parent, Scope& s, const std::string& place,
+                      std::vector<Object*>& built) {
+  for (auto it = desc.begin(); it != desc.end(); ++it)
+    if (!INSTANCE_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of a template instance");
+  if (!desc["template"].is_string()) Fail(s, place + "/template", "expected a resource path");
+  std::string path = desc["template"].get<std::string>();
+  std::shared_ptr<Template> tmpl;
+  try {
+    tmpl = Resources::Load<Template>(path);
+  } catch (const ContentError& err) {
+    throw;
+  }
+  if (!tmpl) Fail(s, place + "/template", "no template at resource path \"" + path + "\"");
+  Scope inner;
+  inner.file = tmpl->File();
+  Object* root = BuildObject(e, tmpl->Description(), parent, inner, "/object", built);
+  ApplyFields(inner);
+  ApplyTransformAndFlags(s, desc, root, place);
+  RegisterId(s, desc, root, place);
+  return root;
+}
+
+Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const std::string& place,
+                    std::vector<Object*>& built) {
+  if (!desc.is_object()) Fail(s, place, "expected an object description");
+  if (desc.contains("template")) return BuildInstance(e, desc, parent, s, place, built);
+  for (auto it = desc.begin(); it != desc.end(); ++it)
+    if (!OBJECT_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of an object");
+  Object* o = e.NewObject("Object", true);
+  built.push_back(o);
+  if (parent) o->SetParent(parent, false);
+  ApplyTransformAndFlags(s, desc, o, place);
+  RegisterId(s, desc, o, place);
+  if (auto it = desc.find("components"); it != desc.end()) {
+    if (!it->is_array()) Fail(s, place + "/components", "expected an array");
+    for (size_t i = 0; i < it->size(); ++i) {
+      const Json& cd = (*it)[i];
+      std::string cplace = place + "/components/" + std::to_string(i);
+      if (!cd.is_object()) Fail(s, cplace, "expected a component description");
+      auto type = cd.find("type");
+      if (type == cd.end() || !type->is_string()) Fail(s, cplace + "/type", "missing component type");
+      const TypeInfo* t = TypeRegistry::Find(type->get<std::string>());
+      if (!t) Fail(s, cplace + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+      auto c = t->create();
+      if (auto en = cd.find("enabled"); en != cd.end()) {
+        if (!en->is_boolean()) Fail(s, cplace + "/enabled", "expected true or false");
+        c->SetEnabled(en->get<bool>());
+      }
+      Component* raw = o->AddComponent(std::move(c));
+      s.fields.push_back({raw, &cd, cplace});
+    }
+  }
+  if (auto it = desc.find("children"); it != desc.end()) {
+    if (!it->is_array()) Fail(s, place + "/children", "expected an array");
+    for (size_t i = 0; i < it->size(); ++i)
+      BuildObject(e, (*it)[i], o, s, place + "/children/" + std::to_string(i), built);
+  }
+  return o;
+}
+
+void Discard(Engine& e, std::vector<Object*>& built) {
+  for (Object* o : built) {
+    if (o->IsAlive() && (!o->Parent() || !o->Parent()->DestroyRequested())) {
+      bool topOfBuild = true;
+      for (Object* p = o->Parent(); p; p = p->Parent())
+        for (Object* b : built) if (b == p) topOfBuild = false;
+      if (topOfBuild) e.DiscardBuild(o);
+    }
+  }
+}
+
+void ValidateDesc(const Json& desc, const Scope& s, const std::string& place) {
+  if (!desc.is_object()) Fail(s, place, "expected an object description");
+  if (desc.contains("template")) {
+    for (auto it = desc.begin(); it != desc.end(); ++it)
+      if (!INSTANCE_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of a template instance");
+    if (!desc["template"].is_string()) Fail(s, place + "/template", "expected a resource path");
+    if (!Resources::Exists(desc["template"].get<std::string>()))
+      Fail(s, place + "/template", "no template at resource path \"" + desc["template"].get<std::string>() + "\"");
+    return;
+  }
+  for (auto it = desc.begin(); it != desc.end(); ++it)
+    if (!OBJECT_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of an object");
+  if (auto it = desc.find("components"); it != desc.end()) {
+    if (!it->is_array()) Fail(s, place + "/components", "expected an array");
+    for (size_t i = 0; i < it->size(); ++i) {
+      const Json& cd = (*it)[i];
+      std::string cplace = place + "/components/" + std::to_string(i);
+      if (!cd.is_object()) Fail(s, cplace, "expected a component description");
+      auto type = cd.find("type");
+      if (type == cd.end() || !type->is_string()) Fail(s, cplace + "/type", "missing component type");
+      const TypeInfo* t = TypeRegistry::Find(type->get<std::string>());
+      if (!t) Fail(s, cplace + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+      for (auto f = cd.begin(); f != cd.end(); ++f) {
+        if (f.key() == "type" || f.key() == "enabled") continue;
+        if (!t->FindField(f.key()))
+          Fail(s, cplace + "/" + f.key(), "unknown field \"" + f.key() + "\" of component \"" + t->name + "\"");
+      }
+    }
+  }
+  if (auto it = desc.find("children"); it != desc.end()) {
+    if (!it->is_array()) Fail(s, place + "/children", "expected an array");
+    for (size_t i = 0; i < it->size(); ++i) ValidateDesc((*it)[i], s, place + "/children/" + std::to_string(i));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Template> Template::FromJson(const Json& json, AssetContext& ctx) {
+  auto obj = json.find("object");
+  if (obj == json.end()) ctx.Fail("/object", "missing the template's \"object\"");
+  TemplateInstancer::Validate(*obj, ctx.file, "/object");
+  auto t = std::make_shared<Template>();
+  t->_file = ctx.file;
+  t->_object = *obj;
+  if (obj->contains("name") && (*obj)["name"].is_string()) t->_name = (*obj)["name"].get<std::string>();
+  else t->_name = BaseName(ctx.path);
+  return t;
+}
+
+std::shared_ptr<SceneAsset> SceneAsset::FromJson(const Json& json, AssetContext& ctx) {
+  auto objs = json.find("objects");
+  if (objs == json.end() || !objs->is_array()) ctx.Fail("/objects", "expected an array of objects");
+  for (size_t i = 0; i < objs->size(); ++i) TemplateInstancer::Validate((*objs)[i], ctx.file, "/objects/" + std::to_string(i));
+  auto s = std::make_shared<SceneAsset>();
+  s->_file = ctx.file;
+  s->_objects = *objs;
+  return s;
+}
+
+void TemplateInstancer::Validate(const Json& desc, const std::string& file, const std::string& place) {
+  Scope s;
+  s.file = file;
+  ValidateDesc(desc, s, place);
+}
+
+Object* TemplateInstancer::Instantiate(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation) {
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  std::vector<Object*> built;
+  Scope s;
+  s.file = tmpl.File();
+  Object* root = nullptr;
+  try {
+    root = BuildObject(*e, tmpl.Description(), nullptr, s, "/object", built);
+    ApplyFields(s);
+  } catch (...) {
+    Discard(*e, built);
+    throw;
+  }
+  root->SetName(tmpl.Name() + "(Clone)");
+  if (parent) root->SetParent(parent, false);
+  if (position) root->SetPosition(*position);
+  if (rotation) root->SetRotation(*rotation);
+  e->FinishBuild({root});
+  return root;
+}
+
+std::vector<Object*> TemplateInstancer::BuildScene(const SceneAsset& scene) {
+  Engine* e = Engine::Current();
+  std::vector<Object*> roots, built;
+  Scope s;
+  s.file = scene.File();
+  try {
+    const Json& objs = scene.Objects();
+    for (size_t i = 0; i < objs.size(); ++i)
+      roots.push_back(BuildObject(*e, objs[i], nullptr, s, "/objects/" + std::to_string(i), built));
+    ApplyFields(s);
+  } catch (...) {
+    Discard(*e, built);
+    throw;
+  }
+  e->FinishBuild(roots);
+  return roots;
+}
+
+}  // namespace platform

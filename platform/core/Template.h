@@ -1,0 +1,72 @@
+#pragma once
+// Object templates and scenes: designer data read through the type registry.
+//
+// An object description (a template's "object", each entry of a scene's
+// "objects", each entry of "children"):
+//
+//   { "name": "Turret", "id": "turret", "active": true, "layer": "Sticky",
+//     "persistent": false, "position": [x, y, z], "rotation": zDegrees or
+//     [x, y, z], "scale": s or [x, y, z],
+//     "components": [ { "type": "Sticky", "enabled": true, <fields> } ],
+//     "children": [ ... ] }
+//
+// or an instance of another template, with overrides of the instance's root:
+//
+//   { "template": "Content/Turret", "name": ..., "position": ..., ... }
+//
+// Object references in fields name an "id" given in the same template or
+// scene (ids of a nested instance stay inside it).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/core/Math.h"
+#include "platform/core/Resources.h"
+
+namespace platform {
+
+class Object;
+
+class Template : public Asset {
+ public:
+  static constexpr const char* KIND = "template";
+  static std::shared_ptr<Template> FromJson(const Json& json, AssetContext& ctx);
+
+  const std::string& Name() const { return _name; }
+  const Json& Description() const { return _object; }
+  const std::string& File() const { return _file; }
+
+ private:
+  std::string _name, _file;
+  Json _object;
+};
+
+class SceneAsset : public Asset {
+ public:
+  static constexpr const char* KIND = "scene";
+  static std::shared_ptr<SceneAsset> FromJson(const Json& json, AssetContext& ctx);
+
+  const Json& Objects() const { return _objects; }
+  const std::string& File() const { return _file; }
+
+ private:
+  std::string _file;
+  Json _objects;
+};
+
+/// Builds object trees from descriptions. All objects of one build are
+/// assembled first; their created/enabled hooks then run together in
+/// execution order.
+class TemplateInstancer {
+ public:
+  /// Instantiates a template ("(Clone)" appended to its root's name).
+  static Object* Instantiate(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation);
+  /// Creates a scene's top-level objects.
+  static std::vector<Object*> BuildScene(const SceneAsset& scene);
+  /// Checks a description without building it (used when loading).
+  static void Validate(const Json& desc, const std::string& file, const std::string& place);
+};
+
+}  // namespace platform

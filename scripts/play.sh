@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (release) and starts the game: in a window
+# when a display is there, otherwise a headless game that prints its summary
+# and writes a picture of its last frame. Extra arguments go to the game.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh" Release "$here/build"
+game="$here/build/app/zarnock"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$game" "$@"
+fi
+echo "No display found: running a headless game instead (picture: zarnock-last-frame.png)."
+exec "$game" --headless --seconds 20 --screenshot zarnock-last-frame.png "$@"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, if any is missing, then
+# configures and builds incrementally. Usage: scripts/setup.sh [Release|Debug] [build-dir]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build_type=${1:-Release}
+build_dir=${2:-$here/build}
+
+packages=(cmake g++ make ninja-build pkg-config ccache
+          libbox2d-dev libsdl2-dev libsdl2-ttf-dev nlohmann-json3-dev libstb-dev
+          fonts-dejavu-core libgtest-dev libgmock-dev googletest libbenchmark-dev
+          xvfb xauth)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DZARNOCK_WERROR=$werror
+fi
+cmake --build "$build_dir" --parallel "$(nproc)"

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole test suite with CTest.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh" Release "$here/build"
+cd "$here/build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
