@@ -1,0 +1,88 @@
+#pragma once
+// What gets drawn in a frame. Components that draw implement Drawable and
+// register while enabled; at frame step 10 the render facility clears the
+// draw list, asks every registered Drawable to add its commands, sorts them
+// (world space first, by order, then screen space by order; ties keep
+// submission order) and hands them to the backend (SDL window or the
+// headless software renderer).
+//
+// World-space coordinates are world units, seen through the main Camera.
+// Screen-space coordinates are pixels with the origin at the bottom-left.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+enum class DrawSpace : uint8_t { World, Screen };
+enum class TextAlign : uint8_t { Left, Center, Right };
+
+struct DrawCommand {
+  enum class Kind : uint8_t { Polygon, PolygonOutline, Circle, CircleOutline, RoundedRect, Text };
+  Kind kind = Kind::Polygon;
+  DrawSpace space = DrawSpace::World;
+  int order = 0;
+  uint32_t sequence = 0;   // submission order, for stable sorting
+  Color color;
+  float width = 0;         // outline width (same units as the space)
+  float radius = 0;        // circle radius or rounded-rect corner radius
+  float size = 0;          // text height (world units or pixels)
+  TextAlign align = TextAlign::Left;
+  Rect rect;               // rounded rect; text: clip rect when width > 0
+  uint32_t first = 0;      // first point in DrawList::Points()
+  uint32_t count = 0;      // number of points (polygon: vertices; circle: 1 centre)
+  std::string text;
+};
+
+/// Commands of one frame. Reused from frame to frame (no per-frame
+/// allocation once warm, apart from text strings).
+class DrawList {
+ public:
+  void Clear();
+  /// A filled convex or concave simple polygon (triangulated by the backend).
+  void Polygon(std::span<const Vec2> points, Color fill, int order, DrawSpace space = DrawSpace::World);
+  /// A closed outline of `width` (same units as the space).
+  void PolygonOutline(std::span<const Vec2> points, Color color, float width, int order, DrawSpace space = DrawSpace::World);
+  void Circle(Vec2 centre, float radius, Color fill, int order, DrawSpace space = DrawSpace::World);
+  void CircleOutline(Vec2 centre, float radius, Color color, float width, int order, DrawSpace space = DrawSpace::World);
+  /// An axis-aligned rectangle with rounded corners (radius 0: square).
+  void RoundedRect(Rect rect, float cornerRadius, Color fill, int order, DrawSpace space = DrawSpace::Screen);
+  /// Text whose baseline-left (Left), centre (Center) or right end (Right)
+  /// is at `anchor`, vertically centred on it; `size` is the line height.
+  void Text(std::string_view text, Vec2 anchor, float size, Color color, TextAlign align, int order,
+            DrawSpace space = DrawSpace::World);
+
+  const std::vector<DrawCommand>& Commands() const { return _commands; }
+  const std::vector<Vec2>& Points() const { return _points; }
+  /// Sorts as described at the top of this file.
+  void Sort();
+
+ private:
+  DrawCommand& Push(DrawCommand::Kind kind, DrawSpace space, int order, Color color);
+  std::vector<DrawCommand> _commands;
+  std::vector<Vec2> _points;
+  uint32_t _sequence = 0;
+};
+
+/// Implemented by components that draw; register in OnEnabled, unregister
+/// in OnDisabled.
+class Drawable {
+ public:
+  virtual ~Drawable() = default;
+  virtual void Draw(DrawList& list) = 0;
+};
+
+class DrawRegistry {
+ public:
+  static void Add(Drawable* d);
+  static void Remove(Drawable* d);
+  /// Registered drawables, in registration order.
+  static const std::vector<Drawable*>& All();
+};
+
+}  // namespace platform
