@@ -1,0 +1,66 @@
+// Wall-clock cost of the frame loop itself: live objects with two components
+// each that do trivial work every frame and every physics step.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace {
+
+using namespace platform;
+
+class Spinner : public Component {
+ public:
+  float angle = 0;
+  static void Describe(TypeBuilder<Spinner>&) {}
+
+ protected:
+  void OnPhysicsStep() override { angle += 1.5f; }
+  void OnFrameUpdate() override { angle *= 0.999f; }
+};
+
+class Drifter : public Component {
+ public:
+  int ExecutionOrder() const override { return 5; }
+  static void Describe(TypeBuilder<Drifter>&) {}
+
+ protected:
+  void OnPhysicsStep() override { _x += 0.01f; }
+  void OnFrameUpdate() override { _frames++; }
+
+ private:
+  float _x = 0;
+  int _frames = 0;
+};
+
+ZK_COMPONENT(Spinner, "BenchSpinner");
+ZK_COMPONENT(Drifter, "BenchDrifter");
+
+void BM_FrameLoop(benchmark::State& state) {
+  LogCapture quiet;
+  EngineOptions opts;
+  opts.contentDir = ZARNOCK_CONTENT_DIR;
+  opts.loadFirstScene = false;
+  opts.dataDir = "";
+  Engine engine(opts);
+  engine.Start();
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    Object* o = Object::Create("bench");
+    o->AddComponent<Spinner>();
+    o->AddComponent<Drifter>();
+  }
+  engine.RunFrame();
+  for (auto _ : state) engine.RunFrame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,307 @@
+// Lifecycle, execution order, destruction points, references, scenes, quit.
+
+#include "platform/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "TestEngine.h"
+#include "platform/core/LoadHooks.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+
+using namespace platform;
+using testing_support::EarlyRecorder;
+using testing_support::LateRecorder;
+using testing_support::Recorder;
+using testing_support::TestEngine;
+using Journal = std::vector<std::string>;
+
+namespace {
+
+Journal& J() { return Recorder::Journal(); }
+
+Journal Take() {
+  Journal out = J();
+  J().clear();
+  return out;
+}
+
+struct CoreEngine : ::testing::Test {
+  void SetUp() override { J().clear(); }
+  void TearDown() override { J().clear(); }
+};
+
+// A component that destroys an object from inside its own frame update and
+// checks what the world looks like from there.
+class Destroyer : public Component {
+ public:
+  Ref<Object> victim;
+  bool victimReachableAfterRequest = false;
+  static void Describe(TypeBuilder<Destroyer>&) {}
+
+ protected:
+  void OnFrameUpdate() override {
+    if (Object* v = victim.Get()) {
+      Object::Destroy(v);
+      victimReachableAfterRequest = victim.Get() != nullptr && v->Name() == "victim";
+      victim = nullptr;
+    }
+  }
+};
+ZK_COMPONENT(Destroyer, "Destroyer");
+
+}  // namespace
+
+TEST_F(CoreEngine, SceneLoadRunsCreatedAndEnabledInExecutionOrderThenStarts) {
+  TestEngine t({.content = "core", .firstScene = "A"});
+  t.Frame();
+  Journal got = Take();
+  Journal want = {"early:created", "early:enabled", "mid:created", "mid:enabled", "keeper:created",
+                  "keeper:enabled", "late:created",  "late:enabled", "early:started", "mid:started",
+                  "keeper:started", "late:started"};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(CoreEngine, PhasesRunInExecutionOrderAndPhysicsStepsAtFiftyHertz) {
+  TestEngine t;
+  Object* o = Object::Create("o");
+  auto* late = o->AddComponent<LateRecorder>();
+  late->tag = "late";
+  late->recordSteps = true;
+  auto* early = o->AddComponent<EarlyRecorder>();
+  early->tag = "early";
+  early->recordSteps = true;
+  Take();
+  t.Frame();
+  // 1/60 s: no physics step yet (0.0167 < 0.02).
+  EXPECT_EQ(Take(), (Journal{"early:started", "late:started", "early:update", "late:update", "early:after", "late:after"}));
+  int steps = 0;
+  for (int i = 0; i < 59; ++i) t.Frame();
+  for (const auto& e : Take()) steps += e == "early:step";
+  EXPECT_EQ(steps, 50);  // one simulated second
+
+  Time::SetTimeScale(0);
+  t.Frames(30);
+  for (const auto& e : Take()) EXPECT_NE(e, "early:step");
+}
+
+TEST_F(CoreEngine, AddComponentAndActivationHooks) {
+  TestEngine t;
+  Object* o = Object::Create("o");
+  auto* r = o->AddComponent<Recorder>();
+  r->tag = "r";
+  EXPECT_EQ(Take(), (Journal{"?:created", "?:enabled"}));  // both ran before AddComponent returned
+
+  r->SetEnabled(false);
+  r->SetEnabled(true);
+  o->SetActive(false);
+  o->SetActive(true);
+  EXPECT_EQ(Take(), (Journal{"r:disabled", "r:enabled", "r:disabled", "r:enabled"}));
+
+  // A component added to an inactive object is created only when it first becomes active.
+  Object* sleeping = Object::Create("s");
+  sleeping->SetActive(false);
+  auto* s = sleeping->AddComponent<Recorder>();
+  s->tag = "s";
+  EXPECT_TRUE(Take().empty());
+  sleeping->SetActive(true);
+  EXPECT_EQ(Take(), (Journal{"s:created", "s:enabled"}));
+
+  // A disabled component is still created when its object becomes active.
+  Object* p = Object::Create("p");
+  p->SetActive(false);
+  auto* d = p->AddComponent<Recorder>();
+  d->tag = "d";
+  d->SetEnabled(false);
+  p->SetActive(true);
+  EXPECT_EQ(Take(), (Journal{"d:created"}));
+}
+
+TEST_F(CoreEngine, DeactivatingAParentDisablesDescendantsAndReparentingNotifiesBothParents) {
+  TestEngine t;
+  Object* a = Object::Create("a");
+  Object* b = Object::Create("b");
+  Object* child = Object::Create("child");
+  a->AddComponent<Recorder>()->tag = "a";
+  b->AddComponent<Recorder>()->tag = "b";
+  child->AddComponent<Recorder>()->tag = "c";
+  Take();
+  child->SetParent(a);
+  EXPECT_EQ(Take(), (Journal{"a:children"}));
+  child->SetParent(b);
+  EXPECT_EQ(Take(), (Journal{"a:children", "b:children"}));
+  b->SetActive(false);
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  EXPECT_TRUE(child->ActiveSelf());
+  EXPECT_EQ(Take(), (Journal{"b:disabled", "c:disabled"}));
+  child->SetParent(nullptr);  // detaching to the top re-activates it
+  EXPECT_TRUE(child->ActiveInHierarchy());
+  EXPECT_EQ(Take(), (Journal{"c:enabled", "b:children"}));
+}
+
+TEST_F(CoreEngine, ReparentingKeepsWorldPoseByDefault) {
+  TestEngine t;
+  Object* parent = Object::Create("parent");
+  parent->SetPosition({10, 0, 0});
+  parent->SetRotation(Quat::Euler(0, 0, 90));
+  parent->SetLocalScale({2, 2, 1});
+  Object* o = Object::Create("o");
+  o->SetPosition({10, 4, 0});
+  o->SetParent(parent);
+  EXPECT_NEAR(o->Position().x, 10, 1e-5);
+  EXPECT_NEAR(o->Position().y, 4, 1e-5);
+  EXPECT_NEAR(o->LocalPosition().x, 2, 1e-5);  // (0,4) rotated by -90 and halved
+  EXPECT_NEAR(o->LocalPosition().y, 0, 1e-5);
+  EXPECT_NEAR(o->ZAngle(), 0, 1e-4);
+  parent->SetRotation(Quat::Euler(0, 0, 180));  // the child turns with its parent
+  EXPECT_NEAR(o->Position().x, 6, 1e-5);
+  EXPECT_NEAR(o->Position().y, 0, 1e-5);
+  o->SetParent(nullptr);
+  EXPECT_NEAR(o->Position().x, 6, 1e-5);
+  EXPECT_NEAR(o->ZAngle(), 90, 1e-3);
+  EXPECT_NEAR(o->LocalScale().x, 1, 1e-5);
+}
+
+TEST_F(CoreEngine, DestructionIsCarriedOutAtTheNextDestructionPoint) {
+  TestEngine t;
+  Object* victim = Object::Create("victim");
+  Object* child = Object::Create("victim-child");
+  child->SetParent(victim);
+  victim->AddComponent<Recorder>()->tag = "v";
+  child->AddComponent<Recorder>()->tag = "vc";
+  Object* killer = Object::Create("killer");
+  auto* d = killer->AddComponent<Destroyer>();
+  d->victim = victim;
+  Ref<Object> ref(victim), childRef(child);
+  Ref<Recorder> compRef(child->GetComponent<Recorder>());
+  Take();
+  t.Frame();
+  EXPECT_TRUE(d->victimReachableAfterRequest);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(ref == nullptr);
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(compRef);
+  EXPECT_TRUE(ref.IsSet());  // the plain-reference test still sees it was set
+  EXPECT_EQ(Take(), (Journal{"v:started", "vc:started", "v:disabled", "vc:disabled", "v:destroyed", "vc:destroyed"}));
+  EXPECT_EQ(t.engine().FindObject("victim"), nullptr);
+}
+
+TEST_F(CoreEngine, DestroyingAChildTellsTheParentAndDelayedDestroyWaitsForGameTime) {
+  TestEngine t;
+  Object* parent = Object::Create("parent");
+  parent->AddComponent<Recorder>()->tag = "p";
+  Object* child = Object::Create("child");
+  child->SetParent(parent);
+  Take();
+  Object::Destroy(child);
+  t.Frame();
+  EXPECT_EQ(parent->ChildCount(), 0u);
+  Journal got = Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), "p:children"), got.end());
+
+  Object* later = Object::Create("later");
+  Ref<Object> ref(later);
+  Object::Destroy(later, 0.5f);
+  t.Frames(29);  // 0.483 s
+  EXPECT_TRUE(ref);
+  t.Frames(2);
+  EXPECT_FALSE(ref);
+
+  // A delay is in game seconds: it does not pass at time scale 0.
+  Object* frozen = Object::Create("frozen");
+  Ref<Object> fref(frozen);
+  Object::Destroy(frozen, 0.1f);
+  Time::SetTimeScale(0);
+  t.Frames(60);
+  EXPECT_TRUE(fref);
+  Time::SetTimeScale(1);
+  t.Frames(7);
+  EXPECT_FALSE(fref);
+}
+
+TEST_F(CoreEngine, DestroyingAComponentOnly) {
+  TestEngine t;
+  Object* o = Object::Create("o");
+  auto* r = o->AddComponent<Recorder>();
+  r->tag = "r";
+  Ref<Recorder> ref(r);
+  Take();
+  Object::Destroy(r);
+  EXPECT_TRUE(ref);
+  t.Frame();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+  EXPECT_TRUE(o->IsAlive());
+  EXPECT_EQ(Take(), (Journal{"r:started", "r:disabled", "r:destroyed"}));
+}
+
+TEST_F(CoreEngine, SceneLoadDestroysAllButPersistentObjectsAtTheStartOfTheNextFrame) {
+  TestEngine t({.content = "core", .firstScene = "A"});
+  t.Frame();
+  Ref<Object> keeper(t.engine().FindObject("Keeper"));
+  Ref<Object> late(t.engine().FindObject("Late"));
+  Take();
+  SceneManager::LoadScene("B");
+  EXPECT_TRUE(late);  // not before the next frame
+  t.Frame();
+  EXPECT_TRUE(keeper);
+  EXPECT_FALSE(late);
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+  Journal got = Take();
+  // The sleeper never became active: it is destroyed without hooks.
+  for (const auto& e : got) EXPECT_EQ(e.rfind("sleeper", 0), std::string::npos) << e;
+  EXPECT_NE(std::find(got.begin(), got.end(), "late:destroyed"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "bee:enabled"), got.end());
+  EXPECT_EQ(std::find(got.begin(), got.end(), "keeper:disabled"), got.end());
+}
+
+TEST_F(CoreEngine, AsyncSceneLoadReportsDoneAFrameLaterAndUnknownScenesFailClearly) {
+  TestEngine t({.content = "core", .firstScene = "A"});
+  t.Frame();
+  auto op = SceneManager::LoadSceneAsync("B");
+  ASSERT_TRUE(op);
+  EXPECT_FALSE(op->IsDone());
+  t.Frame();
+  EXPECT_TRUE(op->IsDone());
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+
+  EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
+  EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "Nowhere"), 1);
+}
+
+TEST_F(CoreEngine, QuitFiresTheQuittingEventThenTearsEverythingDown) {
+  TestEngine t({.content = "core", .firstScene = "A"});
+  t.Frame();
+  Take();
+  bool quitting = false;
+  size_t objectsWhenQuitting = 0;
+  t.engine().Quitting().Subscribe(Callback::Lambda([&] {
+    quitting = true;
+    objectsWhenQuitting = t.engine().ObjectCount();
+  }));
+  t.engine().RequestQuit();
+  t.Frame();
+  EXPECT_TRUE(quitting);
+  EXPECT_GT(objectsWhenQuitting, 0u);
+  EXPECT_EQ(t.engine().ObjectCount(), 0u);
+  Journal got = Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), "keeper:disabled"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "keeper:destroyed"), got.end());
+}
+
+namespace {
+std::vector<int> g_hookRuns;
+void HookLate() { g_hookRuns.push_back(2); }
+void HookEarly() { g_hookRuns.push_back(1); }
+}  // namespace
+
+TEST_F(CoreEngine, LoadHooksRunInOrderOnEveryEngineStart) {
+  LoadHooks::Register(50, &HookLate);
+  LoadHooks::Register(-50, &HookEarly);
+  g_hookRuns.clear();
+  { TestEngine t; }
+  { TestEngine t; }
+  EXPECT_EQ(g_hookRuns, (std::vector<int>{1, 2, 1, 2}));
+}

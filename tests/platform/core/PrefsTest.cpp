@@ -1,0 +1,59 @@
+// The preferences store and atomic files.
+
+#include "platform/core/Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "platform/core/Files.h"
+
+using namespace platform;
+using testing_support::TempDir;
+using testing_support::TestEngine;
+
+TEST(Prefs, ValuesSurviveAnEngineRestart) {
+  TempDir dir;
+  {
+    TestEngine t({.dataDir = dir.Path()});
+    Prefs::SetInt("highScore", 120);
+    Prefs::SetFloat("f", 0.25f);
+    Prefs::SetString("s", "hello");
+  }
+  TestEngine t({.dataDir = dir.Path()});
+  EXPECT_EQ(Prefs::GetInt("highScore"), 120);
+  EXPECT_EQ(Prefs::GetFloat("f"), 0.25f);
+  EXPECT_EQ(Prefs::GetString("s"), "hello");
+  EXPECT_EQ(Prefs::GetInt("absent", 7), 7);
+  Prefs::DeleteKey("s");
+  EXPECT_FALSE(Prefs::HasKey("s"));
+}
+
+TEST(Prefs, AWriteInterruptedBeforeItsRenameLeavesTheOldFile) {
+  TempDir dir;
+  {
+    TestEngine t({.dataDir = dir.Path()});
+    Prefs::SetInt("highScore", 40);
+  }
+  // A crash after writing part of the temporary file, before the rename.
+  std::string tmp = dir.File(std::string(Prefs::FILE_NAME) + ".tmp");
+  ASSERT_TRUE(Files::WriteAtomic(dir.File("scratch"), "x"));
+  {
+    FILE* f = std::fopen(tmp.c_str(), "w");
+    std::fputs("{\"highScore\": 9", f);
+    std::fclose(f);
+  }
+  TestEngine t({.dataDir = dir.Path()});
+  EXPECT_EQ(Prefs::GetInt("highScore"), 40);
+  Prefs::SetInt("highScore", 41);  // the next write replaces the leftover
+  std::string text;
+  ASSERT_TRUE(Files::ReadText(dir.File(Prefs::FILE_NAME), text));
+  EXPECT_EQ(text, "{\"highScore\":41}");
+}
+
+TEST(Prefs, ACorruptFileIsReportedAndTheStoreStartsEmpty) {
+  TempDir dir;
+  ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), "not json"));
+  TestEngine t({.dataDir = dir.Path()});
+  EXPECT_EQ(Prefs::GetInt("highScore", -1), -1);
+  EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "malformed"), 1);
+}

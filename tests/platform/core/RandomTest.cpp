@@ -1,0 +1,32 @@
+// The shared generator's ranges and seeding.
+
+#include "platform/core/Random.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Random, RangesAndReproducibility) {
+  Random::Seed(42);
+  std::vector<uint32_t> first;
+  for (int i = 0; i < 5; ++i) first.push_back(Random::Next());
+  Random::Seed(42);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Random::Next(), first[i]);
+
+  bool sawMin = false, sawMaxMinusOne = false;
+  for (int i = 0; i < 20000; ++i) {
+    int v = Random::Range(3, 7);
+    ASSERT_GE(v, 3);
+    ASSERT_LT(v, 7);  // max excluded
+    sawMin |= v == 3;
+    sawMaxMinusOne |= v == 6;
+    float f = Random::Range(-2.0f, 5.0f);
+    ASSERT_GE(f, -2.0f);
+    ASSERT_LE(f, 5.0f);
+    Vec2 p = Random::InsideUnitCircle();
+    ASSERT_LE(p.SqrLength(), 1.0f);
+  }
+  EXPECT_TRUE(sawMin && sawMaxMinusOne);
+  EXPECT_EQ(Random::Range(5, 5), 5);
+  EXPECT_EQ(Random::Range(2.0f, 2.0f), 2.0f);
+}

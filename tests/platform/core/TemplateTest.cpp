@@ -1,0 +1,99 @@
+// Templates, copies and the errors bad content gives.
+
+#include "platform/core/Template.h"
+
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "TestEngine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+
+using namespace platform;
+using testing_support::Recorder;
+using testing_support::TestEngine;
+
+TEST(Templates, InstanceIsNamedCloneWithFieldsAndReferencesInsideTheTree) {
+  TestEngine t({.content = "core"});
+  Recorder::Journal().clear();
+  auto tmpl = Resources::Require<Template>("Templates/Thing");
+  Object* o = Object::Instantiate(*tmpl);
+  EXPECT_EQ(o->Name(), "Thing(Clone)");
+  EXPECT_EQ(o->Layer(), Layers::NameToLayer("Things"));
+  EXPECT_NEAR(o->ZAngle(), 90, 1e-4);
+  ASSERT_EQ(o->ChildCount(), 1u);
+  Object* arm = o->Child(0);
+  EXPECT_NEAR(arm->Position().x, 1, 1e-5);  // local (1,0) turned by 90 degrees
+  EXPECT_NEAR(arm->Position().y, 3, 1e-5);
+  auto* r = o->GetComponent<Recorder>();
+  auto* ar = arm->GetComponent<Recorder>();
+  EXPECT_EQ(r->tag, "thing");
+  EXPECT_EQ(r->numbers, (std::vector<float>{1, 2.5f}));
+  EXPECT_EQ(r->target.Get(), arm);
+  EXPECT_EQ(ar->peer.Get(), r);
+  // Hooks ran for the whole instance before Instantiate returned.
+  EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"thing:created", "thing:enabled", "arm:created", "arm:enabled"}));
+
+  // A copy of the live instance remaps references to the copy's own parts.
+  Object* copy = Object::Instantiate(*o);
+  EXPECT_EQ(copy->Name(), "Thing(Clone)(Clone)");
+  auto* cr = copy->GetComponent<Recorder>();
+  auto* car = copy->Child(0)->GetComponent<Recorder>();
+  EXPECT_EQ(cr->target.Get(), copy->Child(0));
+  EXPECT_EQ(car->peer.Get(), cr);
+  EXPECT_EQ(car->target.Get(), copy);
+  EXPECT_EQ(cr->numbers, r->numbers);
+}
+
+TEST(Templates, BadContentNamesTheFileAndThePlace) {
+  TestEngine t({.content = "core"});
+  struct Case {
+    const char* path;
+    const char* fragments[2];
+  };
+  const Case cases[] = {
+      {"Bad/UnknownType", {"Bad/UnknownType.json: /object/components/0/type", "NoSuchThing"}},
+      {"Bad/UnknownField", {"Bad/UnknownField.json: /object/children/0/components/0/colour", "unknown field"}},
+      {"Bad/Malformed", {"Bad/Malformed.json: line 2", "malformed JSON"}},
+      {"Bad/WrongKind", {"Bad/WrongKind.json: /kind", "expected \"template\""}},
+  };
+  for (const auto& c : cases) {
+    try {
+      Resources::Load<Template>(c.path);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const ContentError& e) {
+      for (const char* f : c.fragments) EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
+    }
+  }
+  // Field values and references are checked when an instance is built; a
+  // failed build leaves nothing behind.
+  size_t before = t.engine().ObjectCount();
+  const std::pair<const char*, const char*> buildCases[] = {
+      {"Bad/BadReference", "Bad/BadReference.json: /object/components/0/target: reference \"nobody\" resolves to nothing"},
+      {"Bad/WrongValue", "Bad/WrongValue.json: /object/components/0/tag: expected a string"},
+  };
+  for (const auto& [path, message] : buildCases) {
+    auto tmpl = Resources::Require<Template>(path);
+    try {
+      Object::Instantiate(*tmpl);
+      ADD_FAILURE() << path << " built";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+  EXPECT_EQ(t.engine().ObjectCount(), before);
+  EXPECT_EQ(Resources::Load<Template>("Bad/Missing"), nullptr);
+  EXPECT_THROW(Resources::Require<Template>("Bad/Missing"), ContentError);
+  EXPECT_EQ(Resources::Load<Template>("../outside"), nullptr);
+}
+
+TEST(Templates, OperationsAreCalledByName) {
+  TestEngine t;
+  Recorder::Journal().clear();
+  Object* o = Object::Create("o");
+  o->AddComponent<Recorder>()->tag = "x";
+  Recorder::Journal().clear();
+  EXPECT_TRUE(o->CallOperation("Ping", "hi"));
+  EXPECT_FALSE(o->CallOperation("Pong"));
+  EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"x:ping(hi)"}));
+}
