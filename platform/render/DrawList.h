@@ -9,6 +9,7 @@
 // World-space coordinates are world units, seen through the main Camera.
 // Screen-space coordinates are pixels with the origin at the bottom-left.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -73,16 +74,28 @@ class DrawList {
 /// in OnDisabled.
 class Drawable {
  public:
-  virtual ~Drawable() = default;
+  Drawable() = default;
+  Drawable(const Drawable&) {}
+  Drawable& operator=(const Drawable&) { return *this; }
+  virtual ~Drawable();
   virtual void Draw(DrawList& list) = 0;
+
+ private:
+  friend class DrawRegistry;
+  static constexpr size_t NOT_REGISTERED = static_cast<size_t>(-1);
+  size_t _registrySlot = NOT_REGISTERED;  // index in DrawRegistry's list
 };
 
+/// The drawables that draw this frame. Adding a registered drawable again or
+/// removing one that is not registered does nothing; a drawable destroyed
+/// while registered removes itself.
 class DrawRegistry {
  public:
   static void Add(Drawable* d);
   static void Remove(Drawable* d);
   /// Registered drawables, in registration order.
   static const std::vector<Drawable*>& All();
+  static size_t Count();
 };
 
 }  // namespace platform

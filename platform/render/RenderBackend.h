@@ -1,0 +1,43 @@
+#pragma once
+// What the render facility hands a frame to: the SDL window or the headless
+// software renderer. Backends live under platform/backends/.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+
+namespace platform {
+
+/// How world space maps to the screen this frame.
+struct RenderView {
+  bool hasCamera = false;       // false: world-space commands are skipped
+  Vec2 position;                // world centre of the view
+  float angle = 0;              // camera z rotation, degrees
+  float unitsPerPixel = 0.01f;  // world units per screen pixel
+  Color background{0, 0, 0, 1};
+};
+
+/// A frame read back as tightly packed 8-bit RGB rows, top row first.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  /// The colour at (x, y) pixels from the bottom-left corner.
+  Color At(int x, int y) const;
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  /// Step 4: read window and input events (window backend).
+  virtual void PollEvents() {}
+  /// Draws a sorted list and shows it. With a non-empty `screenshotPath`,
+  /// also writes the frame there as a PNG (an error is logged on failure).
+  virtual void Present(const DrawList& list, const RenderView& view, const std::string& screenshotPath) = 0;
+  /// The last presented frame; false when nothing has been presented.
+  virtual bool ReadBack(Picture& out) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/render/TextRenderer.h"
+
+#include <cmath>
+
+#include "platform/core/Object.h"
+
+namespace platform {
+
+ZK_COMPONENT(TextRenderer, "TextRenderer");
+
+void FieldTraits<TextAlign, void>::Load(const Json& j, TextAlign& out, FieldContext& ctx) {
+  if (j.is_number_integer()) {
+    int v = j.get<int>();
+    if (v < 0 || v > 2) ctx.Fail("expected \"left\", \"center\" or \"right\"");
+    out = static_cast<TextAlign>(v);
+    return;
+  }
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s == "left") { out = TextAlign::Left; return; }
+    if (s == "center") { out = TextAlign::Center; return; }
+    if (s == "right") { out = TextAlign::Right; return; }
+  }
+  ctx.Fail("expected \"left\", \"center\" or \"right\"");
+}
+
+void TextRenderer::Describe(TypeBuilder<TextRenderer>& t) {
+  t.Field("text", &TextRenderer::text);
+  t.Field("size", &TextRenderer::size);
+  t.Field("color", &TextRenderer::color);
+  t.Field("alignment", &TextRenderer::alignment);
+  t.Field("order", &TextRenderer::order);
+  t.Field("tint", &TextRenderer::tint);
+}
+
+void TextRenderer::OnEnabled() { DrawRegistry::Add(this); }
+void TextRenderer::OnDisabled() { DrawRegistry::Remove(this); }
+
+void TextRenderer::Draw(DrawList& list) {
+  const Object* o = GetObject();
+  if (!o || text.empty()) return;
+  Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+  if (c.a <= 0) return;
+  float height = size * std::fabs(o->LossyScale().y);
+  list.Text(text, o->Position().XY(), height, c, alignment, order);
+}
+
+}  // namespace platform
