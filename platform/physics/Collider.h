@@ -1,0 +1,78 @@
+#pragma once
+// Base of the 2D colliders. A collider is on its object's layer; the
+// collision matrix of the physics settings says which layers meet. Its shape
+// rides on the top-most active body among its object and its ancestors, or,
+// with no body at all, on a static body of its own that follows the object.
+//
+// Contacts and trigger overlaps are delivered to the components of the
+// collider's own object (never to the carrier's): OnContactBegin with world
+// contact points for solid pairs, OnTriggerBegin when either side is a
+// trigger. A touching pair begins once, also when carrying moves a shape to
+// another body while it touches.
+//
+// Designer fields are read when the shape is (re)built: on enable, on
+// re-parenting, on a change of the object's scale or of its pose relative to
+// the carrier, or on Refresh().
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace platform {
+
+class PhysicsWorld;
+class Rigidbody2D;
+class ShapeBuilder;
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  /// Kilograms per square world unit; feeds the body's mass when its mass is 0.
+  float density = 1;
+  float friction = 0.4f;
+  float restitution = 0;
+
+  /// Registers the fields every collider has; called by the subclasses.
+  template <class C>
+  static void DescribeCommon(TypeBuilder<C>& t) {
+    t.Field("isTrigger", &C::isTrigger);
+    t.Field("density", &C::density);
+    t.Field("friction", &C::friction);
+    t.Field("restitution", &C::restitution);
+  }
+
+  /// The body carrying this collider's shape, or nullptr (static or inactive).
+  Rigidbody2D* AttachedBody() const;
+  /// Rebuilds the shape after designer fields changed.
+  void Refresh();
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnParentChanged() override;
+  /// Adds this collider's shapes in its object's local frame (before scale).
+  virtual void BuildShapes(ShapeBuilder& builder) const = 0;
+
+ private:
+  friend class PhysicsWorld;
+  std::vector<b2Fixture*> _fixtures;
+  Rigidbody2D* _host = nullptr;   // body whose _body holds _fixtures
+  b2Body* _staticBody = nullptr;  // own static body when there is no host
+  Vec2 _frameOffset;              // shape frame within the body, cached
+  float _frameAngle = 0;          // radians
+  Vec2 _frameScale{1, 1};
+  uint64_t _chainStamp = 0;
+  uint32_t _id = 0;               // world-unique, keys touching pairs
+  int _layer = 0;                 // layer the fixtures were filtered with
+  int _index = -1;                // slot in the world's list of colliders
+  bool _dirty = false;
+  bool _lingerOnEnd = false;      // being rebuilt: keep its touching pairs
+};
+
+}  // namespace platform

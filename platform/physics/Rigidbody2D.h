@@ -1,0 +1,91 @@
+#pragma once
+// A 2D rigid body. Rotation is driven by the game: the body never turns by
+// itself (fixed rotation in the solver); AngleDegrees/SetAngleDegrees read and
+// write the object's rotation about z, which the physics step pushes into the
+// body. Gravity acts only through gravityScale (default 0, so bodies float).
+//
+// Carrying: a body whose object has an ancestor with an active body is
+// carried by the top-most such ancestor. Its colliders ride on that body, it
+// has no motion of its own (Velocity reads the carrier's, SetVelocity is
+// ignored) and the parts of one carried group never collide with each other.
+// Detaching it to the top of the hierarchy makes it a free body again at its
+// world pose, at rest until game code sets a velocity.
+//
+// Designer fields are read when the body is (re)built: on enable, on
+// re-parenting, or on Refresh().
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
+
+class b2Body;
+
+namespace platform {
+
+class Collider;
+class PhysicsWorld;
+
+enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
+
+/// "bodyType" reads "dynamic", "kinematic" or "static" (or 0, 1, 2).
+template <>
+struct FieldTraits<BodyType> {
+  static void Load(const Json& j, BodyType& out, FieldContext& ctx);
+  static void Copy(const BodyType& s, BodyType& d, const CloneContext&) { d = s; }
+};
+
+class Rigidbody2D : public Component {
+ public:
+  BodyType bodyType = BodyType::Dynamic;
+  /// Kilograms; 0 means computed from the colliders' densities. A large mass
+  /// makes a heavy body that light bodies barely deflect.
+  float mass = 0;
+  float gravityScale = 0;
+  float linearDamping = 0;
+  float angularDamping = 0;
+
+  static void Describe(TypeBuilder<Rigidbody2D>& t);
+
+  /// Linear velocity in world units per second (the carrier's when carried).
+  Vec2 Velocity() const;
+  /// Sets the linear velocity; ignored while carried. Set before the body is
+  /// built (inactive object), it applies when the body is built.
+  void SetVelocity(Vec2 velocity);
+  /// The object's world rotation about z, in degrees.
+  float AngleDegrees() const;
+  /// Turns the object (world rotation about z); the body follows.
+  void SetAngleDegrees(float degrees);
+  /// World position of the object in 2D.
+  Vec2 Position() const;
+  /// True while an ancestor's body carries this one.
+  bool IsCarried() const;
+  /// The body that moves this one: itself when free, the carrier when
+  /// carried, nullptr while inactive.
+  Rigidbody2D* Carrier() const;
+  /// Rebuilds the body and its colliders after designer fields changed.
+  void Refresh();
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+  void OnParentChanged() override;
+
+ private:
+  friend class PhysicsWorld;
+  b2Body* _body = nullptr;           // own body while free
+  Ref<Rigidbody2D> _carrier;         // set while carried
+  std::vector<Collider*> _hosted;    // colliders whose fixtures are on _body
+  Vec2 _pendingVelocity;             // applied when _body is built
+  float _angle = 0;                  // exact angle last written, see _angleStamp
+  uint64_t _chainStamp = 0;          // transform stamps of the chain at last sync
+  uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
+  int _index = -1;                   // slot in the world's list of free bodies
+  bool _angleValid = false;
+  bool _dirty = false;
+  bool _massDirty = false;
+};
+
+}  // namespace platform
