@@ -1,0 +1,174 @@
+#include "vantrel/FlagController.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/LoadHooks.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+#include "vantrel/NotSupportedError.h"
+
+namespace vantrel {
+
+ZK_COMPONENT(FlagController, "FlagController");
+ZK_LOAD_HOOK(0, &FlagController::Init);
+
+namespace {
+
+FlagController& Require(FlagController* i) {
+  if (!i) throw std::logic_error("FlagController used after it was torn down");
+  return *i;
+}
+
+}  // namespace
+
+void FlagController::Describe(platform::TypeBuilder<FlagController>&) {}
+
+void FlagController::Init() {
+  _iBacking = nullptr;
+  _haveInstantiated = false;
+}
+
+FlagController* FlagController::_i() {
+  if (!_haveInstantiated) {
+    platform::Object* o = platform::Object::Create("FlagController");
+    o->SetPersistent(true);
+    o->AddComponent<FlagController>();
+  }
+  return _iBacking.Get();
+}
+
+void FlagController::OnEnabled() {
+  if (_iBacking) {
+    platform::Object::Destroy(GetObject());
+    return;
+  }
+  _iBacking = this;
+  _haveInstantiated = true;
+  PreparePlatformFlags();
+  PrepareFPSFlags();
+}
+
+void FlagController::OnDisabled() {
+  if (_iBacking == this) _iBacking = nullptr;
+}
+
+// ---- Static API ----------------------------------------------------------------
+
+void FlagController::Add(const std::string& flag) { Require(_i()).Add_(flag); }
+
+void FlagController::Remove(const std::string& flag) {
+  if (FlagController* i = _i()) i->Remove_(flag);
+}
+
+bool FlagController::Check(const std::string& flag) { return Require(_i()).Check_(flag); }
+
+void FlagController::RegisterListener(const std::string& flag, const platform::Callback& listener) {
+  Require(_i()).RegisterListener_(flag, listener);
+}
+
+void FlagController::DeregisterListener(const std::string& flag, const platform::Callback& listener) {
+  if (FlagController* i = _i()) i->DeregisterListener_(flag, listener);
+}
+
+// ---- Flags and listeners ----------------------------------------------------------
+
+void FlagController::Add_(const std::string& flag) {
+  if (!_flags.insert(flag).second) return;
+  ExecuteListeners(flag);
+}
+
+void FlagController::Remove_(const std::string& flag) {
+  if (_flags.erase(flag) == 0) return;
+  ExecuteListeners(flag);
+}
+
+bool FlagController::Check_(const std::string& flag) const { return _flags.count(flag) != 0; }
+
+void FlagController::ExecuteListeners(const std::string& flag) {
+  auto it = _listeners.find(flag);
+  if (it == _listeners.end()) return;
+  // A snapshot: a listener may register or deregister listeners of this flag.
+  const std::vector<platform::Callback> snapshot = it->second;
+  for (const auto& listener : snapshot) listener();
+}
+
+void FlagController::RegisterListener_(const std::string& flag, const platform::Callback& listener) {
+  auto& set = _listeners[flag];
+  if (std::find(set.begin(), set.end(), listener) != set.end()) throw NotSupportedError();
+  set.push_back(listener);
+}
+
+void FlagController::DeregisterListener_(const std::string& flag, const platform::Callback& listener) {
+  auto it = _listeners.find(flag);
+  if (it == _listeners.end()) throw NotSupportedError();
+  auto& set = it->second;
+  auto pos = std::find(set.begin(), set.end(), listener);
+  if (pos == set.end()) throw NotSupportedError();
+  if (set.size() == 1) _listeners.erase(it);
+  else set.erase(pos);
+}
+
+// ---- Platform and frame-rate flags ----------------------------------------------------
+
+platform::RuntimePlatform FlagController::FlaggedPlatform() { return platform::PlatformInfo::Current(); }
+
+void FlagController::PreparePlatformFlags() {
+  using platform::RuntimePlatform;
+  const bool editor = platform::PlatformInfo::IsEditor();
+  auto pc = [&](const char* os) {
+    Add_(os);
+    Add_("platform_pc");
+    if (editor) Add_("platform_editor");
+  };
+  switch (FlaggedPlatform()) {
+    case RuntimePlatform::OSXPlayer: pc("platform_macos"); break;
+    case RuntimePlatform::WindowsPlayer: pc("platform_windows"); break;
+    case RuntimePlatform::LinuxPlayer: pc("platform_linux"); break;
+    case RuntimePlatform::IPhonePlayer:
+      Add_("platform_ios");
+      Add_("platform_phone");
+      break;
+    case RuntimePlatform::Android:
+      Add_("platform_android");
+      Add_("platform_phone");
+      break;
+    case RuntimePlatform::WebGLPlayer: Add_("platform_web"); break;
+    default: platform::Log::Warning("Unsupported platform"); break;
+  }
+}
+
+std::string FlagController::FpsFlag(float fps, int step) {
+  return std::string("fps_") + (fps > static_cast<float>(step) ? ">" : "<") + std::to_string(step);
+}
+
+void FlagController::PrepareFPSFlags() {
+  if (_sessionFPS == 0) {
+    const uint64_t startFrame = platform::Time::FrameCount();
+    const double startTime = platform::Time::UnscaledTimeDouble();
+    auto measure = [](FlagController* self, uint64_t frame, double time) -> platform::Routine {
+      co_await platform::WaitSeconds(FPS_CHECK_DURATION_SECS);
+      self->FinishFPSMeasurement(frame, time);
+    };
+    StartRoutine(measure(this, startFrame, startTime));
+    return;
+  }
+  for (int step : FPS_STEPS) Add_(FpsFlag(_sessionFPS, step));
+}
+
+void FlagController::FinishFPSMeasurement(uint64_t startFrame, double startTime) {
+  // A re-enable during the measurement starts a second one; the first result
+  // stands, so each step keeps exactly one of its two flags.
+  if (_sessionFPS != 0) return;
+  const double frames = static_cast<double>(platform::Time::FrameCount() - startFrame);
+  // The wait is in scaled time, so a slowed or paused game stretches it:
+  // divide by the real time that passed, not by the nominal five seconds.
+  double elapsed = platform::Time::UnscaledTimeDouble() - startTime;
+  if (!(elapsed > 0)) elapsed = FPS_CHECK_DURATION_SECS;
+  _sessionFPS = static_cast<float>(frames / elapsed);
+  PrepareFPSFlags();
+}
+
+}  // namespace vantrel
