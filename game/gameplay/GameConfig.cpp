@@ -1,0 +1,92 @@
+#include "game/gameplay/GameConfig.h"
+
+#include "platform/core/Layers.h"
+#include "platform/core/LoadHooks.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Time.h"
+
+namespace zarnock {
+
+using platform::Json;
+
+namespace {
+
+std::string ReadItemString(const Json& item, const char* member, const std::string& place,
+                           platform::AssetContext& ctx) {
+  auto it = item.find(member);
+  if (it == item.end() || !it->is_string() || it->get<std::string>().empty())
+    ctx.Fail(place + "/" + member, "expected a non-empty string");
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+GameConfig::StaticCache GameConfig::_sc;
+
+std::shared_ptr<GameConfig> GameConfig::FromJson(const Json& json, platform::AssetContext& ctx) {
+  auto config = std::make_shared<GameConfig>();
+  auto autoIt = json.find("_auto");
+  if (autoIt == json.end()) return config;
+  if (!autoIt->is_object()) ctx.Fail("/_auto", "expected an object");
+  auto items = autoIt->find("resourceBucketItems");
+  if (items == autoIt->end()) return config;
+  if (!items->is_array()) ctx.Fail("/_auto/resourceBucketItems", "expected an array");
+  config->_auto.resourceBucketItems.reserve(items->size());
+  for (size_t i = 0; i < items->size(); ++i) {
+    const Json& item = (*items)[i];
+    std::string place = "/_auto/resourceBucketItems/" + std::to_string(i);
+    if (!item.is_object()) ctx.Fail(place, "expected {\"type\": bucket, \"path\": template}");
+    config->_auto.resourceBucketItems.push_back(
+        {ReadItemString(item, "type", place, ctx), ReadItemString(item, "path", place, ctx)});
+  }
+  return config;
+}
+
+GameConfig& GameConfig::I() {
+  if (!_sc.i || !_sc.i->IsAlive()) _sc.i = platform::Resources::Require<GameConfig>(RESOURCE_PATH);
+  return *_sc.i;
+}
+
+int GameConfig::SpawnCheckLayer() {
+  if (_sc.spawnCheckLayer == -1) _sc.spawnCheckLayer = platform::Layers::NameToLayer(SPAWN_CHECK_LAYER_NAME);
+  return _sc.spawnCheckLayer;
+}
+
+const GameConfig::BucketMap& GameConfig::ResourceBuckets() {
+  if (_sc.resourceBuckets) return *_sc.resourceBuckets;
+  auto buckets = std::make_unique<BucketMap>();
+  for (const auto& item : I()._auto.resourceBucketItems) (*buckets)[item.type].push_back(item.path);
+  _sc.resourceBuckets = std::move(buckets);
+  return *_sc.resourceBuckets;
+}
+
+const GameConfig::Bucket* GameConfig::FindBucket(std::string_view name) {
+  const BucketMap& buckets = ResourceBuckets();
+  auto it = buckets.find(std::string(name));
+  return it == buckets.end() ? nullptr : &it->second;
+}
+
+const GameConfig::Bucket& GameConfig::RequireBucket(std::string_view name) {
+  const Bucket* bucket = FindBucket(name);
+  if (!bucket || bucket->empty())
+    throw platform::ContentError(platform::Resources::FileName(RESOURCE_PATH), "/_auto/resourceBucketItems",
+                                 "no resource bucket \"" + std::string(name) + "\"");
+  return *bucket;
+}
+
+int GameConfig::NewID() { return _sc.id++; }
+
+int GameConfig::HighScore() { return platform::Prefs::GetInt(PP_HIGHSCORE, 0); }
+
+void GameConfig::SetHighScore(int score) { platform::Prefs::SetInt(PP_HIGHSCORE, score); }
+
+void GameConfig::HandleDomainReload() {
+  _sc = StaticCache{};
+  platform::Time::SetTargetFrameRate(144);
+  platform::Time::SetSleepTimeout(platform::Time::NEVER_SLEEP);
+}
+
+// Runs before the library's hooks, so nothing sees the previous run's ids.
+ZK_LOAD_HOOK(-20000, &GameConfig::HandleDomainReload);
+
+}  // namespace zarnock

@@ -1,0 +1,17 @@
+#pragma once
+// The two steering axes, from the keyboard or, when no key of an axis is
+// held, from the held on-screen buttons.
+
+namespace zarnock {
+
+class GameplayInput {
+ public:
+  /// +1 up (Up/W, wins over down), -1 down (Down/S); else the summed
+  /// vertical directions of the held on-screen buttons (unclamped).
+  static int VerticalInput();
+  /// +1 right (Right/D, wins over left), -1 left (Left/A); else the summed
+  /// rotational directions of the held on-screen buttons (unclamped).
+  static int RotationalInput();
+};
+
+}  // namespace zarnock

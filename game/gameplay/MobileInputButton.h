@@ -1,0 +1,64 @@
+#pragma once
+// An on-screen touch button: while a pointer holds it, its direction counts
+// towards the steering axes (GameplayInput) and `_enableWhenActive` is shown.
+// Only the pointer that pressed it can release it.
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace zarnock {
+
+/// x: rotational contribution, y: vertical contribution.
+struct IntVec2 {
+  int x = 0;
+  int y = 0;
+  template <class V>
+  void Visit(V& v) {
+    v("x", x);
+    v("y", y);
+  }
+};
+
+class MobileInputButton : public platform::Component {
+ public:
+  static void Describe(platform::TypeBuilder<MobileInputButton>& t);
+
+  /// True once any on-screen button has been created in this run.
+  static bool Active() { return _active; }
+  /// The buttons currently held, in the order they were pressed.
+  static const std::vector<MobileInputButton*>& ActiveInputs() { return _activeInputs; }
+  /// Forgets the class-wide state of a previous run (engine start).
+  static void ResetClassState();
+
+  IntVec2 Direction() const { return _direction; }
+  bool IsHeld() const { return _isActive; }
+
+  void OnPointerDown(const platform::PointerEvent& e) override;
+  void OnPointerEnter(const platform::PointerEvent& e) override;
+  void OnPointerUp(const platform::PointerEvent& e) override;
+  void OnPointerExit(const platform::PointerEvent& e) override;
+
+ protected:
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  void Press(int pointerId);
+  void Release(int pointerId);
+  void Refresh();
+
+  static inline bool _active = false;
+  static inline std::vector<MobileInputButton*> _activeInputs;
+
+  IntVec2 _direction;
+  platform::Ref<platform::Object> _enableWhenActive;
+  int _pointerId = 0;
+  bool _isActive = false;
+};
+
+}  // namespace zarnock
