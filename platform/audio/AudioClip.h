@@ -1,0 +1,50 @@
+#pragma once
+// A sound clip: mono float PCM with its sample rate. Content files of kind
+// "sound" are recipes that the synthesiser turns into samples when the clip
+// is loaded (see platform/audio/README.md for the recipe format); code can
+// also make a clip from samples.
+//
+// Synthesised samples are shared process-wide by recipe, so reloading the
+// same recipe (every test engine, every scene) costs nothing after the first
+// time.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/core/Resources.h"
+
+namespace platform {
+
+class AudioClip : public Asset {
+ public:
+  static constexpr const char* KIND = "sound";
+  /// The rate of synthesised clips and of the mixed output, in Hz.
+  static constexpr int SAMPLE_RATE = 48000;
+
+  /// Synthesises the recipe; a malformed recipe throws ContentError naming
+  /// the file and the place in it.
+  static std::shared_ptr<AudioClip> FromJson(const Json& json, AssetContext& ctx);
+  /// A clip of mono samples in [-1, 1] at `sampleRate` Hz.
+  static std::shared_ptr<AudioClip> FromSamples(std::vector<float> samples, int sampleRate = SAMPLE_RATE,
+                                                std::string name = {});
+
+  AudioClip(std::shared_ptr<const std::vector<float>> samples, int sampleRate, std::string name);
+
+  /// Length in seconds.
+  float Length() const { return _sampleRate > 0 ? static_cast<float>(static_cast<double>(FrameCount()) / _sampleRate) : 0.0f; }
+  int SampleRate() const { return _sampleRate; }
+  size_t FrameCount() const { return _samples->size(); }
+  const float* Samples() const { return _samples->data(); }
+  /// The resource path of a loaded clip, or the name given in code.
+  const std::string& Name() const { return Path().empty() ? _name : Path(); }
+
+ private:
+  std::shared_ptr<const std::vector<float>> _samples;
+  int _sampleRate;
+  std::string _name;
+};
+
+}  // namespace platform

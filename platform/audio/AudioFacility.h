@@ -1,0 +1,73 @@
+#pragma once
+// The audio facility: keeps the playing sources, advances them by the
+// unscaled frame time after the after-update hooks (so sounds end while the
+// game is slowed or stopped), mixes them through their mixer groups and
+// hands the mix to the backend.
+//
+// Backends: headless runs and window runs with EngineOptions::quietAudio use
+// the null backend (no output, no mixing); window runs open the SDL audio
+// device when the first sound plays, and run silent after one warning when
+// no device can be opened.
+//
+// Timing: a source started during a frame begins advancing in the next
+// frame, so IsPlaying() turns false in the first frame whose unscaled time
+// is at least the clip's length (divided by the pitch) after the start.
+//
+// The mix is soft-limited: samples stay inside [-1, 1] and a signal up to
+// LIMIT_KNEE passes unchanged. Mixing allocates nothing once the playing
+// list and the scratch block have grown to their working sizes.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Facility.h"
+#include "platform/audio/AudioBackend.h"
+
+namespace platform {
+
+class AudioSource;
+class Engine;
+
+class AudioFacility : public Facility {
+ public:
+  static constexpr int ORDER = 500;
+  /// Mixed output rate in Hz (that of synthesised clips).
+  static constexpr int OUTPUT_RATE = 48000;
+  /// Above this magnitude the limiter bends the signal towards 1.
+  static constexpr float LIMIT_KNEE = 0.8f;
+
+  explicit AudioFacility(Engine& engine);
+  ~AudioFacility() override;
+
+  /// The running engine's audio facility, or nullptr.
+  static AudioFacility* Current();
+
+  /// Renders `frames` samples of the current mix into `out` and advances
+  /// every playing source by them (tests; offline rendering).
+  void MixInto(float* out, int frames);
+  /// Number of sources playing now.
+  size_t PlayingCount() const { return _playing.size(); }
+  /// Replaces the backend (tests).
+  void SetBackend(std::unique_ptr<AudioBackend> backend);
+  AudioBackend* Backend() const { return _backend.get(); }
+
+  void AfterUpdate(float unscaledDt) override;
+  void Shutdown() override;
+
+ private:
+  friend class AudioSource;
+  void StartVoice(AudioSource* source);
+  void StopVoice(AudioSource* source);
+  void Render(float* out, int frames, bool skipFresh);
+  void Advance(int frames, bool skipFresh);
+  /// Moves one source by `frames` output frames; false when it has ended.
+  static bool Step(AudioSource& s, int frames, float* out, float gainStart, float gainEnd);
+
+  std::unique_ptr<AudioBackend> _backend;
+  std::vector<AudioSource*> _playing;
+  std::vector<AudioSource*> _ended;
+  std::vector<float> _block;
+  double _frameCarry = 0;  // output frames owed but not yet whole
+};
+
+}  // namespace platform
