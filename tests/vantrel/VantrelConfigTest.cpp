@@ -1,0 +1,92 @@
+#include "vantrel/VantrelConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/Resources.h"
+#include "tests/support/TestEngine.h"
+#include "vantrel/AsyncHelper.h"
+#include "vantrel/KVS.h"
+
+using testing_support::TestEngine;
+using vantrel::KVS;
+using vantrel::VantrelConfig;
+
+namespace {
+
+// Sets VantrelConfig::loadOverride for one test, so the load-time hooks of
+// the engine it starts see this configuration.
+struct OverrideConfig {
+  explicit OverrideConfig(std::shared_ptr<VantrelConfig> cfg) { VantrelConfig::loadOverride = std::move(cfg); }
+  ~OverrideConfig() { VantrelConfig::loadOverride = nullptr; }
+};
+
+std::shared_ptr<VantrelConfig> WithFilename(const char* name) {
+  auto cfg = std::make_shared<VantrelConfig>();
+  if (name) cfg->kvs->defaultFilename = name;
+  else cfg->kvs = nullptr;
+  return cfg;
+}
+
+}  // namespace
+
+TEST(VantrelConfig, RealContentConfiguresTheStore) {
+  TestEngine te;
+  VantrelConfig* cfg = VantrelConfig::I();
+  ASSERT_NE(cfg, nullptr);
+  ASSERT_NE(cfg->kvs, nullptr);
+  EXPECT_EQ(cfg->kvs->defaultFilename, "kvs.dat");
+  EXPECT_EQ(cfg->testing.flagOverrides.platform, platform::RuntimePlatform::Android);
+  EXPECT_TRUE(KVS::Configured());
+  EXPECT_EQ(te.Problems(), 0) << te.Dump();
+}
+
+TEST(VantrelConfig, LoadOverrideWinsOverTheCachedAsset) {
+  TestEngine te({.content = "vantrel"});
+  VantrelConfig* loaded = VantrelConfig::I();
+  ASSERT_NE(loaded, nullptr);
+  OverrideConfig override(WithFilename("other.dat"));
+  EXPECT_EQ(VantrelConfig::I(), VantrelConfig::loadOverride.get());
+  VantrelConfig::loadOverride->Destroy();
+  EXPECT_EQ(VantrelConfig::I(), loaded);  // a destroyed override counts as none
+}
+
+TEST(VantrelConfig, BlankOrMissingFileNameMeansNoStore) {
+  for (const char* name : {"   ", "", static_cast<const char*>(nullptr)}) {
+    OverrideConfig override(WithFilename(name));
+    TestEngine te;
+    EXPECT_FALSE(KVS::Configured()) << (name ? name : "null");
+    EXPECT_EQ(te.engine().FindObject("KVS"), nullptr);
+    EXPECT_EQ(te.Problems(), 0);
+  }
+  OverrideConfig override(WithFilename("custom.dat"));
+  TestEngine te;
+  ASSERT_TRUE(KVS::Configured());
+  EXPECT_EQ(KVS::FilePath(), te.DataDir() + "/custom.dat");
+}
+
+TEST(VantrelConfig, MissingConfigurationLeavesLazyServicesWorking) {
+  TestEngine te({.content = "vantrel-noconfig"});
+  EXPECT_EQ(VantrelConfig::I(), nullptr);
+  EXPECT_FALSE(KVS::Configured());
+  EXPECT_NE(vantrel::AsyncHelper::I(), nullptr);
+  EXPECT_EQ(te.Problems(), 0);
+}
+
+TEST(VantrelConfig, MalformedConfigurationIsLoggedOnceAndReadsAsNone) {
+  TestEngine te({.content = "vantrel-badconfig"});
+  EXPECT_EQ(VantrelConfig::I(), nullptr);
+  EXPECT_FALSE(KVS::Configured());
+  EXPECT_EQ(te.log().Count(platform::LogLevel::Error), 1) << te.Dump();
+  EXPECT_EQ(te.log().CountContaining(platform::LogLevel::Error, "VantrelConfig.json: /kvs/defaultFilename"), 1)
+      << te.Dump();
+}
+
+TEST(VantrelConfig, UnknownMembersAreContentErrors) {
+  platform::AssetContext ctx{"VantrelConfig", "VantrelConfig.json"};
+  const char* bad[] = {R"({"kind":"vantrel-config","kvs":{"file":"x"}})", R"({"kind":"vantrel-config","volume":[]})",
+                       R"({"kind":"vantrel-config","testing":{"flagOverrides":{"platform":"Amiga"}}})",
+                       R"({"kind":"vantrel-config","volumes":[{"ref":1}]})"};
+  for (const char* text : bad) EXPECT_THROW(VantrelConfig::FromJson(platform::Json::parse(text), ctx), platform::ContentError) << text;
+}

@@ -1,0 +1,131 @@
+#include "vantrel/VantrelConfig.h"
+
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/core/Engine.h"
+#include "platform/core/LoadHooks.h"
+#include "platform/core/Log.h"
+
+namespace vantrel {
+
+using platform::Json;
+
+namespace {
+
+void OnlyMembers(const Json& j, const std::string& place, std::initializer_list<std::string_view> known,
+                 const platform::AssetContext& ctx) {
+  if (!j.is_object()) ctx.Fail(place, "expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool ok = false;
+    for (auto k : known) ok = ok || it.key() == k;
+    if (!ok) ctx.Fail(place + "/" + it.key(), "unknown member");
+  }
+}
+
+std::string ReadString(const Json& j, const std::string& place, const platform::AssetContext& ctx) {
+  if (!j.is_string()) ctx.Fail(place, "expected a string");
+  return j.get<std::string>();
+}
+
+bool ReadBool(const Json& j, const std::string& place, const platform::AssetContext& ctx) {
+  if (!j.is_boolean()) ctx.Fail(place, "expected true or false");
+  return j.get<bool>();
+}
+
+// The store's file must stay inside the data folder.
+bool IsPlainFileName(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." &&
+         name != "..";
+}
+
+void ReadVolumeMixer(const Json& j, const std::string& place, VantrelConfig::Volume& out,
+                     const platform::AssetContext& ctx) {
+  if (j.is_null()) return;
+  ReadString(j, place, ctx);
+  ctx.Fail(place, "audio mixers are not available in this build");
+  (void)out;
+}
+
+}  // namespace
+
+VantrelConfig* VantrelConfig::I() {
+  if (loadOverride && loadOverride->IsAlive()) return loadOverride.get();
+  if ((!_iBacking || !_iBacking->IsAlive()) && !_loadFailed && platform::Engine::Current()) {
+    try {
+      _iBacking = platform::Resources::Load<VantrelConfig>(RESOURCE_PATH);
+    } catch (const std::exception& e) {
+      _loadFailed = true;
+      _iBacking = nullptr;
+      platform::Log::Error(std::string("Cannot load the library configuration: ") + e.what());
+    }
+  }
+  return _iBacking && _iBacking->IsAlive() ? _iBacking.get() : nullptr;
+}
+
+void VantrelConfig::Init() {
+  _iBacking = nullptr;
+  _loadFailed = false;
+  _quittingHandler.Subscribe();
+}
+
+void VantrelConfig::Deinit() {
+  _iBacking = nullptr;
+  _loadFailed = false;
+  _quittingHandler.Unsubscribe();
+}
+
+std::shared_ptr<VantrelConfig> VantrelConfig::FromJson(const Json& json, platform::AssetContext& ctx) {
+  OnlyMembers(json, "", {"kind", "kvs", "volumes", "testing"}, ctx);
+  auto cfg = std::make_shared<VantrelConfig>();
+  if (auto it = json.find("kvs"); it != json.end()) {
+    if (it->is_null()) {
+      cfg->kvs = nullptr;
+    } else {
+      OnlyMembers(*it, "/kvs", {"defaultFilename"}, ctx);
+      if (auto f = it->find("defaultFilename"); f != it->end()) {
+        cfg->kvs->defaultFilename = ReadString(*f, "/kvs/defaultFilename", ctx);
+        if (!IsPlainFileName(cfg->kvs->defaultFilename))
+          ctx.Fail("/kvs/defaultFilename", "must be a file name without folders");
+      }
+    }
+  }
+  if (auto it = json.find("volumes"); it != json.end() && !it->is_null()) {
+    if (!it->is_array()) ctx.Fail("/volumes", "expected an array");
+    for (size_t i = 0; i < it->size(); ++i) {
+      const Json& v = (*it)[i];
+      std::string place = "/volumes/" + std::to_string(i);
+      OnlyMembers(v, place, {"ref", "mixer", "mixerVolumeKey"}, ctx);
+      Volume vol;
+      if (auto r = v.find("ref"); r != v.end()) vol.ref = ReadString(*r, place + "/ref", ctx);
+      if (auto m = v.find("mixer"); m != v.end()) ReadVolumeMixer(*m, place + "/mixer", vol, ctx);
+      if (auto k = v.find("mixerVolumeKey"); k != v.end()) vol.mixerVolumeKey = ReadString(*k, place + "/mixerVolumeKey", ctx);
+      cfg->volumes.push_back(std::move(vol));
+    }
+  }
+  if (auto it = json.find("testing"); it != json.end()) {
+    OnlyMembers(*it, "/testing", {"flagOverrides"}, ctx);
+    if (auto fo = it->find("flagOverrides"); fo != it->end()) {
+      const std::string base = "/testing/flagOverrides";
+      OnlyMembers(*fo, base, {"overridePlatform", "platform", "overrideFPS", "fps"}, ctx);
+      auto& out = cfg->testing.flagOverrides;
+      if (auto m = fo->find("overridePlatform"); m != fo->end()) out.overridePlatform = ReadBool(*m, base + "/overridePlatform", ctx);
+      if (auto m = fo->find("platform"); m != fo->end()) {
+        std::string name = ReadString(*m, base + "/platform", ctx);
+        out.platform = platform::PlatformInfo::FromName(name);
+        if (out.platform == platform::RuntimePlatform::Unknown && name != platform::PlatformInfo::Name(out.platform))
+          ctx.Fail(base + "/platform", "unknown platform \"" + name + "\"");
+      }
+      if (auto m = fo->find("overrideFPS"); m != fo->end()) out.overrideFPS = ReadBool(*m, base + "/overrideFPS", ctx);
+      if (auto m = fo->find("fps"); m != fo->end()) {
+        if (!m->is_number()) ctx.Fail(base + "/fps", "expected a number");
+        out.fps = m->get<float>();
+      }
+    }
+  }
+  return cfg;
+}
+
+ZK_LOAD_HOOK(-1100, &VantrelConfig::Init);
+
+}  // namespace vantrel
