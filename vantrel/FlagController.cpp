@@ -1,24 +1,25 @@
 #include "vantrel/FlagController.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/core/Routine.h"
 #include "platform/core/Time.h"
+#include "vantrel/Async.h"
+#include "vantrel/InvalidOperationError.h"
 #include "vantrel/NotSupportedError.h"
+#include "vantrel/VantrelConfig.h"
 
 namespace vantrel {
 
 ZK_COMPONENT(FlagController, "FlagController");
-ZK_LOAD_HOOK(0, &FlagController::Init);
+ZK_LOAD_HOOK(-1000, &FlagController::Init);
 
 namespace {
 
 FlagController& Require(FlagController* i) {
-  if (!i) throw std::logic_error("FlagController used after it was torn down");
+  if (!i) throw InvalidOperationError("Cannot use FlagController after it was torn down");
   return *i;
 }
 
@@ -26,33 +27,11 @@ FlagController& Require(FlagController* i) {
 
 void FlagController::Describe(platform::TypeBuilder<FlagController>&) {}
 
-void FlagController::Init() {
-  _iBacking = nullptr;
-  _haveInstantiated = false;
-}
+void FlagController::Init() { ResetService(); }
 
-FlagController* FlagController::_i() {
-  if (!_haveInstantiated) {
-    platform::Object* o = platform::Object::Create("FlagController");
-    o->SetPersistent(true);
-    o->AddComponent<FlagController>();
-  }
-  return _iBacking.Get();
-}
-
-void FlagController::OnEnabled() {
-  if (_iBacking) {
-    platform::Object::Destroy(GetObject());
-    return;
-  }
-  _iBacking = this;
-  _haveInstantiated = true;
+void FlagController::OnRegistered() {
   PreparePlatformFlags();
   PrepareFPSFlags();
-}
-
-void FlagController::OnDisabled() {
-  if (_iBacking == this) _iBacking = nullptr;
 }
 
 // ---- Static API ----------------------------------------------------------------
@@ -113,7 +92,11 @@ void FlagController::DeregisterListener_(const std::string& flag, const platform
 
 // ---- Platform and frame-rate flags ----------------------------------------------------
 
-platform::RuntimePlatform FlagController::FlaggedPlatform() { return platform::PlatformInfo::Current(); }
+platform::RuntimePlatform FlagController::FlaggedPlatform() {
+  const VantrelConfig* config = VantrelConfig::I();
+  if (config && config->testing.flagOverrides.overridePlatform) return config->testing.flagOverrides.platform;
+  return platform::PlatformInfo::Current();
+}
 
 void FlagController::PreparePlatformFlags() {
   using platform::RuntimePlatform;
@@ -148,11 +131,9 @@ void FlagController::PrepareFPSFlags() {
   if (_sessionFPS == 0) {
     const uint64_t startFrame = platform::Time::FrameCount();
     const double startTime = platform::Time::UnscaledTimeDouble();
-    auto measure = [](FlagController* self, uint64_t frame, double time) -> platform::Routine {
-      co_await platform::WaitSeconds(FPS_CHECK_DURATION_SECS);
-      self->FinishFPSMeasurement(frame, time);
-    };
-    StartRoutine(measure(this, startFrame, startTime));
+    Async::Create(this)
+        ->Wait(FPS_CHECK_DURATION_SECS, TimeMode::Unscaled)
+        ->Then([this, startFrame, startTime] { FinishFPSMeasurement(startFrame, startTime); });
     return;
   }
   for (int step : FPS_STEPS) Add_(FpsFlag(_sessionFPS, step));
@@ -168,6 +149,9 @@ void FlagController::FinishFPSMeasurement(uint64_t startFrame, double startTime)
   double elapsed = platform::Time::UnscaledTimeDouble() - startTime;
   if (!(elapsed > 0)) elapsed = FPS_CHECK_DURATION_SECS;
   _sessionFPS = static_cast<float>(frames / elapsed);
+  const VantrelConfig* config = VantrelConfig::I();
+  if (config && config->testing.flagOverrides.overrideFPS && config->testing.flagOverrides.fps > 0)
+    _sessionFPS = config->testing.flagOverrides.fps;
   PrepareFPSFlags();
 }
 

@@ -20,21 +20,23 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/PlatformInfo.h"
 #include "platform/core/TypeRegistry.h"
+#include "vantrel/ServiceObject.h"
 
 namespace vantrel {
 
-class FlagController : public platform::Component {
+class FlagController final : public ServiceObject<FlagController> {
  public:
+  static constexpr const char* OBJECT_NAME = "FlagController";
   static constexpr int EXEC_ORDER = -1000;
+  static constexpr bool HIDDEN = false;
+  static constexpr const char* DUPLICATE_WARNING = "";
+  static constexpr bool ANY_REGISTERED_IS_DUPLICATE = true;
   /// Length of the frame-rate measurement, in scaled seconds.
   static constexpr float FPS_CHECK_DURATION_SECS = 5.0f;
   static constexpr std::array<int, 4> FPS_STEPS{30, 60, 90, 120};
-
-  int ExecutionOrder() const override { return EXEC_ORDER; }
 
   /// Load-time hook: forgets the previous run's instance.
   static void Init();
@@ -67,11 +69,10 @@ class FlagController : public platform::Component {
   static void Describe(platform::TypeBuilder<FlagController>& t);
 
  protected:
-  void OnEnabled() override;
-  void OnDisabled() override;
+  void OnRegistered() override;
 
  private:
-  static FlagController* _i();
+  static FlagController* _i() { return LazyInstance(); }
 
   void ExecuteListeners(const std::string& flag);
   void PreparePlatformFlags();
@@ -79,9 +80,6 @@ class FlagController : public platform::Component {
   void FinishFPSMeasurement(uint64_t startFrame, double startTime);
   /// The platform the flags describe: the running one, or the testing override.
   static platform::RuntimePlatform FlaggedPlatform();
-
-  static inline platform::Ref<FlagController> _iBacking;
-  static inline bool _haveInstantiated = false;
 
   std::unordered_set<std::string> _flags;
   // Few listeners per flag: a vector searched by Callback identity.

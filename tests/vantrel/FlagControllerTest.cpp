@@ -11,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "tests/support/TestEngine.h"
 #include "vantrel/NotSupportedError.h"
+#include "vantrel/VantrelConfig.h"
 
 using platform::Callback;
 using platform::LogLevel;
@@ -193,4 +194,23 @@ TEST(FlagController, DuplicateRemovesItselfSilently) {
   EXPECT_EQ(dup, nullptr);
   EXPECT_TRUE(FlagController::Check("kept"));
   EXPECT_EQ(te.Problems(), 0) << te.Dump();
+}
+
+TEST(FlagController, TestingOverridesRunADesktopBuildAsAPhone) {
+  auto config = std::make_shared<vantrel::VantrelConfig>();
+  config->testing.flagOverrides.overridePlatform = true;
+  config->testing.flagOverrides.platform = RuntimePlatform::Android;
+  config->testing.flagOverrides.overrideFPS = true;
+  config->testing.flagOverrides.fps = 29.5f;
+  vantrel::VantrelConfig::loadOverride = config;
+  {
+    PlatformOverride desktop(RuntimePlatform::LinuxPlayer);
+    TestEngine te;
+    EXPECT_EQ(SetFlags(PLATFORM_FLAGS), (std::set<std::string>{"platform_android", "platform_phone"}));
+    te.Seconds(4.9);
+    EXPECT_TRUE(FpsFlagsSet().empty()) << "the override still takes the measurement's five seconds";
+    te.Seconds(0.2);
+    EXPECT_EQ(FpsFlagsSet(), (std::vector<std::string>{"fps_<30", "fps_<60", "fps_<90", "fps_<120"}));
+  }
+  vantrel::VantrelConfig::loadOverride = nullptr;
 }
