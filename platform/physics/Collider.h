@@ -32,6 +32,8 @@ class ShapeBuilder;
 
 class Collider : public Component {
  public:
+  ~Collider() override;
+
   bool isTrigger = false;
   /// Kilograms per square world unit; feeds the body's mass when its mass is 0.
   float density = 1;
@@ -41,10 +43,10 @@ class Collider : public Component {
   /// Registers the fields every collider has; called by the subclasses.
   template <class C>
   static void DescribeCommon(TypeBuilder<C>& t) {
-    t.Field("isTrigger", &C::isTrigger);
-    t.Field("density", &C::density);
-    t.Field("friction", &C::friction);
-    t.Field("restitution", &C::restitution);
+    t.Field("isTrigger", static_cast<bool C::*>(&Collider::isTrigger));
+    t.Field("density", static_cast<float C::*>(&Collider::density));
+    t.Field("friction", static_cast<float C::*>(&Collider::friction));
+    t.Field("restitution", static_cast<float C::*>(&Collider::restitution));
   }
 
   /// The body carrying this collider's shape, or nullptr (static or inactive).

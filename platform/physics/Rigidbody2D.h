@@ -47,6 +47,7 @@ class Rigidbody2D : public Component {
   float linearDamping = 0;
   float angularDamping = 0;
 
+  ~Rigidbody2D() override;
   static void Describe(TypeBuilder<Rigidbody2D>& t);
 
   /// Linear velocity in world units per second (the carrier's when carried).

@@ -1,0 +1,47 @@
+#pragma once
+// Turns a collider's shapes, given in its object's local frame, into fixtures
+// on the body that carries it: each point is scaled by the object's scale,
+// then turned and moved into the body's frame. Degenerate shapes (too small
+// for the solver) are left out with an error naming the object.
+
+#include <vector>
+
+#include "platform/core/Math.h"
+
+class b2Body;
+class b2Fixture;
+class b2Shape;
+
+namespace platform {
+
+class Collider;
+
+class ShapeBuilder {
+ public:
+  /// Where the collider's local frame sits in the body's frame.
+  struct Frame {
+    Vec2 offset;
+    float angle = 0;  // radians
+    Vec2 scale{1, 1};
+  };
+
+  ShapeBuilder(b2Body* body, const Collider& collider, const Frame& frame, std::vector<b2Fixture*>& out);
+
+  void AddBox(Vec2 centre, Vec2 size);
+  void AddCircle(Vec2 centre, float radius);
+  /// A simple polygon of either winding; split into convex parts as needed.
+  void AddPolygon(const std::vector<Vec2>& points);
+
+ private:
+  Vec2 ToBody(Vec2 local) const;
+  void AddConvex(const Vec2* bodyPoints, int count);
+  void AddFixture(const b2Shape& shape);
+  void Fail(const char* what) const;
+
+  b2Body* _body;
+  const Collider& _collider;
+  Frame _frame;
+  std::vector<b2Fixture*>& _out;
+};
+
+}  // namespace platform

@@ -1,0 +1,345 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "TestEngine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Object.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace platform;
+using testing_support::TestEngine;
+
+namespace {
+
+// Records what its object is told, and optionally reacts.
+class Recorder : public Component {
+ public:
+  std::vector<Contact> contacts;
+  std::vector<TriggerContact> triggers;
+  std::function<void(const Contact&)> onContact;
+
+ protected:
+  void OnContactBegin(const Contact& c) override {
+    contacts.push_back(c);
+    if (onContact) onContact(c);
+  }
+  void OnTriggerBegin(const TriggerContact& t) override { triggers.push_back(t); }
+};
+
+struct Body {
+  Object* object;
+  Rigidbody2D* rb;
+  Collider* collider;
+  Recorder* rec;
+};
+
+Body MakeCircle(const char* name, Vec2 at, float radius = 0.5f, Object* parent = nullptr, bool body = true) {
+  Object* o = Object::Create(name);
+  if (parent) o->SetParent(parent);
+  o->SetPosition({at.x, at.y, 0});
+  Rigidbody2D* rb = body ? o->AddComponent<Rigidbody2D>() : nullptr;
+  auto* c = o->AddComponent<CircleCollider2D>();
+  c->radius = radius;
+  return {o, rb, c, o->AddComponent<Recorder>()};
+}
+
+class PhysicsWorldTest : public ::testing::Test {
+ protected:
+  TestEngine t{{.content = "physics"}};
+  // Frames of one fixed step each.
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) t.engine().RunFrame(0.02);
+  }
+};
+
+TEST_F(PhysicsWorldTest, ContactBeginsOncePerPairWithPointsAlsoWhenCreatedOverlapping) {
+  Body a = MakeCircle("a", {0, 0});
+  Body b = MakeCircle("b", {0.9f, 0});  // overlapping from the start
+  Body c = MakeCircle("c", {10, 0});
+  Body d = MakeCircle("d", {12, 0});
+  c.rb->SetVelocity({2, 0});
+  d.rb->SetVelocity({-2, 0});
+  Steps(50);
+
+  ASSERT_EQ(a.rec->contacts.size(), 1u);
+  ASSERT_EQ(b.rec->contacts.size(), 1u);
+  EXPECT_EQ(a.rec->contacts[0].otherObject, b.object);
+  EXPECT_EQ(a.rec->contacts[0].collider, a.collider);
+  EXPECT_EQ(a.rec->contacts[0].otherCollider, b.collider);
+  EXPECT_EQ(b.rec->contacts[0].otherObject, a.object);
+  ASSERT_GE(a.rec->contacts[0].pointCount, 1);
+  Vec2 p = a.rec->contacts[0].points[0];
+  EXPECT_NEAR(p.y, 0, 0.05f);
+  EXPECT_GT(p.x, 0.3f);
+  EXPECT_LT(p.x, 0.6f);
+
+  ASSERT_EQ(c.rec->contacts.size(), 1u);
+  ASSERT_EQ(d.rec->contacts.size(), 1u);
+  EXPECT_NEAR(c.rec->contacts[0].points[0].x, 11, 0.1f);
+  EXPECT_TRUE(a.rec->triggers.empty());
+}
+
+TEST_F(PhysicsWorldTest, TriggersReportBothSidesAndFollowTheCollisionMatrix) {
+  struct Case {
+    const char* layerA;
+    const char* layerB;
+    bool triggerA, triggerB;
+    bool meet;
+  } cases[] = {
+      {"Default", "A", true, false, true},
+      {"A", "A", true, true, true},  // trigger with trigger
+      {"A", "B", true, false, false},
+      {"B", "A", false, false, false},
+      {"Ghost", "Default", true, false, false},
+      {"Ghost", "Ghost", false, false, false},
+  };
+  std::vector<std::pair<Body, Body>> pairs;
+  float x = 0;
+  for (const Case& k : cases) {
+    Body a = MakeCircle("a", {x, 0});
+    Body b = MakeCircle("b", {x + 0.5f, 0});
+    a.object->SetLayer(Layers::NameToLayer(k.layerA));
+    b.object->SetLayer(Layers::NameToLayer(k.layerB));
+    a.collider->isTrigger = k.triggerA;
+    b.collider->isTrigger = k.triggerB;
+    pairs.emplace_back(a, b);
+    x += 10;
+  }
+  Steps(20);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const Case& k = cases[i];
+    auto& [a, b] = pairs[i];
+    SCOPED_TRACE(std::string(k.layerA) + "/" + k.layerB);
+    bool trigger = k.triggerA || k.triggerB;
+    size_t expected = k.meet ? 1 : 0;
+    EXPECT_EQ(a.rec->triggers.size(), trigger ? expected : 0);
+    EXPECT_EQ(b.rec->triggers.size(), trigger ? expected : 0);
+    EXPECT_EQ(a.rec->contacts.size(), trigger ? 0 : expected);
+    if (trigger && k.meet) {
+      EXPECT_EQ(a.rec->triggers[0].otherObject, b.object);
+      EXPECT_EQ(b.rec->triggers[0].otherCollider, a.collider);
+    }
+  }
+}
+
+TEST_F(PhysicsWorldTest, ChangingALayerAtRunTimeRefilters) {
+  Body a = MakeCircle("a", {0, 0});
+  Body b = MakeCircle("b", {0.5f, 0});
+  a.collider->isTrigger = true;
+  a.object->SetLayer(Layers::NameToLayer("Ghost"));
+  Steps(10);
+  EXPECT_TRUE(b.rec->triggers.empty());
+  a.object->SetLayer(0);
+  Steps(10);
+  EXPECT_EQ(b.rec->triggers.size(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, CarriedBodyMovesAndTurnsWithItsCarrierAndNeverTouchesIt) {
+  Body carrier = MakeCircle("carrier", {0, 0});
+  Body part = MakeCircle("part", {0.8f, 0}, 0.5f, carrier.object);  // overlaps the carrier
+  Body target = MakeCircle("target", {4.6f, 0});
+  target.rb->bodyType = BodyType::Static;
+  carrier.rb->SetVelocity({1, 0});
+  EXPECT_TRUE(part.rb->IsCarried());
+  EXPECT_EQ(part.rb->Carrier(), carrier.rb);
+  EXPECT_EQ(part.collider->AttachedBody(), carrier.rb);
+
+  // One second: the carrier turns 90 degrees, step by step, as game code does.
+  for (int i = 0; i < 50; ++i) {
+    carrier.rb->SetAngleDegrees(carrier.rb->AngleDegrees() + 1.8f);
+    part.rb->SetAngleDegrees(part.rb->AngleDegrees());  // carried parts re-write theirs
+    t.engine().RunFrame(0.02);
+  }
+  EXPECT_NEAR(carrier.rb->AngleDegrees(), 90, 1e-3f);
+  EXPECT_NEAR(carrier.object->Position().x, 1, 1e-3f);
+  EXPECT_NEAR(part.object->Position().x, 1, 1e-3f);
+  EXPECT_NEAR(part.object->Position().y, 0.8f, 1e-3f);
+  EXPECT_NEAR(part.object->ZAngle(), 90, 1e-3f);
+  EXPECT_NEAR(part.rb->Velocity().x, 1, 1e-4f);
+  EXPECT_TRUE(carrier.rec->contacts.empty());
+  EXPECT_TRUE(part.rec->contacts.empty());
+
+  // Turn back and fly into the target: the part's own object hears of it.
+  carrier.rb->SetAngleDegrees(0);
+  carrier.rb->SetVelocity({2, 0});
+  Steps(60);
+  ASSERT_EQ(part.rec->contacts.size(), 1u);
+  EXPECT_EQ(part.rec->contacts[0].otherObject, target.object);
+  EXPECT_EQ(part.rec->contacts[0].collider, part.collider);
+  ASSERT_EQ(target.rec->contacts.size(), 1u);
+  EXPECT_EQ(target.rec->contacts[0].otherObject, part.object);
+  EXPECT_TRUE(carrier.rec->contacts.empty());
+}
+
+TEST_F(PhysicsWorldTest, DetachingMakesAFreeBodyAtItsWorldPose) {
+  Body carrier = MakeCircle("carrier", {0, 0});
+  Body part = MakeCircle("part", {2, 0}, 0.5f, carrier.object);
+  carrier.rb->SetAngleDegrees(90);
+  carrier.rb->SetVelocity({1, 0});
+  Steps(5);  // 0.1 s
+  Vec3 before = part.object->Position();
+  EXPECT_NEAR(before.x, 0.1f, 1e-3f);
+  EXPECT_NEAR(before.y, 2, 1e-3f);
+
+  part.object->SetParent(nullptr);
+  EXPECT_FALSE(part.rb->IsCarried());
+  EXPECT_EQ(part.rb->Velocity(), Vec2(0, 0));
+  part.rb->SetVelocity({0, -3});
+  EXPECT_NEAR(part.object->ZAngle(), 90, 1e-3f);
+  Steps(5);
+  EXPECT_NEAR(part.object->Position().x, 0.1f, 1e-3f);
+  EXPECT_NEAR(part.object->Position().y, 2 - 0.3f, 1e-3f);
+  EXPECT_NEAR(carrier.object->Position().x, 0.2f, 1e-3f);
+  EXPECT_EQ(part.rb->Velocity(), Vec2(0, -3));
+}
+
+TEST_F(PhysicsWorldTest, HandlersMayReparentDestroyAndCreateBodies) {
+  // A sticky-like absorber: whatever it touches is carried from then on.
+  Body ship = MakeCircle("ship", {0, 0});
+  Body rock = MakeCircle("rock", {3, 0});
+  Body bomb = MakeCircle("bomb", {2, -3});
+  ship.rb->SetVelocity({2, 0});
+  ship.rec->onContact = [&](const Contact& c) {
+    Object* other = c.otherObject;
+    if (other == bomb.object) {
+      Object::Destroy(other);
+      MakeCircle("shard", {0, -10});
+    } else {
+      other->SetParent(ship.object);
+      ship.rb->SetVelocity({0, -2});  // turn towards the bomb, rock in tow
+    }
+  };
+  Steps(150);
+  ASSERT_EQ(ship.rec->contacts.size(), 2u);
+  EXPECT_EQ(ship.rec->contacts[0].otherObject, rock.object);
+  EXPECT_EQ(rock.rec->contacts.size(), 1u);  // no second beginning after being carried
+  EXPECT_TRUE(rock.rb->IsCarried());
+  EXPECT_NE(t.engine().FindObject("shard"), nullptr);
+  EXPECT_EQ(t.engine().FindObject("bomb"), nullptr);
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
+TEST_F(PhysicsWorldTest, ADestroyedTargetIsSkipped) {
+  Body a = MakeCircle("a", {0, 0});
+  Body b = MakeCircle("b", {0.5f, 0});
+  Recorder* second = a.object->AddComponent<Recorder>();
+  a.rec->onContact = [&](const Contact&) { Object::Destroy(b.object); };
+  Steps(3);
+  EXPECT_EQ(second->contacts.size(), 1u);  // every component of the object hears
+  EXPECT_EQ(t.engine().FindObject("b"), nullptr);
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
+TEST_F(PhysicsWorldTest, OverlapQueriesRespectLayersAndSeeNewColliders) {
+  Body a = MakeCircle("a", {0, 0});
+  a.object->SetLayer(Layers::NameToLayer("A"));
+  Body trig = MakeCircle("trig", {5, 0});
+  trig.collider->isTrigger = true;
+  uint32_t maskA = Physics2D::LayerMask({"A"});
+  EXPECT_EQ(maskA, 1u << 1);
+  // No physics step has run yet.
+  EXPECT_EQ(Physics2D::OverlapCircle({0.6f, 0}, 0.2f, maskA), a.collider);
+  EXPECT_EQ(Physics2D::OverlapCircle({0.6f, 0}, 0.2f, Physics2D::LayerMask({"B", "Default"})), nullptr);
+  EXPECT_EQ(Physics2D::OverlapCircle({0.8f, 0}, 0.2f, maskA), nullptr);
+  EXPECT_EQ(Physics2D::OverlapBox({0, 1}, {1, 1.2f}, 0, maskA), a.collider);
+  EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), trig.collider);
+  EXPECT_EQ(Physics2D::OverlapPoint({5, 0}, Physics2D::ALL_LAYERS, false), nullptr);
+  std::vector<Collider*> all;
+  EXPECT_EQ(Physics2D::OverlapCircleAll({2.5f, 0}, 2.2f, all), 2);
+  a.object->SetPosition({20, 0, 0});
+  EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 0.2f, maskA), nullptr);
+  EXPECT_TRUE(Physics2D::LayersCollide(0, 1));
+  EXPECT_FALSE(Physics2D::LayersCollide(1, 2));
+}
+
+TEST_F(PhysicsWorldTest, HeavyBodyKeepsItsCourse) {
+  Body heavy = MakeCircle("heavy", {0, 0});
+  heavy.rb->mass = 10000;
+  heavy.rb->SetVelocity({1, 0});
+  std::vector<Body> light;
+  for (int i = 0; i < 5; ++i) light.push_back(MakeCircle("light", {1.5f, -1.0f + 0.5f * i}, 0.3f));
+  Steps(100);
+  EXPECT_GE(heavy.rec->contacts.size(), 3u);
+  EXPECT_NEAR(heavy.rb->Velocity().x, 1, 2e-3f);
+  EXPECT_NEAR(heavy.rb->Velocity().y, 0, 2e-3f);
+  EXPECT_GT(light[2].rb->Velocity().x, 0.9f);  // pushed along
+}
+
+TEST_F(PhysicsWorldTest, DeactivationRemovesTheBodyAndReactivationRestoresIt) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  ASSERT_NE(w, nullptr);
+  Body a = MakeCircle("a", {0, 0});
+  Body b = MakeCircle("b", {3, 0});
+  Steps(1);
+  EXPECT_EQ(w->BodyCount(), 2);
+  b.object->SetActive(false);
+  EXPECT_EQ(w->BodyCount(), 1);
+  a.rb->SetVelocity({3, 0});
+  Steps(50);
+  EXPECT_TRUE(a.rec->contacts.empty());
+  a.rb->SetVelocity({0, 0});
+  a.object->SetPosition({3.2f, 0, 0});
+  b.object->SetActive(true);
+  Steps(1);
+  EXPECT_EQ(w->BodyCount(), 2);
+  EXPECT_EQ(a.rec->contacts.size(), 1u);
+  Object::Destroy(a.object);
+  Steps(1);
+  EXPECT_EQ(w->BodyCount(), 1);
+}
+
+TEST_F(PhysicsWorldTest, GameDrivenAngleIsExactAndShapesFollowIt) {
+  Object* o = Object::Create("bar");
+  auto* rb = o->AddComponent<Rigidbody2D>();
+  auto* box = o->AddComponent<BoxCollider2D>();
+  box->size = {4, 0.2f};
+  for (int i = 0; i < 30; ++i) {
+    rb->SetAngleDegrees(rb->AngleDegrees() + 3);
+    t.engine().RunFrame(0.02);
+  }
+  EXPECT_EQ(rb->AngleDegrees(), 90.0f);
+  EXPECT_NEAR(o->ZAngle(), 90, 1e-4f);
+  EXPECT_EQ(Physics2D::OverlapPoint({0, 1.8f}), box);
+  EXPECT_EQ(Physics2D::OverlapPoint({1.8f, 0}), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, StaticCollidersFollowTheirObjectAndScaleApplies) {
+  Object* wall = Object::Create("wall");
+  wall->SetLocalScale({2, 2, 1});
+  auto* poly = wall->AddComponent<PolygonCollider2D>();
+  // An L shape: not convex, so it is split.
+  poly->points = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+  EXPECT_EQ(Physics2D::OverlapPoint({3.5f, 1}), poly);
+  EXPECT_EQ(Physics2D::OverlapPoint({3, 3}), nullptr);  // the notch
+  EXPECT_EQ(Physics2D::OverlapPoint({1, 3.5f}), poly);
+  EXPECT_EQ(poly->AttachedBody(), nullptr);
+  wall->SetPosition({10, 0, 0});
+  EXPECT_EQ(Physics2D::OverlapPoint({11, 1}), poly);
+  EXPECT_EQ(Physics2D::OverlapPoint({1, 1}), nullptr);
+  Body ball = MakeCircle("ball", {14, 1}, 0.5f);
+  ball.rb->SetVelocity({-3, 0});
+  Steps(5);
+  EXPECT_EQ(ball.rec->contacts.size(), 1u);
+}
+
+TEST(PhysicsSettingsTest, BadEntriesAreReportedAndLeftOut) {
+  LogCapture log;
+  Json j = Json::parse(R"({"layers": ["Default", "A"], "ignore": [["A", "Nope"], ["A"], ["A", "A"]], "gravity": 3})");
+  PhysicsSettings s = PhysicsSettings::FromJson(j, "PhysicsSettings.json");
+  EXPECT_EQ(log.Count(LogLevel::Error, "PhysicsSettings.json: /ignore/0/1: unknown layer \"Nope\""), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "PhysicsSettings.json: /ignore/1: expected a pair of layer names"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "PhysicsSettings.json: /gravity: expected [x, y]"), 1);
+  EXPECT_TRUE(s.Collide(0, 1));
+  EXPECT_FALSE(s.Collide(1, 1));
+  EXPECT_EQ(s.Gravity(), Vec2(0, -9.81f));
+}
+
+}  // namespace
