@@ -1,0 +1,35 @@
+#pragma once
+// Frame step 7: advances every enabled Animator, in the order they were
+// enabled. Animators enabled during the step start advancing next frame.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/core/Facility.h"
+
+namespace platform {
+
+class Animator;
+class Engine;
+
+class AnimationFacility : public Facility {
+ public:
+  static constexpr int ORDER = 320;
+
+  /// The running engine's facility, or nullptr.
+  static AnimationFacility* Current();
+
+  void Add(Animator* animator);
+  void Remove(Animator* animator);
+  size_t Count() const { return _animators.size() - _holes; }
+
+  void Animate(float dt) override;
+  void Shutdown() override;
+
+ private:
+  void Compact();
+  std::vector<Animator*> _animators;
+  size_t _holes = 0;
+};
+
+}  // namespace platform

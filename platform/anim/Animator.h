@@ -1,0 +1,122 @@
+#pragma once
+// Plays an AnimatorController on its object: keeps the parameter values and
+// the current state and time of every layer, applies the clips' curves to the
+// object and its descendants, and calls the clips' events as operations by
+// name on the components of its own object (Object::CallOperation).
+//
+// Animators advance at frame step 7 (AnimationFacility), in the order they
+// were enabled, with the scaled frame time, or the unscaled one when
+// `updateMode` is "unscaled" (screens that animate while the game is
+// stopped). On enable every layer starts its default state at time 0 with
+// the parameters at their defaults; the controller's defaults come back on
+// each enable.
+//
+// Time is normalized per state: 0 at its start, 1 after one pass; it keeps
+// growing (a looping state wraps its pose and events, a non-looping one holds
+// its last pose). Events fire in time order, exactly once each time the
+// playback passes their time, also when one frame passes several of them or
+// wraps a loop several times. An event whose operation no component of the
+// object has logs an error naming the controller and the operation.
+//
+// Misuse (an unknown parameter or state, a parameter of the other type, no
+// controller) logs an error and changes nothing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+
+class Tintable;
+class UIRect;
+
+enum class AnimatorUpdateMode : uint8_t { Scaled, Unscaled };
+
+template <>
+struct FieldTraits<AnimatorUpdateMode, void> {
+  static void Load(const Json& j, AnimatorUpdateMode& out, FieldContext& ctx);
+  static void Copy(const AnimatorUpdateMode& s, AnimatorUpdateMode& d, const CloneContext&) { d = s; }
+};
+
+class Animator : public Component {
+ public:
+  /// The state machine to play (designer field: a resource path).
+  std::shared_ptr<AnimatorController> controller;
+  /// "scaled" (game time) or "unscaled" (real time).
+  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Scaled;
+
+  static void Describe(TypeBuilder<Animator>& t);
+
+  /// Id of a state's full path "Layer.State", as CurrentStateId reports it.
+  static uint32_t StateId(std::string_view layerDotState) { return AnimatorController::StateId(layerDotState); }
+
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  /// Sets a trigger; it stays set until a transition consumes it.
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+
+  int LayerCount() const;
+  /// The current state's full path id on `layer`; 0 for a missing layer.
+  uint32_t CurrentStateId(int layer) const;
+  /// Whether `layer` plays the state named "State" (or "Layer.State").
+  bool IsInState(int layer, std::string_view stateName) const;
+  /// Normalized time of the current state of `layer` (0 for a missing layer).
+  float NormalizedTime(int layer) const;
+  /// Switches `layer` to a state ("State" or "Layer.State") at a normalized
+  /// time; events at exactly that time fire in the next advance.
+  void Play(std::string_view stateName, int layer = 0, float normalizedTime = 0);
+  /// The same by full path id (CurrentStateId).
+  void Play(uint32_t stateId, int layer, float normalizedTime);
+
+  /// Advances every layer by `dt` seconds: time, events, transitions, pose.
+  /// Called by the animation facility; tests may call it directly.
+  void Advance(float dt);
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  struct LayerRun {
+    int state = 0;
+    double time = 0;      // normalized
+    bool fresh = true;    // entered or played since the last advance
+    uint32_t epoch = 0;   // bumped on every state change
+  };
+  struct Binding {
+    Ref<Object> target;
+    Ref<Component> rect;  // UIRect of the target, when it has one
+    std::vector<Ref<Component>> tints;  // components implementing Tintable
+    size_t hint = 0;
+  };
+
+  void Reset();
+  void Bind();
+  bool Usable(const char* what) const;
+  int ParameterIndex(std::string_view name, ParameterType type, const char* what) const;
+  void Enter(int layer, int state, double time);
+  void FireEvents(int layer, double from, double to, bool inclusive);
+  bool TryTransitions(int layer, double from, double to);
+  bool Holds(const AnimatorTransition& t, const AnimatorState& s, double from, double to, bool fresh) const;
+  void ApplyPose(int layer);
+  size_t StateIndex(int layer, int state) const { return _stateBase[static_cast<size_t>(layer)] + static_cast<size_t>(state); }
+
+  std::shared_ptr<AnimatorController> _bound;  // controller the runtime state belongs to
+  std::vector<uint8_t> _values;                // parameter values
+  std::vector<LayerRun> _layers;
+  std::vector<size_t> _stateBase;              // first global state index per layer
+  std::vector<size_t> _bindingBase;            // first binding per global state (+1 sentinel)
+  std::vector<Binding> _bindings;
+  size_t _registrySlot = static_cast<size_t>(-1);
+  friend class AnimationFacility;
+};
+
+}  // namespace platform

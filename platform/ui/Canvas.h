@@ -1,0 +1,72 @@
+#pragma once
+// The root of a user interface. Every UIRect below a Canvas object is laid
+// out inside the canvas rectangle and drawn by the UI facility.
+//
+// Screen space ("space": "screen", the default): the canvas covers the
+// screen. Its units are reference pixels of `referenceResolution`
+// (1920x1080); ScaleFactor() screen pixels make one unit:
+//   "scaleMode": "height"  screen height / reference height (the default:
+//                          the interface keeps its height, wider screens
+//                          show more at the sides)
+//   "scaleMode": "min"     the smaller of the width and height ratios (the
+//                          whole reference area always fits)
+// The canvas object's own transform is ignored; canvas point (0, 0) is the
+// screen's bottom-left corner.
+//
+// World space ("space": "world"): the canvas rectangle is `worldSize`
+// canvas units centred on the canvas object, and canvas units go through
+// the object's world transform (scale the object to size the units).
+//
+// Canvases draw in ascending `sortOrder` (DrawList order), elements of one
+// canvas in hierarchy order: later siblings and children on top.
+
+#include <cstdint>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+
+enum class CanvasSpace : uint8_t { Screen, World };
+enum class CanvasScaleMode : uint8_t { MatchHeight, Shrink };
+
+template <>
+struct FieldTraits<CanvasSpace, void> {
+  static void Load(const Json& j, CanvasSpace& out, FieldContext& ctx);
+  static void Copy(const CanvasSpace& s, CanvasSpace& d, const CloneContext&) { d = s; }
+};
+template <>
+struct FieldTraits<CanvasScaleMode, void> {
+  static void Load(const Json& j, CanvasScaleMode& out, FieldContext& ctx);
+  static void Copy(const CanvasScaleMode& s, CanvasScaleMode& d, const CloneContext&) { d = s; }
+};
+
+class Canvas : public Component {
+ public:
+  static constexpr float REFERENCE_WIDTH = 1920;
+  static constexpr float REFERENCE_HEIGHT = 1080;
+
+  CanvasSpace space = CanvasSpace::Screen;
+  Vec2 referenceResolution{REFERENCE_WIDTH, REFERENCE_HEIGHT};
+  CanvasScaleMode scaleMode = CanvasScaleMode::MatchHeight;
+  /// World space: size of the canvas rectangle in canvas units.
+  Vec2 worldSize{0, 0};
+  /// Draw order of the whole canvas among drawings of its space.
+  int sortOrder = 0;
+
+  static void Describe(TypeBuilder<Canvas>& t);
+
+  /// Screen space: screen pixels per canvas unit. World space: 1.
+  float ScaleFactor() const;
+  /// The canvas rectangle in canvas units (screen space: from (0, 0)).
+  Rect RootRect() const;
+  /// A canvas point in screen pixels (screen space) or world units (world).
+  Vec2 ToOutput(Vec2 canvasPoint) const;
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// A filled rectangle with optionally rounded corners, the size of its UIRect.
+// Drawn colour = color x tint (animation) x state colour (a Button).
+// With `raycastTarget` it receives pointer notifications (the default).
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/render/Tintable.h"
+
+namespace platform {
+
+class Image : public Component, public Tintable {
+ public:
+  Color color{1, 1, 1, 1};
+  /// Corner radius in canvas units (0: square corners).
+  float cornerRadius = 0;
+  bool raycastTarget = true;
+  Color tint{1, 1, 1, 1};
+
+  static void Describe(TypeBuilder<Image>& t);
+
+  Color GetTint() const override { return tint; }
+  void SetTint(Color c) override { tint = c; }
+  /// The look a Button gives its image (hover, pressed, disabled).
+  void SetStateColor(Color c) { _stateColor = c; }
+  Color StateColor() const { return _stateColor; }
+  /// color x tint x state colour.
+  Color DrawColor() const;
+
+ private:
+  Color _stateColor{1, 1, 1, 1};
+};
+
+}  // namespace platform

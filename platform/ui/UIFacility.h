@@ -1,0 +1,71 @@
+#pragma once
+// The UI kit's facility. At frame step 4 it routes the pointers of
+// Input::Pointers() to the top-most element under each one; at step 10 it
+// draws every canvas through the draw list.
+//
+// Routing, per pointer (touches 0, 1, ...; the mouse -1):
+//   - the element under it is the last drawn (later siblings and children
+//     on top) active element whose Image or Label is a raycast target and
+//     contains the point;
+//   - enter and exit when that element changes (a touch that lifts exits);
+//   - down to the element under it when it is pressed; up, when released,
+//     to the element that received the down of the same pointer id (wherever
+//     the pointer is), then click when it is released over that element;
+//   - drag to the pressed element while it moves, the wheel to the element
+//     under the mouse; both also reach the nearest enclosing ScrollView.
+// Each notification goes to every component of the element's object, in
+// component order. Notifications of one pointer come in the order enter,
+// down, drag, up, click, exit.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/core/Facility.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/render/DrawList.h"
+
+namespace platform {
+
+class Canvas;
+class Object;
+
+class UIFacility : public Facility, public Drawable {
+ public:
+  static constexpr int ORDER = 300;
+
+  UIFacility();
+  ~UIFacility() override;
+
+  /// The running engine's facility, or nullptr.
+  static UIFacility* Current();
+
+  void AddCanvas(Canvas* canvas);
+  void RemoveCanvas(Canvas* canvas);
+
+  /// The object of the top-most raycast target at a screen point, or nullptr.
+  Object* HitTest(Vec2 pixels);
+
+  void AfterInput() override;
+  void Draw(DrawList& list) override;
+  void Shutdown() override;
+
+ private:
+  struct Node;
+  struct Track {
+    int pointerId = 0;
+    Ref<Object> hovered;
+    Ref<Object> pressed;
+    bool seen = false;
+  };
+  void Collect(bool forDrawing);
+  void CollectCanvas(Canvas* canvas, bool forDrawing);
+  Track& TrackFor(int pointerId);
+
+  std::vector<Canvas*> _canvases;
+  std::vector<Node> _nodes;  // scratch: elements of all canvases in draw order
+  std::vector<Track> _tracks;
+  std::vector<Object*> _stack;  // scratch for traversal
+};
+
+}  // namespace platform

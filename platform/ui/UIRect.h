@@ -1,0 +1,57 @@
+#pragma once
+// A layout rectangle of the UI kit. Its parent rectangle is the nearest
+// ancestor's UIRect, or the Canvas rectangle for a top element.
+//
+//   anchor box  = parent rect scaled by anchorMin .. anchorMax (fractions:
+//                 0 left or bottom, 1 right or top)
+//   size        = anchor box size + sizeDelta
+//   pivot point = anchor box point at `pivot` + anchoredPosition
+//
+// Rect() is the rectangle in the element's own units, relative to its pivot.
+// The object's local z rotation and x, y scale turn and scale the element
+// about its pivot (animations use them); its local position is not used:
+// move an element with anchoredPosition (a clip's "position" curve does).
+//
+// Everything is computed from the current fields on demand, so a change is
+// seen at once, with no layout step to wait for.
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+
+class Canvas;
+struct Affine2;
+
+class UIRect : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 sizeDelta{100, 100};
+  Vec2 anchoredPosition{0, 0};
+
+  static void Describe(TypeBuilder<UIRect>& t);
+
+  void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
+  /// The rectangle in local units, relative to the pivot.
+  platform::Rect Rect() const;
+  /// The four corners, bottom-left, top-left, top-right, bottom-right: screen
+  /// pixels (origin bottom-left) under a screen-space canvas, world units
+  /// under a world-space one. Without a canvas, as under a default
+  /// screen-space canvas.
+  void GetWorldCorners(Vec3 out[4]) const;
+  /// Whether a screen point (pixels) lies inside the element (screen-space
+  /// canvases; rotation and scale included).
+  bool ContainsScreenPoint(Vec2 pixels) const;
+  /// The canvas this element belongs to, or nullptr.
+  Canvas* GetCanvas() const;
+
+  /// Local-to-canvas transform and local rectangle (used by the UI facility).
+  void ComputeInCanvas(Affine2& toCanvas, platform::Rect& local) const;
+  /// Local rectangle and pivot offset inside a parent rectangle.
+  void PlaceIn(const platform::Rect& parent, platform::Rect& local, Vec2& pivotInParent) const;
+};
+
+}  // namespace platform
