@@ -1,0 +1,132 @@
+// Per-step cost of the physics layer against raw Box2D stepping the same
+// bodies: small circles on a grid, gravity 0, 50 Hz, one in ten created
+// touching a neighbour and every body drifting, so contacts begin and end.
+// Counters: raw_ms and layer_ms per step, and layer/raw as "ratio". With
+// angles=1 game code also writes every body's angle each step, as the
+// sticky bodies do.
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float DT = 0.02f;
+constexpr float RADIUS = 0.1f;
+constexpr float SPACING = 0.3f;
+constexpr int WARM_STEPS = 5;
+
+struct Seed {
+  Vec2 position, velocity;
+};
+
+std::vector<Seed> Layout(int n) {
+  std::vector<Seed> out;
+  int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+  for (int i = 0; i < n; ++i) {
+    float x = static_cast<float>(i % side) * SPACING, y = static_cast<float>(i / side) * SPACING;
+    if (i % 10 == 1) x -= SPACING - 1.5f * RADIUS;  // touching its neighbour
+    float vx = 0.2f * std::sin(static_cast<float>(i) * 12.9898f), vy = 0.2f * std::cos(static_cast<float>(i) * 78.233f);
+    out.push_back({{x, y}, {vx, vy}});
+  }
+  return out;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void BM_PhysicsStep(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool angles = state.range(1) != 0;
+  std::vector<Seed> seeds = Layout(n);
+
+  b2World raw(b2Vec2(0, 0));
+  std::vector<b2Body*> rawBodies;
+  for (const Seed& s : seeds) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.fixedRotation = true;
+    def.position.Set(s.position.x, s.position.y);
+    def.linearVelocity.Set(s.velocity.x, s.velocity.y);
+    b2Body* body = raw.CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = RADIUS;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.density = 1;
+    fd.friction = 0.4f;
+    body->CreateFixture(&fd);
+    rawBodies.push_back(body);
+  }
+
+  LogCapture quiet;
+  EngineOptions options;
+  options.contentDir = ZARNOCK_CONTENT_DIR;
+  options.loadFirstScene = false;
+  Engine engine(options);
+  engine.Start();
+  std::vector<Rigidbody2D*> bodies;
+  for (const Seed& s : seeds) {
+    Object* o = Object::Create("body");
+    o->SetPosition({s.position.x, s.position.y, 0});
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    o->AddComponent<CircleCollider2D>()->radius = RADIUS;
+    rb->SetVelocity(s.velocity);
+    bodies.push_back(rb);
+  }
+  PhysicsWorld* world = PhysicsWorld::Current();
+
+  float angle = 0;
+  auto layerStep = [&] {
+    if (angles) {
+      angle += 0.5f;
+      for (Rigidbody2D* rb : bodies) rb->SetAngleDegrees(angle);
+    }
+    world->PhysicsStep(DT);
+  };
+  auto rawStep = [&] {
+    if (angles) {
+      for (b2Body* b : rawBodies) b->SetTransform(b->GetPosition(), angle * DEG2RAD);
+    }
+    raw.Step(DT, 8, 3);
+  };
+  for (int i = 0; i < WARM_STEPS; ++i) {
+    rawStep();
+    layerStep();
+  }
+
+  double rawMs = 0, layerMs = 0;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    rawStep();
+    auto t1 = std::chrono::steady_clock::now();
+    layerStep();
+    auto t2 = std::chrono::steady_clock::now();
+    rawMs += Ms(t1 - t0);
+    layerMs += Ms(t2 - t1);
+    ++steps;
+  }
+  state.counters["raw_ms"] = rawMs / static_cast<double>(steps);
+  state.counters["layer_ms"] = layerMs / static_cast<double>(steps);
+  state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PhysicsStep)->ArgNames({"bodies", "angles"})->Args({1000, 0})->Args({5000, 0})->Args({1000, 1})->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
