@@ -84,7 +84,10 @@ void Rigidbody2D::SetAngleDegrees(float degrees) {
 
 Vec2 Rigidbody2D::Position() const { return GetObject() ? GetObject()->Position().XY() : Vec2{}; }
 
-bool Rigidbody2D::IsCarried() const { return Carrier() != this && Carrier() != nullptr; }
+bool Rigidbody2D::IsCarried() const {
+  const Rigidbody2D* c = Carrier();
+  return c && c != this;
+}
 
 Rigidbody2D* Rigidbody2D::Carrier() const {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->Flush();

@@ -11,6 +11,10 @@
 // Detaching it to the top of the hierarchy makes it a free body again at its
 // world pose, at rest until game code sets a velocity.
 //
+// Box2D meets kinematic and static bodies only with dynamic ones (triggers
+// too), so bodies that must detect each other, like lethal trash checking
+// its spawn area against another, are dynamic; a large mass keeps them put.
+//
 // Designer fields are read when the body is (re)built: on enable, on
 // re-parenting, or on Refresh().
 

@@ -8,6 +8,8 @@
 #include "TestEngine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Physics2D.h"
@@ -227,6 +229,27 @@ TEST_F(PhysicsWorldTest, HandlersMayReparentDestroyAndCreateBodies) {
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
+TEST_F(PhysicsWorldTest, ATouchingPairDoesNotBeginAgainWhenCarryingChanges) {
+  Body carrier = MakeCircle("carrier", {0, 5});
+  Body k = MakeCircle("k", {0, 0});
+  Body l = MakeCircle("l", {0.8f, 0});
+  l.collider->isTrigger = true;
+  Steps(5);
+  ASSERT_EQ(k.rec->triggers.size(), 1u);
+  k.object->SetParent(carrier.object);
+  Steps(5);
+  k.object->SetParent(nullptr);
+  Steps(5);
+  EXPECT_EQ(k.rec->triggers.size(), 1u);
+  EXPECT_EQ(l.rec->triggers.size(), 1u);
+  // Once apart, touching again is a new beginning.
+  l.object->SetPosition({5, 0, 0});
+  Steps(2);
+  l.object->SetPosition({0.8f, 0, 0});
+  Steps(2);
+  EXPECT_EQ(k.rec->triggers.size(), 2u);
+}
+
 TEST_F(PhysicsWorldTest, ADestroyedTargetIsSkipped) {
   Body a = MakeCircle("a", {0, 0});
   Body b = MakeCircle("b", {0.5f, 0});
@@ -328,6 +351,31 @@ TEST_F(PhysicsWorldTest, StaticCollidersFollowTheirObjectAndScaleApplies) {
   ball.rb->SetVelocity({-3, 0});
   Steps(5);
   EXPECT_EQ(ball.rec->contacts.size(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, TemplatesDescribeBodiesAndColliders) {
+  auto crate = Resources::Require<Template>("Templates/Crate");
+  Object* o = Object::Instantiate(*crate, Vec3{10, 0, 0}, Quat::Identity());
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rb->bodyType, BodyType::Kinematic);
+  EXPECT_EQ(rb->mass, 5);
+  auto* box = o->GetComponent<BoxCollider2D>();
+  EXPECT_EQ(box->size, Vec2(2, 1));
+  EXPECT_FLOAT_EQ(box->friction, 0.1f);
+  EXPECT_EQ(Physics2D::OverlapPoint({11.4f, 0}, Physics2D::LayerMask({"A"})), box);
+  Collider* sensor = Physics2D::OverlapPoint({10, 3}, Physics2D::LayerMask({"B"}));
+  ASSERT_NE(sensor, nullptr);
+  EXPECT_TRUE(sensor->isTrigger);
+  EXPECT_EQ(sensor->AttachedBody(), rb);
+
+  try {
+    auto bad = Resources::Require<Template>("Templates/BadBody");
+    Object::Instantiate(*bad);
+    ADD_FAILURE() << "a bad body type was accepted";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("bodyType"), std::string::npos) << e.what();
+  }
 }
 
 TEST(PhysicsSettingsTest, BadEntriesAreReportedAndLeftOut) {
