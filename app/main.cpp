@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderFacility.h"
 
 namespace {
 
@@ -29,19 +30,26 @@ int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
   return 0;
 }
 
+// Paces frames to the target frame rate on a fixed schedule, so time lost
+// oversleeping one frame is made up in the next; a frame that runs late
+// restarts the schedule instead of rushing to catch up.
 int RunWindow(platform::Engine& engine) {
   using Clock = std::chrono::steady_clock;
+  constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
+  auto next = last;
   while (!engine.HasShutDown()) {
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     engine.RunFrame(dt);
     int target = platform::Time::TargetFrameRate();
-    if (target > 0) {
-      auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
-      std::this_thread::sleep_until(next);
-    }
+    if (target <= 0) target = DEFAULT_FPS;
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+    next += period;
+    auto after = Clock::now();
+    if (next < after - period) next = after;
+    std::this_thread::sleep_until(next);
   }
   return 0;
 }
@@ -102,6 +110,14 @@ int main(int argc, char** argv) {
   }
 
   platform::Engine engine(opts);
+  if (!cl.headless) {
+    auto* render = engine.GetFacility<platform::RenderFacility>();
+    if (!render || !render->Ready()) {
+      std::fprintf(stderr, "zarnock: %s; run with --headless to play without a window\n",
+                   render ? render->Error().c_str() : "no display available (no renderer)");
+      return 1;
+    }
+  }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
   engine.Start();
   return cl.headless ? RunHeadless(engine, cl) : RunWindow(engine);

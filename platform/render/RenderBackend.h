@@ -2,12 +2,11 @@
 // What the render facility hands a frame to: the SDL window or the headless
 // software renderer. Backends live under platform/backends/.
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Picture.h"
 
 namespace platform {
 
@@ -18,14 +17,6 @@ struct RenderView {
   float angle = 0;              // camera z rotation, degrees
   float unitsPerPixel = 0.01f;  // world units per screen pixel
   Color background{0, 0, 0, 1};
-};
-
-/// A frame read back as tightly packed 8-bit RGB rows, top row first.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  /// The colour at (x, y) pixels from the bottom-left corner.
-  Color At(int x, int y) const;
 };
 
 class RenderBackend {

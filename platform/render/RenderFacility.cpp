@@ -1,5 +1,7 @@
 #include "platform/render/RenderFacility.h"
 
+#include "platform/backends/sdl/SdlWindowBackend.h"
+#include "platform/backends/software/SoftwareBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -14,15 +16,13 @@ std::unique_ptr<Facility> MakeRenderFacility(Engine& engine) { return std::make_
 
 ZK_FACILITY(RenderFacility::ORDER, &MakeRenderFacility);
 
-Color Picture::At(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-  size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-  return {rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f, 1};
-}
-
 RenderFacility::RenderFacility(Engine& engine) : _engine(engine) {
   Screen::SetSize(engine.Options().width, engine.Options().height);
   Screen::SetFullScreen(false);
+  if (!engine.Options().headless) {
+    _backend = SdlWindowBackend::Open(engine.Options().width, engine.Options().height, _error);
+    _ready = _backend != nullptr;
+  }
 }
 
 RenderFacility::~RenderFacility() = default;
@@ -54,7 +54,9 @@ void RenderFacility::Render() {
     view.background = cam->backgroundColor;
   }
   std::string shot = _engine.TakeScreenshotRequest();
+  if (!_backend && _engine.Options().headless) _backend = std::make_unique<SoftwareBackend>();
   if (_backend) _backend->Present(_list, view, shot);
+  else if (!shot.empty()) Log::Error("screenshot \"" + shot + "\": no window to take it from");
 }
 
 void RenderFacility::Shutdown() { _backend.reset(); }

@@ -1,0 +1,62 @@
+#pragma once
+// Draws a sorted DrawList on an SDL renderer (the window's, or a software
+// renderer on a surface): shapes become coloured triangles sent in as few
+// SDL_RenderGeometry calls as the text between them allows; text comes from
+// SdlTextCache. Scratch buffers are kept, so shapes do not allocate once warm.
+
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+#include "platform/backends/sdl/SdlTextCache.h"
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Picture.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/render/Triangulator.h"
+
+namespace platform {
+
+class SdlPainter {
+ public:
+  /// Largest miter of a polygon outline, in half widths.
+  static constexpr float MITER_LIMIT = 3.0f;
+  /// Largest distance, in pixels, between a curve and its polygon.
+  static constexpr float CURVE_TOLERANCE = 0.25f;
+
+  explicit SdlPainter(SDL_Renderer* renderer);
+
+  /// Clears to the view's background and draws the list on a target of
+  /// `width` x `height` pixels.
+  void Paint(const DrawList& list, const RenderView& view, int width, int height);
+  /// Reads the current target back (before it is presented).
+  bool ReadPixels(Picture& out, int width, int height);
+
+ private:
+  Vec2 ToPixels(Vec2 p, DrawSpace space) const;
+  float ToPixelLength(float length, DrawSpace space) const;
+  static int CurveSegments(float radiusPixels, float arcFraction);
+  uint32_t Vertex(Vec2 p, SDL_Color c);
+  void FillConvexFan(Vec2 centre, uint32_t first, uint32_t count, SDL_Color c);
+  void AddPolygon(const DrawCommand& cmd, const std::vector<Vec2>& points);
+  void AddOutline(const DrawCommand& cmd, const std::vector<Vec2>& points);
+  void AddCircle(const DrawCommand& cmd, const std::vector<Vec2>& points);
+  void AddRing(const DrawCommand& cmd, const std::vector<Vec2>& points);
+  void AddRoundedRect(const DrawCommand& cmd);
+  void DrawText(const DrawCommand& cmd, const std::vector<Vec2>& points);
+  void Flush();
+
+  SDL_Renderer* _renderer;
+  SdlTextCache _text;
+  Triangulator _triangulator;
+  std::vector<SDL_Vertex> _vertices;
+  std::vector<int> _indices;
+  std::vector<Vec2> _scratch;
+
+  // The frame being painted.
+  RenderView _view;
+  float _cos = 1, _sin = 0;
+  float _width = 0, _height = 0;
+};
+
+}  // namespace platform

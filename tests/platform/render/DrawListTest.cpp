@@ -1,0 +1,86 @@
+#include "platform/render/DrawList.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using platform::DrawCommand;
+using platform::DrawList;
+using platform::DrawRegistry;
+using platform::DrawSpace;
+using platform::Vec2;
+
+namespace {
+
+TEST(DrawList, SortsWorldBeforeScreenThenByOrderKeepingSubmissionOrder) {
+  DrawList list;
+  const Vec2 tri[] = {{0, 0}, {1, 0}, {0, 1}};
+  list.Polygon(tri, {}, 5, DrawSpace::Screen);            // 0
+  list.Circle({0, 0}, 1, {}, 5);                          // 1
+  list.Polygon(tri, {}, -3);                              // 2
+  list.RoundedRect({0, 0, 1, 1}, 0, {}, -50);             // 3 (screen)
+  list.Text("a", {0, 0}, 1, {}, platform::TextAlign::Left, 5);  // 4
+  list.Circle({0, 0}, 1, {}, -3);                         // 5
+  list.Sort();
+  std::vector<uint32_t> seq;
+  for (const DrawCommand& c : list.Commands()) seq.push_back(c.sequence);
+  EXPECT_EQ(seq, (std::vector<uint32_t>{2, 5, 1, 4, 3, 0}));
+  // Points stay addressable after sorting.
+  const DrawCommand& poly = list.Commands()[0];
+  EXPECT_EQ(poly.count, 3u);
+  EXPECT_EQ(list.Points()[poly.first + 1], (Vec2{1, 0}));
+}
+
+TEST(DrawList, DropsDrawingsThatCannotShow) {
+  DrawList list;
+  const Vec2 two[] = {{0, 0}, {1, 0}};
+  list.Polygon(two, {}, 0);
+  list.Circle({0, 0}, 0, {}, 0);
+  list.CircleOutline({0, 0}, 1, {}, 0, 0);
+  list.RoundedRect({0, 0, 0, 5}, 1, {}, 0);
+  list.Text("", {0, 0}, 1, {}, platform::TextAlign::Left, 0);
+  EXPECT_TRUE(list.Commands().empty());
+  list.RoundedRect({0, 0, 4, 2}, 9, {}, 0);
+  ASSERT_EQ(list.Commands().size(), 1u);
+  EXPECT_EQ(list.Commands()[0].radius, 1);  // corner radius limited to half the short side
+}
+
+struct Probe : platform::Drawable {
+  int id;
+  std::vector<int>* log;
+  Probe(int i, std::vector<int>* l) : id(i), log(l) {}
+  void Draw(DrawList&) override { log->push_back(id); }
+};
+
+TEST(DrawRegistry, KeepsRegistrationOrderThroughRemovals) {
+  std::vector<int> drawn;
+  auto run = [&] {
+    drawn.clear();
+    DrawList list;
+    for (platform::Drawable* d : DrawRegistry::All()) d->Draw(list);
+    return drawn;
+  };
+  size_t before = DrawRegistry::Count();
+  Probe a(1, &drawn), b(2, &drawn), c(3, &drawn);
+  DrawRegistry::Add(&a);
+  DrawRegistry::Add(&b);
+  DrawRegistry::Add(&c);
+  DrawRegistry::Add(&b);  // already there
+  EXPECT_EQ(run(), (std::vector<int>{1, 2, 3}));
+  DrawRegistry::Remove(&b);
+  DrawRegistry::Remove(&b);  // not there any more
+  EXPECT_EQ(run(), (std::vector<int>{1, 3}));
+  DrawRegistry::Add(&b);
+  EXPECT_EQ(run(), (std::vector<int>{1, 3, 2}));
+  {
+    Probe d(4, &drawn);
+    DrawRegistry::Add(&d);
+  }  // destroyed while registered
+  EXPECT_EQ(run(), (std::vector<int>{1, 3, 2}));
+  DrawRegistry::Remove(&a);
+  DrawRegistry::Remove(&b);
+  DrawRegistry::Remove(&c);
+  EXPECT_EQ(DrawRegistry::Count(), before);
+}
+
+}  // namespace
