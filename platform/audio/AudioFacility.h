@@ -9,8 +9,9 @@
 // device when the first sound plays, and run silent after one warning when
 // no device can be opened.
 //
-// Timing: a source started during a frame begins advancing in the next
-// frame, so IsPlaying() turns false in the first frame whose unscaled time
+// Timing: each frame advances the sources by the unscaled time that passed
+// since the previous frame; a source started during a frame begins with the
+// next one. So IsPlaying() turns false in the first frame whose unscaled time
 // is at least the clip's length (divided by the pitch) after the start.
 //
 // The mix is soft-limited: samples stay inside [-1, 1] and a signal up to
@@ -59,7 +60,6 @@ class AudioFacility : public Facility {
   void StartVoice(AudioSource* source);
   void StopVoice(AudioSource* source);
   void Render(float* out, int frames, bool skipFresh);
-  void Advance(int frames, bool skipFresh);
   /// Moves one source by `frames` output frames; false when it has ended.
   static bool Step(AudioSource& s, int frames, float* out, float gainStart, float gainEnd);
 
@@ -68,6 +68,7 @@ class AudioFacility : public Facility {
   std::vector<AudioSource*> _ended;
   std::vector<float> _block;
   double _frameCarry = 0;  // output frames owed but not yet whole
+  bool _outputStarted = false;  // the backend has been fed; keep feeding it silence too
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 //   playOnEnable  start playing each time the source becomes enabled
 //   outputGroup   mixer group, "<mixer path>:<group>" (see AudioOutput.h)
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/Component.h"
@@ -68,7 +69,7 @@ class AudioSource : public Component {
   float _lastGain = -1;                     // gain at the end of the last mixed block; < 0 before the first
   int _voiceSlot = -1;                      // index in the facility's playing list
   bool _playing = false;
-  bool _startedThisFrame = false;           // first advance waits for the next frame
+  uint64_t _startFrame = 0;                 // frame of the last Play(); that frame's time passed before it
 };
 
 }  // namespace platform

@@ -1,0 +1,105 @@
+// The mix: group decibels reach the samples, the limiter, and the hand-over
+// of each frame's mix to the backend.
+
+#include "platform/audio/AudioFacility.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
+
+using namespace platform;
+using testing_support::TestEngine;
+
+namespace {
+std::shared_ptr<AudioClip> Level(float value, float seconds = 2) {
+  return AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(seconds * AudioClip::SAMPLE_RATE), value));
+}
+AudioSource* Speaker(std::shared_ptr<AudioClip> clip, const std::shared_ptr<AudioMixer>& mixer, const char* group) {
+  auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+  s->SetClip(std::move(clip));
+  EXPECT_TRUE(s->SetOutput(mixer, group));
+  s->Play();
+  return s;
+}
+float Mixed() {
+  std::vector<float> out(256);
+  AudioFacility::Current()->MixInto(out.data(), static_cast<int>(out.size()));
+  return out.back();
+}
+
+// Keeps what the facility hands over, as a device would receive it.
+class Recording : public AudioBackend {
+ public:
+  explicit Recording(std::vector<float>& into) : _into(into) {}
+  bool WantsOutput() override { return true; }
+  void Submit(const float* samples, int frames) override { _into.insert(_into.end(), samples, samples + frames); }
+
+ private:
+  std::vector<float>& _into;
+};
+}  // namespace
+
+TEST(AudioFacility, GroupDecibelsReachTheMixedSamples) {
+  TestEngine t({.content = "audio"});
+  auto mixer = Resources::Require<AudioMixer>("Audio/TestMixer");
+  AudioSource* sfx = Speaker(Level(0.5f), mixer, "Sfx");  // the group sits at -6 dB
+  EXPECT_NEAR(Mixed(), 0.25f, 0.002f);
+
+  sfx->SetVolume(0.5f);
+  Mixed();  // the change glides in over one block
+  EXPECT_NEAR(Mixed(), 0.125f, 0.001f);
+
+  ASSERT_TRUE(mixer->SetFloat("MasterVolume", -6.0206f));
+  Mixed();
+  EXPECT_NEAR(Mixed(), 0.0625f, 0.001f);
+
+  AudioSource* music = Speaker(Level(0.5f), mixer, "Music");  // -10 dB from MusicVolume
+  sfx->Stop();
+  EXPECT_NEAR(Mixed(), 0.5f * AudioMixer::DbToGain(-16.0206f), 0.001f);
+  mixer->SetFloat("MusicVolume", AudioMixer::SILENCE_DB);
+  Mixed();
+  EXPECT_EQ(Mixed(), 0.0f);
+  EXPECT_TRUE(music->IsPlaying());  // silent, not stopped
+}
+
+TEST(AudioFacility, LoudMixesAreLimitedAndQuietOnesPassUnchanged) {
+  TestEngine t;
+  for (int i = 0; i < 4; ++i) Speaker(Level(0.9f), nullptr, "");
+  std::vector<float> out(512);
+  AudioFacility::Current()->MixInto(out.data(), 512);
+  for (float s : out) {
+    EXPECT_LE(s, 1.0f);
+    EXPECT_GT(s, AudioFacility::LIMIT_KNEE);
+  }
+  Speaker(Level(-1.0f), nullptr, "");  // one negative clip
+  for (int i = 0; i < 3; ++i) Speaker(Level(-0.9f), nullptr, "");
+  AudioFacility::Current()->MixInto(out.data(), 512);
+  EXPECT_NEAR(out.back(), -0.1f, 1e-4);  // 3.6 - 1 - 2.7: below the knee, untouched
+}
+
+TEST(AudioFacility, EachFrameHandsTheBackendTheUnscaledFramesWorthOfMix) {
+  TestEngine t({.content = "audio"});
+  std::vector<float> received;
+  AudioFacility::Current()->SetBackend(std::make_unique<Recording>(received));
+  Time::SetTimeScale(0);
+  t.Frame();
+  EXPECT_TRUE(received.empty());  // nothing played yet: the device stays closed
+
+  auto clip = Resources::Require<AudioClip>("Sfx/blip");
+  auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+  s->SetClip(clip);
+  s->Play();
+  t.Frames(60);
+  EXPECT_EQ(received.size(), 60u * 800u);
+  EXPECT_FALSE(s->IsPlaying());
+  // The clip at the start, silence after it.
+  float peak = 0;
+  for (size_t i = 0; i < clip->FrameCount(); ++i) peak = std::max(peak, std::fabs(received[i]));
+  EXPECT_GT(peak, 0.1f);
+  for (size_t i = clip->FrameCount() + 1; i < received.size(); ++i) ASSERT_EQ(received[i], 0.0f) << i;
+}
