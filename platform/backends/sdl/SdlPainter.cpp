@@ -50,15 +50,6 @@ uint32_t SdlPainter::Vertex(Vec2 p, SDL_Color c) {
   return static_cast<uint32_t>(_vertices.size() - 1);
 }
 
-void SdlPainter::FillConvexFan(Vec2 centre, uint32_t first, uint32_t count, SDL_Color c) {
-  uint32_t mid = Vertex(centre, c);
-  for (uint32_t i = 0; i < count; ++i) {
-    _indices.push_back(static_cast<int>(mid));
-    _indices.push_back(static_cast<int>(first + i));
-    _indices.push_back(static_cast<int>(first + (i + 1) % count));
-  }
-}
-
 void SdlPainter::Paint(const DrawList& list, const RenderView& view, int width, int height) {
   _view = view;
   if (!(_view.unitsPerPixel > 0)) _view.unitsPerPixel = 1;
@@ -105,36 +96,11 @@ void SdlPainter::Flush() {
   _indices.clear();
 }
 
-void SdlPainter::AddPolygon(const DrawCommand& cmd, const std::vector<Vec2>& points) {
-  if (cmd.count < 3 || cmd.first + cmd.count > points.size()) return;
-  SDL_Color c = ToSdl(cmd.color);
-  _scratch.clear();
-  uint32_t base = static_cast<uint32_t>(_vertices.size());
-  for (uint32_t i = 0; i < cmd.count; ++i) {
-    Vec2 p = ToPixels(points[cmd.first + i], cmd.space);
-    _scratch.push_back(p);
-    Vertex(p, c);
-  }
-  _triangulator.Triangulate(_scratch, base, _indices);
-}
-
-void SdlPainter::AddOutline(const DrawCommand& cmd, const std::vector<Vec2>& points) {
-  if (cmd.count < 2 || cmd.first + cmd.count > points.size()) return;
-  SDL_Color c = ToSdl(cmd.color);
-  float hw = std::max(0.5f, ToPixelLength(cmd.width, cmd.space) * 0.5f);
-  _scratch.clear();
-  for (uint32_t i = 0; i < cmd.count; ++i) _scratch.push_back(ToPixels(points[cmd.first + i], cmd.space));
+// Unit-distance offsets of a closed path: moving vertex i by t * _offsets[i]
+// moves both its edges t pixels to the left of the path (mitered, limited).
+void SdlPainter::ComputeOffsets() {
   const size_t n = _scratch.size();
-  if (n == 2) {
-    Vec2 nrm = Normal(_scratch[0], _scratch[1]) * hw;
-    uint32_t a = Vertex(_scratch[0] + nrm, c), b = Vertex(_scratch[0] - nrm, c);
-    uint32_t d = Vertex(_scratch[1] + nrm, c), e = Vertex(_scratch[1] - nrm, c);
-    _indices.insert(_indices.end(), {static_cast<int>(a), static_cast<int>(b), static_cast<int>(d),
-                                     static_cast<int>(b), static_cast<int>(e), static_cast<int>(d)});
-    return;
-  }
-  // Mitered joins: each vertex gets an outer and an inner point.
-  uint32_t base = static_cast<uint32_t>(_vertices.size());
+  _offsets.clear();
   for (size_t i = 0; i < n; ++i) {
     Vec2 prev = _scratch[(i + n - 1) % n], cur = _scratch[i], next = _scratch[(i + 1) % n];
     Vec2 n0 = Normal(prev, cur), n1 = Normal(cur, next);
@@ -142,96 +108,131 @@ void SdlPainter::AddOutline(const DrawCommand& cmd, const std::vector<Vec2>& poi
     if (n1 == Vec2{}) n1 = n0;
     Vec2 m = n0 + n1;
     float len = m.Length();
-    Vec2 offset;
-    if (len > 1e-4f) {
-      m = m / len;
-      float cosHalf = Vec2::Dot(m, n1);
-      float miter = cosHalf > 1e-3f ? hw / cosHalf : hw * MITER_LIMIT;
-      offset = m * std::min(miter, hw * MITER_LIMIT);
-    } else {
-      offset = n1 * hw;
+    if (len <= 1e-4f) {
+      _offsets.push_back(n1);
+      continue;
     }
-    Vertex(cur + offset, c);
-    Vertex(cur - offset, c);
+    m = m / len;
+    float cosHalf = Vec2::Dot(m, n1);
+    float miter = cosHalf > 1.0f / MITER_LIMIT ? 1.0f / cosHalf : MITER_LIMIT;
+    _offsets.push_back(m * miter);
   }
+}
+
+void SdlPainter::FillPath(SDL_Color c) {
+  const size_t n = _scratch.size();
+  if (n < 3) return;
+  float area = Triangulator::SignedArea(_scratch);
+  if (!(std::fabs(area) > 1e-6f)) return;
+  ComputeOffsets();
+  // Normal() points into the shape when the path's signed area is positive.
+  float inward = area < 0 ? -1.0f : 1.0f;
+  uint32_t base = static_cast<uint32_t>(_vertices.size());
+  SDL_Color clear{c.r, c.g, c.b, 0};
+  // A half-pixel fringe fading to nothing smooths the edges.
+  for (size_t i = 0; i < n; ++i) Vertex(_scratch[i] + _offsets[i] * (inward * AA_FRINGE * 0.5f), c);
+  for (size_t i = 0; i < n; ++i) Vertex(_scratch[i] - _offsets[i] * (inward * AA_FRINGE * 0.5f), clear);
+  _triangulator.Triangulate(_scratch, base, _indices);
   for (size_t i = 0; i < n; ++i) {
-    int o0 = static_cast<int>(base + 2 * i), i0 = o0 + 1;
-    int o1 = static_cast<int>(base + 2 * ((i + 1) % n)), i1 = o1 + 1;
-    _indices.insert(_indices.end(), {o0, i0, o1, i0, i1, o1});
+    int a = static_cast<int>(base + i), b = static_cast<int>(base + (i + 1) % n);
+    int oa = a + static_cast<int>(n), ob = b + static_cast<int>(n);
+    _indices.insert(_indices.end(), {a, oa, b, b, oa, ob});
+  }
+}
+
+void SdlPainter::StrokePath(SDL_Color c, float halfWidth, bool closed) {
+  const size_t n = _scratch.size();
+  if (n < 2) return;
+  ComputeOffsets();
+  if (!closed) {
+    // An open path of two points: square ends along the segment's normal.
+    Vec2 nrm = Normal(_scratch.front(), _scratch.back());
+    _offsets.front() = nrm;
+    _offsets.back() = nrm;
+  }
+  // Four rows across the stroke: clear, solid, solid, clear. Strokes
+  // thinner than the fringe keep their weight by fading instead.
+  float core = std::max(0.0f, halfWidth - AA_FRINGE * 0.5f);
+  float outer = core + AA_FRINGE;
+  SDL_Color solid = c;
+  if (halfWidth * 2 < AA_FRINGE) solid.a = static_cast<Uint8>(std::lround(c.a * halfWidth * 2 / AA_FRINGE));
+  SDL_Color clear{c.r, c.g, c.b, 0};
+  const float rows[4] = {-outer, -core, core, outer};
+  uint32_t base = static_cast<uint32_t>(_vertices.size());
+  for (size_t i = 0; i < n; ++i)
+    for (int r = 0; r < 4; ++r) Vertex(_scratch[i] + _offsets[i] * rows[r], (r == 0 || r == 3) ? clear : solid);
+  size_t segments = closed ? n : n - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    int a = static_cast<int>(base + 4 * i), b = static_cast<int>(base + 4 * ((i + 1) % n));
+    for (int r = 0; r < 3; ++r) _indices.insert(_indices.end(), {a + r, a + r + 1, b + r, b + r, a + r + 1, b + r + 1});
+  }
+}
+
+void SdlPainter::AddPolygon(const DrawCommand& cmd, const std::vector<Vec2>& points) {
+  if (cmd.count < 3 || cmd.first + cmd.count > points.size()) return;
+  _scratch.clear();
+  for (uint32_t i = 0; i < cmd.count; ++i) _scratch.push_back(ToPixels(points[cmd.first + i], cmd.space));
+  FillPath(ToSdl(cmd.color));
+}
+
+void SdlPainter::AddOutline(const DrawCommand& cmd, const std::vector<Vec2>& points) {
+  if (cmd.count < 2 || cmd.first + cmd.count > points.size()) return;
+  _scratch.clear();
+  for (uint32_t i = 0; i < cmd.count; ++i) _scratch.push_back(ToPixels(points[cmd.first + i], cmd.space));
+  StrokePath(ToSdl(cmd.color), ToPixelLength(cmd.width, cmd.space) * 0.5f, cmd.count > 2);
+}
+
+void SdlPainter::CirclePath(Vec2 centre, float radius) {
+  int n = CurveSegments(radius, 1.0f);
+  float step = 2 * PI / static_cast<float>(n);
+  float cs = std::cos(step), sn = std::sin(step);
+  Vec2 d{radius, 0};
+  _scratch.clear();
+  for (int i = 0; i < n; ++i) {
+    _scratch.push_back(centre + d);
+    d = {d.x * cs - d.y * sn, d.x * sn + d.y * cs};
   }
 }
 
 void SdlPainter::AddCircle(const DrawCommand& cmd, const std::vector<Vec2>& points) {
   if (cmd.first >= points.size()) return;
-  SDL_Color c = ToSdl(cmd.color);
-  Vec2 centre = ToPixels(points[cmd.first], cmd.space);
-  float r = ToPixelLength(cmd.radius, cmd.space);
-  int n = CurveSegments(r, 1.0f);
-  uint32_t first = static_cast<uint32_t>(_vertices.size());
-  float step = 2 * PI / static_cast<float>(n);
-  float cs = std::cos(step), sn = std::sin(step);
-  Vec2 d{r, 0};
-  for (int i = 0; i < n; ++i) {
-    Vertex(centre + d, c);
-    d = {d.x * cs - d.y * sn, d.x * sn + d.y * cs};
-  }
-  FillConvexFan(centre, first, static_cast<uint32_t>(n), c);
+  CirclePath(ToPixels(points[cmd.first], cmd.space), ToPixelLength(cmd.radius, cmd.space));
+  FillPath(ToSdl(cmd.color));
 }
 
 void SdlPainter::AddRing(const DrawCommand& cmd, const std::vector<Vec2>& points) {
   if (cmd.first >= points.size()) return;
-  SDL_Color c = ToSdl(cmd.color);
-  Vec2 centre = ToPixels(points[cmd.first], cmd.space);
-  float r = ToPixelLength(cmd.radius, cmd.space);
-  float hw = std::max(0.5f, ToPixelLength(cmd.width, cmd.space) * 0.5f);
-  float outer = r + hw, inner = std::max(0.0f, r - hw);
-  int n = CurveSegments(outer, 1.0f);
-  uint32_t base = static_cast<uint32_t>(_vertices.size());
-  float step = 2 * PI / static_cast<float>(n);
-  float cs = std::cos(step), sn = std::sin(step);
-  Vec2 d{1, 0};
-  for (int i = 0; i < n; ++i) {
-    Vertex(centre + d * outer, c);
-    Vertex(centre + d * inner, c);
-    d = {d.x * cs - d.y * sn, d.x * sn + d.y * cs};
-  }
-  for (int i = 0; i < n; ++i) {
-    int o0 = static_cast<int>(base) + 2 * i, i0 = o0 + 1;
-    int o1 = static_cast<int>(base) + 2 * ((i + 1) % n), i1 = o1 + 1;
-    _indices.insert(_indices.end(), {o0, i0, o1, i0, i1, o1});
-  }
+  CirclePath(ToPixels(points[cmd.first], cmd.space), ToPixelLength(cmd.radius, cmd.space));
+  StrokePath(ToSdl(cmd.color), ToPixelLength(cmd.width, cmd.space) * 0.5f, true);
 }
 
 void SdlPainter::AddRoundedRect(const DrawCommand& cmd) {
-  SDL_Color c = ToSdl(cmd.color);
   const Rect& rc = cmd.rect;
   float radius = std::min(cmd.radius, std::min(rc.width, rc.height) * 0.5f);
-  uint32_t first = static_cast<uint32_t>(_vertices.size());
+  _scratch.clear();
   if (radius <= 0) {
-    Vertex(ToPixels(rc.Min(), cmd.space), c);
-    Vertex(ToPixels({rc.x + rc.width, rc.y}, cmd.space), c);
-    Vertex(ToPixels(rc.Max(), cmd.space), c);
-    Vertex(ToPixels({rc.x, rc.y + rc.height}, cmd.space), c);
-    _indices.insert(_indices.end(), {static_cast<int>(first), static_cast<int>(first + 1), static_cast<int>(first + 2),
-                                     static_cast<int>(first), static_cast<int>(first + 2), static_cast<int>(first + 3)});
-    return;
-  }
-  // Corner centres counter-clockwise from the bottom-right, each with a
-  // quarter arc.
-  const Vec2 centres[4] = {{rc.x + rc.width - radius, rc.y + radius},
-                           {rc.x + rc.width - radius, rc.y + rc.height - radius},
-                           {rc.x + radius, rc.y + rc.height - radius},
-                           {rc.x + radius, rc.y + radius}};
-  int seg = CurveSegments(ToPixelLength(radius, cmd.space), 0.25f);
-  float step = 0.5f * PI / static_cast<float>(seg);
-  for (int k = 0; k < 4; ++k) {
-    float start = -0.5f * PI + 0.5f * PI * static_cast<float>(k);
-    for (int i = 0; i <= seg; ++i) {
-      float a = start + step * static_cast<float>(i);
-      Vertex(ToPixels(centres[k] + Vec2{std::cos(a), std::sin(a)} * radius, cmd.space), c);
+    _scratch.push_back(ToPixels(rc.Min(), cmd.space));
+    _scratch.push_back(ToPixels({rc.x + rc.width, rc.y}, cmd.space));
+    _scratch.push_back(ToPixels(rc.Max(), cmd.space));
+    _scratch.push_back(ToPixels({rc.x, rc.y + rc.height}, cmd.space));
+  } else {
+    // Corner centres counter-clockwise from the bottom-right, each with a
+    // quarter arc.
+    const Vec2 centres[4] = {{rc.x + rc.width - radius, rc.y + radius},
+                             {rc.x + rc.width - radius, rc.y + rc.height - radius},
+                             {rc.x + radius, rc.y + rc.height - radius},
+                             {rc.x + radius, rc.y + radius}};
+    int seg = CurveSegments(ToPixelLength(radius, cmd.space), 0.25f);
+    float step = 0.5f * PI / static_cast<float>(seg);
+    for (int k = 0; k < 4; ++k) {
+      float start = -0.5f * PI + 0.5f * PI * static_cast<float>(k);
+      for (int i = 0; i <= seg; ++i) {
+        float a = start + step * static_cast<float>(i);
+        _scratch.push_back(ToPixels(centres[k] + Vec2{std::cos(a), std::sin(a)} * radius, cmd.space));
+      }
     }
   }
-  FillConvexFan(ToPixels(rc.Center(), cmd.space), first, static_cast<uint32_t>(_vertices.size()) - first, c);
+  FillPath(ToSdl(cmd.color));
 }
 
 void SdlPainter::DrawText(const DrawCommand& cmd, const std::vector<Vec2>& points) {

@@ -23,6 +23,8 @@ class SdlPainter {
   static constexpr float MITER_LIMIT = 3.0f;
   /// Largest distance, in pixels, between a curve and its polygon.
   static constexpr float CURVE_TOLERANCE = 0.25f;
+  /// Width in pixels over which shape edges fade out (anti-aliasing).
+  static constexpr float AA_FRINGE = 1.0f;
 
   explicit SdlPainter(SDL_Renderer* renderer);
 
@@ -37,7 +39,12 @@ class SdlPainter {
   float ToPixelLength(float length, DrawSpace space) const;
   static int CurveSegments(float radiusPixels, float arcFraction);
   uint32_t Vertex(Vec2 p, SDL_Color c);
-  void FillConvexFan(Vec2 centre, uint32_t first, uint32_t count, SDL_Color c);
+  void ComputeOffsets();
+  /// Fills the closed path in _scratch (pixels) with anti-aliased edges.
+  void FillPath(SDL_Color c);
+  /// Strokes the path in _scratch, closed or as one segment.
+  void StrokePath(SDL_Color c, float halfWidth, bool closed);
+  void CirclePath(Vec2 centre, float radius);
   void AddPolygon(const DrawCommand& cmd, const std::vector<Vec2>& points);
   void AddOutline(const DrawCommand& cmd, const std::vector<Vec2>& points);
   void AddCircle(const DrawCommand& cmd, const std::vector<Vec2>& points);
@@ -51,7 +58,8 @@ class SdlPainter {
   Triangulator _triangulator;
   std::vector<SDL_Vertex> _vertices;
   std::vector<int> _indices;
-  std::vector<Vec2> _scratch;
+  std::vector<Vec2> _scratch;  // the path being drawn, in pixels
+  std::vector<Vec2> _offsets;  // its unit offsets (ComputeOffsets)
 
   // The frame being painted.
   RenderView _view;

@@ -107,6 +107,26 @@ TEST(RenderFacility, HigherOrderDrawsOnTopAndTiesKeepRegistrationOrder) {
   EXPECT_TRUE(Near(At(p, {0.25f, 2}), MAGENTA));
 }
 
+TEST(RenderFacility, EdgesAreSmoothedWithoutGrowingTheShape) {
+  TestEngine t(PictureScene());
+  t.Frame();
+  Picture p = Render(t);
+  // The green box's left edge lies on a pixel boundary; the fringe is one
+  // pixel wide (where the rasteriser samples it may shift by a pixel).
+  Vec2 edge = Camera::Main()->WorldToScreen({-1, -2});
+  int x = static_cast<int>(edge.x), y = static_cast<int>(edge.y);
+  EXPECT_TRUE(Near(p.At(x - 2, y), BACKGROUND));
+  EXPECT_TRUE(Near(p.At(x + 1, y), GREEN));
+  // Around the blue circle some pixels blend the two colours.
+  Vec2 c = Camera::Main()->WorldToScreen({5, 0});
+  int blended = 0;
+  for (int dx = -30; dx <= 30; ++dx) {
+    Color col = p.At(static_cast<int>(c.x) + dx, static_cast<int>(c.y) + 20);
+    if (!Near(col, BLUE) && !Near(col, BACKGROUND)) ++blended;
+  }
+  EXPECT_GE(blended, 2);
+}
+
 TEST(RenderFacility, TintAndDisablingChangeThePicture) {
   TestEngine t(PictureScene());
   t.Frame();
