@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/audio/AudioFacility.h"
 #include "platform/core/Log.h"
@@ -18,8 +19,16 @@ SdlAudioBackend::~SdlAudioBackend() {
 }
 
 bool SdlAudioBackend::Open() {
+  // The driver hint is process-wide; put it back once the driver is chosen.
+  const char* previous = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  std::string restore = previous ? previous : "";
   if (!_driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, _driver.c_str());
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  int init = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  if (!_driver.empty()) {
+    if (previous) SDL_SetHint(SDL_HINT_AUDIODRIVER, restore.c_str());
+    else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  }
+  if (init != 0) {
     Log::Warning(std::string("No audio device: running silent (") + SDL_GetError() + ")");
     return false;
   }

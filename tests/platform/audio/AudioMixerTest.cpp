@@ -26,6 +26,11 @@ TEST(AudioMixer, ParametersRoundTripAndUnknownNamesReportFailure) {
 
   // The asset is shared within the engine, so every holder sees the write.
   EXPECT_EQ(Resources::Load<AudioMixer>("Audio/TestMixer"), m);
+
+  // The documented mixer.
+  auto doc = Resources::Require<AudioMixer>("Audio/MasterMixer");
+  EXPECT_TRUE(doc->GetFloat("SfxUserVolume", v));
+  EXPECT_NEAR(doc->GroupGain(doc->FindGroup("Sfx")), AudioMixer::DbToGain(-3), 1e-6);
 }
 
 TEST(AudioMixer, GroupGainIsTheProductOfItsChainAndParametersAdd) {

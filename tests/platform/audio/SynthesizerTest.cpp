@@ -46,7 +46,7 @@ TEST(Synthesizer, EffectsLastAsLongAsTheirLayersAndSound) {
     const char* path;
     float length;  // start + duration + release of the last layer to end
   };
-  for (Case c : {Case{"Sfx/blip", 0.12f}, Case{"Sfx/boom", 0.6f}}) {
+  for (Case c : {Case{"Sfx/blip", 0.12f}, Case{"Sfx/boom", 0.6f}, Case{"Sfx/explosion-1", 0.6f}}) {
     SCOPED_TRACE(c.path);
     auto clip = Resources::Require<AudioClip>(c.path);
     EXPECT_NEAR(clip->Length(), c.length, 1e-4);
@@ -133,6 +133,13 @@ TEST(Synthesizer, MusicLoopsForExactlyItsBarsAndJoinsSeamlessly) {
   // The same recipe always gives the same samples, and the second load is shared.
   auto again = Resources::Require<AudioClip>("Music/loop");
   EXPECT_EQ(again->Samples(), clip->Samples());
+
+  // The documented example: 8 bars of 4 beats at 112 beats a minute.
+  auto example = Resources::Require<AudioClip>("Music/example");
+  EXPECT_EQ(example->FrameCount(), static_cast<size_t>(std::llround(8 * 4 * 60.0 / 112 * RATE)));
+  std::vector<float> e(example->Samples(), example->Samples() + example->FrameCount());
+  EXPECT_GT(Rms(e, 0, e.size()), 0.05);
+  EXPECT_LE(Peak(e), 1.0f);
 }
 
 TEST(Synthesizer, MalformedRecipesNameTheFileAndThePlace) {
