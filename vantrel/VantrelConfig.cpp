@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
@@ -39,12 +40,18 @@ bool IsPlainFileName(const std::string& name) {
          name != "..";
 }
 
-void ReadVolumeMixer(const Json& j, const std::string& place, VantrelConfig::Volume& out,
-                     const platform::AssetContext& ctx) {
-  if (j.is_null()) return;
-  ReadString(j, place, ctx);
-  ctx.Fail(place, "audio mixers are not available in this build");
-  (void)out;
+void ReadVolume(const Json& v, const std::string& place, VantrelConfig::Volume& out, const platform::AssetContext& ctx) {
+  OnlyMembers(v, place, {"ref", "mixer", "mixerVolumeKey"}, ctx);
+  for (const char* required : {"ref", "mixer", "mixerVolumeKey"})
+    if (!v.contains(required)) ctx.Fail(place + "/" + required, "missing");
+  out.ref = ReadString(v.at("ref"), place + "/ref", ctx);
+  out.mixerVolumeKey = ReadString(v.at("mixerVolumeKey"), place + "/mixerVolumeKey", ctx);
+  std::string mixerPath = ReadString(v.at("mixer"), place + "/mixer", ctx);
+  out.mixer = platform::Resources::Load<platform::AudioMixer>(mixerPath);
+  if (!out.mixer) ctx.Fail(place + "/mixer", "no mixer at resource path \"" + mixerPath + "\"");
+  float current = 0;
+  if (!out.mixer->GetFloat(out.mixerVolumeKey, current))
+    ctx.Fail(place + "/mixerVolumeKey", "mixer \"" + mixerPath + "\" has no parameter \"" + out.mixerVolumeKey + "\"");
 }
 
 }  // namespace
@@ -95,11 +102,8 @@ std::shared_ptr<VantrelConfig> VantrelConfig::FromJson(const Json& json, platfor
     for (size_t i = 0; i < it->size(); ++i) {
       const Json& v = (*it)[i];
       std::string place = "/volumes/" + std::to_string(i);
-      OnlyMembers(v, place, {"ref", "mixer", "mixerVolumeKey"}, ctx);
       Volume vol;
-      if (auto r = v.find("ref"); r != v.end()) vol.ref = ReadString(*r, place + "/ref", ctx);
-      if (auto m = v.find("mixer"); m != v.end()) ReadVolumeMixer(*m, place + "/mixer", vol, ctx);
-      if (auto k = v.find("mixerVolumeKey"); k != v.end()) vol.mixerVolumeKey = ReadString(*k, place + "/mixerVolumeKey", ctx);
+      ReadVolume(v, place, vol, ctx);
       cfg->volumes.push_back(std::move(vol));
     }
   }

@@ -10,7 +10,8 @@
 //     "testing": { "flagOverrides": { "overridePlatform": false,
 //                  "platform": "Android", "overrideFPS": false, "fps": 30 } } }
 //
-// Every member is optional; a missing "kvs" is the default record.
+// Every top-level member is optional; a missing "kvs" is the default record.
+// Each volume needs all three members, and its mixer that parameter.
 
 #include <memory>
 #include <string>
