@@ -89,25 +89,31 @@ class Animator : public Component {
     int state = 0;
     double time = 0;      // normalized
     bool fresh = true;    // entered or played since the last advance
-    uint32_t epoch = 0;   // bumped on every state change
+    uint32_t epoch = 0;   // new on every state change (from _epochCounter)
+  };
+  struct TintTarget {
+    Ref<Component> component;
+    Tintable* tint = nullptr;
   };
   struct Binding {
     Ref<Object> target;
-    Ref<Component> rect;  // UIRect of the target, when it has one
-    std::vector<Ref<Component>> tints;  // components implementing Tintable
-    size_t hint = 0;
+    Ref<UIRect> rect;               // the target's UIRect, when it has one
+    std::vector<TintTarget> tints;  // the target's Tintable components
+    size_t hint = 0;                // last key index sampled
   };
 
   void Reset();
   void Bind();
-  bool Usable(const char* what) const;
-  int ParameterIndex(std::string_view name, ParameterType type, const char* what) const;
-  void Enter(int layer, int state, double time);
-  void FireEvents(int layer, double from, double to, bool inclusive);
-  bool TryTransitions(int layer, double from, double to);
+  bool EnsureBound();
+  std::string Context() const;
+  int ParameterIndex(std::string_view name, ParameterType type);
+  void Enter(size_t layer, int state, double time);
+  bool FireEvents(size_t layer, double from, double to, bool inclusive);
+  bool FireEvent(size_t layer, const ClipEvent& ev, uint32_t epoch);
+  void TryTransitions(size_t layer, double from, double to, bool fresh);
   bool Holds(const AnimatorTransition& t, const AnimatorState& s, double from, double to, bool fresh) const;
-  void ApplyPose(int layer);
-  size_t StateIndex(int layer, int state) const { return _stateBase[static_cast<size_t>(layer)] + static_cast<size_t>(state); }
+  bool ApplyPose(size_t layer);
+  const AnimatorState& StateOf(size_t layer) const;
 
   std::shared_ptr<AnimatorController> _bound;  // controller the runtime state belongs to
   std::vector<uint8_t> _values;                // parameter values
@@ -115,6 +121,8 @@ class Animator : public Component {
   std::vector<size_t> _stateBase;              // first global state index per layer
   std::vector<size_t> _bindingBase;            // first binding per global state (+1 sentinel)
   std::vector<Binding> _bindings;
+  uint32_t _epochCounter = 0;
+  std::vector<std::string> _reported;          // operations already reported missing
   size_t _registrySlot = static_cast<size_t>(-1);
   friend class AnimationFacility;
 };

@@ -29,6 +29,9 @@ namespace platform {
 
 class Canvas;
 class Object;
+struct Affine2;
+struct UIBox;
+struct UIClip;
 
 class UIFacility : public Facility, public Drawable {
  public:
@@ -58,14 +61,17 @@ class UIFacility : public Facility, public Drawable {
     Ref<Object> pressed;
     bool seen = false;
   };
-  void Collect(bool forDrawing);
-  void CollectCanvas(Canvas* canvas, bool forDrawing);
+  void Collect();
+  void Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip);
+  bool Hit(const Node& n, Vec2 pixels) const;
+  Object* HitNode(Vec2 pixels) const;
   Track& TrackFor(int pointerId);
 
   std::vector<Canvas*> _canvases;
-  std::vector<Node> _nodes;  // scratch: elements of all canvases in draw order
+  std::vector<Canvas*> _sorted;  // scratch: canvases by sort order
+  std::vector<Node> _nodes;      // scratch: elements of all canvases in draw order
+  std::vector<UIClip> _clips;      // scratch: scroll view contents and their viewports
   std::vector<Track> _tracks;
-  std::vector<Object*> _stack;  // scratch for traversal
 };
 
 }  // namespace platform

@@ -1,0 +1,66 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "platform/core/Object.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UIFacility.h"
+
+namespace platform {
+
+ZK_COMPONENT(Canvas, "Canvas");
+
+void FieldTraits<CanvasSpace, void>::Load(const Json& j, CanvasSpace& out, FieldContext& ctx) {
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s == "screen") { out = CanvasSpace::Screen; return; }
+    if (s == "world") { out = CanvasSpace::World; return; }
+  }
+  ctx.Fail("expected \"screen\" or \"world\"");
+}
+
+void FieldTraits<CanvasScaleMode, void>::Load(const Json& j, CanvasScaleMode& out, FieldContext& ctx) {
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    if (s == "height") { out = CanvasScaleMode::MatchHeight; return; }
+    if (s == "min") { out = CanvasScaleMode::Shrink; return; }
+  }
+  ctx.Fail("expected \"height\" or \"min\"");
+}
+
+void Canvas::Describe(TypeBuilder<Canvas>& t) {
+  t.Field("space", &Canvas::space);
+  t.Field("referenceResolution", &Canvas::referenceResolution);
+  t.Field("scaleMode", &Canvas::scaleMode);
+  t.Field("worldSize", &Canvas::worldSize);
+  t.Field("sortOrder", &Canvas::sortOrder);
+}
+
+void Canvas::OnEnabled() {
+  if (UIFacility* f = UIFacility::Current()) f->AddCanvas(this);
+}
+
+void Canvas::OnDisabled() {
+  if (UIFacility* f = UIFacility::Current()) f->RemoveCanvas(this);
+}
+
+float Canvas::ScaleFactor() const {
+  if (space == CanvasSpace::World) return 1;
+  const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+  const float rw = referenceResolution.x > 0 ? referenceResolution.x : REFERENCE_WIDTH;
+  const float rh = referenceResolution.y > 0 ? referenceResolution.y : REFERENCE_HEIGHT;
+  return scaleMode == CanvasScaleMode::MatchHeight ? h / rh : std::min(w / rw, h / rh);
+}
+
+Rect Canvas::RootRect() const {
+  if (space == CanvasSpace::World) return {-worldSize.x / 2, -worldSize.y / 2, worldSize.x, worldSize.y};
+  const float s = ScaleFactor();
+  return {0, 0, static_cast<float>(Screen::Width()) / s, static_cast<float>(Screen::Height()) / s};
+}
+
+Vec2 Canvas::ToOutput(Vec2 p) const {
+  if (space == CanvasSpace::World) return GetObject()->TransformPoint({p.x, p.y, 0}).XY();
+  return p * ScaleFactor();
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#include "platform/ui/Label.h"
+
+namespace platform {
+
+ZK_COMPONENT(Label, "Label");
+
+void Label::Describe(TypeBuilder<Label>& t) {
+  t.Field("text", &Label::text);
+  t.Field("size", &Label::size);
+  t.Field("color", &Label::color);
+  t.Field("alignment", &Label::alignment);
+  t.Field("raycastTarget", &Label::raycastTarget);
+  t.Field("tint", &Label::tint);
+}
+
+Color Label::DrawColor() const { return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a}; }
+
+}  // namespace platform

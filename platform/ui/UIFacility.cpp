@@ -1,0 +1,326 @@
+#include "platform/ui/UIFacility.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Input.h"
+#include "platform/core/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Affine2.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UIRect.h"
+
+namespace platform {
+
+// Axis-aligned bounds in canvas units.
+struct UIBox {
+  float minX, minY, maxX, maxY;
+  bool Overlaps(const UIBox& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+  bool Contains(Vec2 p) const { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; }
+};
+
+// A scroll view's content object and the viewport bounds that clip it.
+struct UIClip {
+  const Object* content;
+  UIBox box;
+};
+
+namespace {
+
+std::unique_ptr<Facility> MakeUIFacility(Engine&) { return std::make_unique<UIFacility>(); }
+
+UIBox BoundsOf(const Affine2& m, const Rect& r) {
+  const Vec2 c[4] = {m * Vec2{r.x, r.y}, m * Vec2{r.x, r.y + r.height}, m * Vec2{r.x + r.width, r.y + r.height},
+                     m * Vec2{r.x + r.width, r.y}};
+  UIBox b{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const Vec2& p : c) {
+    b.minX = std::min(b.minX, p.x); b.minY = std::min(b.minY, p.y);
+    b.maxX = std::max(b.maxX, p.x); b.maxY = std::max(b.maxY, p.y);
+  }
+  return b;
+}
+
+enum class Note { Enter, Exit, Down, Up, Click, Drag, Scroll };
+
+}  // namespace
+
+ZK_FACILITY(UIFacility::ORDER, &MakeUIFacility);
+
+struct UIFacility::Node {
+  Object* object = nullptr;
+  const Canvas* canvas = nullptr;
+  Affine2 toCanvas;
+  Rect local;
+  Image* image = nullptr;
+  Label* label = nullptr;
+  bool clipped = false;
+  UIBox clip{};
+};
+
+UIFacility::UIFacility() { DrawRegistry::Add(this); }
+UIFacility::~UIFacility() { DrawRegistry::Remove(this); }
+
+UIFacility* UIFacility::Current() {
+  Engine* e = Engine::Current();
+  return e ? e->GetFacility<UIFacility>() : nullptr;
+}
+
+void UIFacility::AddCanvas(Canvas* canvas) {
+  if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
+}
+
+void UIFacility::RemoveCanvas(Canvas* canvas) {
+  _canvases.erase(std::remove(_canvases.begin(), _canvases.end(), canvas), _canvases.end());
+}
+
+void UIFacility::Shutdown() {
+  _canvases.clear();
+  _nodes.clear();
+  _tracks.clear();
+  DrawRegistry::Remove(this);
+}
+
+void UIFacility::Collect() {
+  _nodes.clear();
+  // Stable by sort order: equal orders keep the order the canvases were enabled in.
+  _sorted.assign(_canvases.begin(), _canvases.end());
+  std::stable_sort(_sorted.begin(), _sorted.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (Canvas* c : _sorted) {
+    if (!c->IsActiveAndEnabled()) continue;
+    _clips.clear();
+    const Rect root = c->RootRect();
+    for (Object* child : c->GetObject()->Children()) Visit(child, c, Affine2{}, root, nullptr);
+  }
+}
+
+void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip) {
+  if (!o->ActiveSelf() || o->DestroyRequested()) return;
+  if (o->GetComponent<Canvas>()) return;  // a canvas of its own, drawn as its own root
+  // Copied: _clips may grow below.
+  UIBox inherited{};
+  for (const auto& pc : _clips) {
+    if (pc.content == o) {
+      clip = &pc.box;
+      break;
+    }
+  }
+  if (clip) {
+    inherited = *clip;
+    clip = &inherited;
+  }
+  Affine2 m = parentM;
+  Rect rect = parentRect;
+  if (const UIRect* r = o->GetComponent<UIRect>()) {
+    Vec2 pivotPos;
+    r->PlaceIn(parentRect, rect, pivotPos);
+    const Vec3 s = o->LocalScale();
+    m = parentM * Affine2::Pose(pivotPos, o->LocalRotation().ZAngle(), {s.x, s.y});
+    Node n;
+    n.object = o;
+    n.canvas = canvas;
+    n.toCanvas = m;
+    n.local = rect;
+    if (Image* img = o->GetComponent<Image>(); img && img->Enabled()) n.image = img;
+    if (Label* lab = o->GetComponent<Label>(); lab && lab->Enabled()) n.label = lab;
+    if (clip) {
+      n.clipped = true;
+      n.clip = *clip;
+    }
+    if (n.image || n.label) _nodes.push_back(n);
+    if (const ScrollView* sv = o->GetComponent<ScrollView>(); sv && sv->Enabled()) {
+      const UIRect* content = sv->Content();
+      const UIRect* viewport = sv->Viewport();
+      if (content && viewport) {
+        Affine2 vm;
+        Rect vr;
+        viewport->ComputeInCanvas(vm, vr);
+        UIBox b = BoundsOf(vm, vr);
+        if (clip) {
+          b = {std::max(b.minX, clip->minX), std::max(b.minY, clip->minY), std::min(b.maxX, clip->maxX),
+               std::min(b.maxY, clip->maxY)};
+        }
+        _clips.push_back({content->GetObject(), b});
+      }
+    }
+  }
+  for (Object* child : o->Children()) Visit(child, canvas, m, rect, clip);
+}
+
+bool UIFacility::Hit(const Node& n, Vec2 pixels) const {
+  Vec2 p;
+  if (n.canvas->space == CanvasSpace::World) {
+    const Camera* cam = Camera::Main();
+    if (!cam) return false;
+    p = n.canvas->GetObject()->InverseTransformPoint(Vec3(cam->ScreenToWorld(pixels), 0)).XY();
+  } else {
+    p = pixels / n.canvas->ScaleFactor();
+  }
+  if (n.clipped && !n.clip.Contains(p)) return false;
+  Affine2 inv;
+  return n.toCanvas.Invert(inv) && n.local.Contains(inv * p);
+}
+
+Object* UIFacility::HitTest(Vec2 pixels) {
+  Collect();
+  return HitNode(pixels);
+}
+
+Object* UIFacility::HitNode(Vec2 pixels) const {
+  for (size_t i = _nodes.size(); i-- > 0;) {
+    const Node& n = _nodes[i];
+    const bool target = (n.image && n.image->raycastTarget) || (n.label && n.label->raycastTarget);
+    if (target && Hit(n, pixels)) return n.object;
+  }
+  return nullptr;
+}
+
+UIFacility::Track& UIFacility::TrackFor(int pointerId) {
+  for (Track& t : _tracks) if (t.pointerId == pointerId) return t;
+  Track& t = _tracks.emplace_back();
+  t.pointerId = pointerId;
+  return t;
+}
+
+namespace {
+
+void Send(Engine& engine, Object* o, Note note, const PointerEvent& e, float wheel) {
+  if (!o || !o->IsAlive() || !o->ActiveInHierarchy()) return;
+  // By index: a handler may add components.
+  for (size_t i = 0; i < o->Components().size(); ++i) {
+    Component* c = o->Components()[i].get();
+    if (!c->IsActiveAndEnabled()) continue;
+    engine.Guard(c, "pointer notification", [&] {
+      switch (note) {
+        case Note::Enter: c->OnPointerEnter(e); break;
+        case Note::Exit: c->OnPointerExit(e); break;
+        case Note::Down: c->OnPointerDown(e); break;
+        case Note::Up: c->OnPointerUp(e); break;
+        case Note::Click: c->OnPointerClick(e); break;
+        case Note::Drag: c->OnDrag(e); break;
+        case Note::Scroll: c->OnScroll(e, wheel); break;
+      }
+    });
+    if (!o->ActiveInHierarchy()) return;
+  }
+}
+
+// Drags and the wheel also reach the scroll view around the element.
+void SendToScrollView(Engine& engine, Object* o, Note note, const PointerEvent& e, float wheel) {
+  if (!o || !o->IsAlive()) return;
+  ScrollView* sv = o->GetComponentInParent<ScrollView>();
+  if (!sv || sv->GetObject() == o || !sv->IsActiveAndEnabled()) return;
+  engine.Guard(sv, "pointer notification", [&] {
+    if (note == Note::Drag) sv->OnDrag(e);
+    else sv->OnScroll(e, wheel);
+  });
+}
+
+}  // namespace
+
+void UIFacility::AfterInput() {
+  Engine* engine = Engine::Current();
+  if (!engine) return;
+  Collect();
+  for (Track& t : _tracks) t.seen = false;
+  const std::vector<Pointer>& pointers = Input::Pointers();
+  for (size_t pi = 0; pi < pointers.size(); ++pi) {
+    const Pointer p = pointers[pi];
+    PointerEvent e;
+    e.pointerId = p.id;
+    e.position = p.position;
+    e.delta = p.delta;
+    Ref<Object> hit = HitNode(p.position);
+    Track& track = TrackFor(p.id);
+    track.seen = true;
+    if (hit.Get() != track.hovered.Get()) {
+      Ref<Object> old = track.hovered;
+      track.hovered = hit;
+      Send(*engine, old.Get(), Note::Exit, e, 0);
+      Send(*engine, hit.Get(), Note::Enter, e, 0);
+    }
+    if (p.pressedThisFrame) {
+      TrackFor(p.id).pressed = hit;
+      Send(*engine, hit.Get(), Note::Down, e, 0);
+    }
+    if (p.pressed && !p.pressedThisFrame && (p.delta.x != 0 || p.delta.y != 0)) {
+      Ref<Object> pressed = TrackFor(p.id).pressed;
+      Send(*engine, pressed.Get(), Note::Drag, e, 0);
+      SendToScrollView(*engine, pressed.Get(), Note::Drag, e, 0);
+    }
+    if (p.releasedThisFrame) {
+      Ref<Object> pressed = TrackFor(p.id).pressed;
+      TrackFor(p.id).pressed = nullptr;
+      Send(*engine, pressed.Get(), Note::Up, e, 0);
+      if (pressed && pressed.Get() == hit.Get()) Send(*engine, pressed.Get(), Note::Click, e, 0);
+    }
+    if (p.id == -1) {
+      const float wheel = Input::MouseWheel();
+      if (wheel != 0) {
+        Send(*engine, hit.Get(), Note::Scroll, e, wheel);
+        SendToScrollView(*engine, hit.Get(), Note::Scroll, e, wheel);
+      }
+    } else if (!p.pressed && p.releasedThisFrame) {
+      // A lifted finger leaves whatever it was over.
+      Ref<Object> old = TrackFor(p.id).hovered;
+      TrackFor(p.id).hovered = nullptr;
+      Send(*engine, old.Get(), Note::Exit, e, 0);
+      TrackFor(p.id).seen = false;
+    }
+  }
+  // Pointers that are gone (released touches, a reset) leave their elements.
+  for (size_t i = 0; i < _tracks.size();) {
+    if (_tracks[i].seen) { ++i; continue; }
+    Track gone = _tracks[i];
+    _tracks.erase(_tracks.begin() + static_cast<std::ptrdiff_t>(i));
+    PointerEvent e;
+    e.pointerId = gone.pointerId;
+    Send(*engine, gone.hovered.Get(), Note::Exit, e, 0);
+  }
+}
+
+void UIFacility::Draw(DrawList& list) {
+  Collect();
+  for (const Node& n : _nodes) {
+    const bool world = n.canvas->space == CanvasSpace::World;
+    const DrawSpace space = world ? DrawSpace::World : DrawSpace::Screen;
+    const int order = n.canvas->sortOrder;
+    const Rect& r = n.local;
+    if (n.clipped && !BoundsOf(n.toCanvas, r).Overlaps(n.clip)) continue;
+    if (n.image) {
+      const Color color = n.image->DrawColor();
+      if (color.a > 0 && r.width > 0 && r.height > 0) {
+        Vec2 c[4] = {n.toCanvas * Vec2{r.x, r.y}, n.toCanvas * Vec2{r.x, r.y + r.height},
+                     n.toCanvas * Vec2{r.x + r.width, r.y + r.height}, n.toCanvas * Vec2{r.x + r.width, r.y}};
+        for (Vec2& p : c) p = n.canvas->ToOutput(p);
+        const bool axisAligned = std::fabs(c[0].x - c[1].x) < 1e-3f && std::fabs(c[0].y - c[3].y) < 1e-3f &&
+                                 c[2].x > c[0].x && c[2].y > c[0].y;
+        if (axisAligned) {
+          const float perUnit = (c[1].y - c[0].y) / r.height;
+          list.RoundedRect({c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y}, n.image->cornerRadius * perUnit, color,
+                           order, space);
+        } else {
+          list.Polygon(c, color, order, space);
+        }
+      }
+    }
+    if (n.label && !n.label->text.empty()) {
+      const Color color = n.label->DrawColor();
+      if (color.a > 0) {
+        const float y = r.y + r.height / 2;
+        const float x = n.label->alignment == TextAlign::Left    ? r.x
+                        : n.label->alignment == TextAlign::Right ? r.x + r.width
+                                                                 : r.x + r.width / 2;
+        const Vec2 anchor = n.canvas->ToOutput(n.toCanvas * Vec2{x, y});
+        const Vec2 up = n.canvas->ToOutput(n.toCanvas * Vec2{x, y + 1});
+        const float perUnit = (up - anchor).Length();
+        list.Text(n.label->text, anchor, n.label->size * perUnit, color, n.label->alignment, order, space);
+      }
+    }
+  }
+}
+
+}  // namespace platform

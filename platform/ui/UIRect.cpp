@@ -1,0 +1,105 @@
+#include "platform/ui/UIRect.h"
+
+#include "platform/core/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Affine2.h"
+#include "platform/ui/Canvas.h"
+
+namespace platform {
+
+ZK_COMPONENT(UIRect, "UIRect");
+
+namespace {
+
+// Elements outside any canvas lay out as under a default screen canvas.
+float DefaultScale() { return static_cast<float>(Screen::Height()) / Canvas::REFERENCE_HEIGHT; }
+
+Rect DefaultRoot() {
+  const float s = DefaultScale();
+  return {0, 0, static_cast<float>(Screen::Width()) / s, static_cast<float>(Screen::Height()) / s};
+}
+
+}  // namespace
+
+void UIRect::Describe(TypeBuilder<UIRect>& t) {
+  t.Field("anchorMin", &UIRect::anchorMin);
+  t.Field("anchorMax", &UIRect::anchorMax);
+  t.Field("pivot", &UIRect::pivot);
+  t.Field("sizeDelta", &UIRect::sizeDelta);
+  t.Field("anchoredPosition", &UIRect::anchoredPosition);
+}
+
+void UIRect::PlaceIn(const platform::Rect& parent, platform::Rect& local, Vec2& pivotInParent) const {
+  const Vec2 amin{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
+  const Vec2 amax{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
+  const Vec2 size = amax - amin + sizeDelta;
+  pivotInParent = {amin.x + (amax.x - amin.x) * pivot.x + anchoredPosition.x,
+                   amin.y + (amax.y - amin.y) * pivot.y + anchoredPosition.y};
+  local = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+void UIRect::ComputeInCanvas(Affine2& toCanvas, platform::Rect& local) const {
+  const Object* self = GetObject();
+  if (const Canvas* own = self->GetComponent<Canvas>()) {
+    toCanvas = {};
+    local = own->RootRect();
+    return;
+  }
+  Affine2 parentM;
+  platform::Rect parentRect = DefaultRoot();
+  for (const Object* o = self->Parent(); o; o = o->Parent()) {
+    if (const Canvas* cv = o->GetComponent<Canvas>()) {
+      parentRect = cv->RootRect();
+      break;
+    }
+    if (const UIRect* r = o->GetComponent<UIRect>()) {
+      r->ComputeInCanvas(parentM, parentRect);
+      break;
+    }
+  }
+  Vec2 pivotPos;
+  PlaceIn(parentRect, local, pivotPos);
+  const Vec3 s = self->LocalScale();
+  toCanvas = parentM * Affine2::Pose(pivotPos, self->LocalRotation().ZAngle(), {s.x, s.y});
+}
+
+platform::Rect UIRect::Rect() const {
+  Affine2 m;
+  platform::Rect local;
+  ComputeInCanvas(m, local);
+  return local;
+}
+
+Canvas* UIRect::GetCanvas() const { return GetObject()->GetComponentInParent<Canvas>(); }
+
+void UIRect::GetWorldCorners(Vec3 out[4]) const {
+  Affine2 m;
+  platform::Rect r;
+  ComputeInCanvas(m, r);
+  const Vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+  const Canvas* canvas = GetCanvas();
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = m * local[i];
+    out[i] = canvas ? Vec3(canvas->ToOutput(p), 0) : Vec3(p * DefaultScale(), 0);
+  }
+}
+
+bool UIRect::ContainsScreenPoint(Vec2 pixels) const {
+  Affine2 m;
+  platform::Rect r;
+  ComputeInCanvas(m, r);
+  const Canvas* canvas = GetCanvas();
+  Vec2 canvasPoint;
+  if (canvas && canvas->space == CanvasSpace::World) {
+    const Camera* cam = Camera::Main();
+    if (!cam) return false;
+    canvasPoint = canvas->GetObject()->InverseTransformPoint(Vec3(cam->ScreenToWorld(pixels), 0)).XY();
+  } else {
+    canvasPoint = pixels / (canvas ? canvas->ScaleFactor() : DefaultScale());
+  }
+  Affine2 inv;
+  return m.Invert(inv) && r.Contains(inv * canvasPoint);
+}
+
+}  // namespace platform
