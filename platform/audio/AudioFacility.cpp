@@ -21,6 +21,8 @@ std::unique_ptr<Facility> MakeAudioFacility(Engine& engine) { return std::make_u
 // block never grows while running.
 constexpr size_t MAX_BLOCK = static_cast<size_t>(Clock::MAX_FRAME_DT * AudioFacility::OUTPUT_RATE) + 2;
 constexpr float MIN_PITCH = 0.01f;
+constexpr float MAX_PITCH = 16.0f;
+constexpr float MAX_GAIN = 100.0f;  // +40 dB; also keeps NaN and infinity out of the mix
 
 float Limit(float x) {
   constexpr float knee = AudioFacility::LIMIT_KNEE;
@@ -106,7 +108,8 @@ void AudioFacility::Render(float* out, int frames, bool skipFresh) {
   for (AudioSource* s : _playing) {
     // A source started during this frame missed the time that went before.
     if (skipFresh && s->_startFrame == frame) continue;
-    float target = std::max(0.0f, s->volume) * s->outputGroup.Gain();
+    float target = s->volume * s->outputGroup.Gain();
+    target = target >= 0 ? std::min(target, MAX_GAIN) : 0.0f;
     // Gain changes glide across the block instead of stepping (no clicks).
     float start = s->_lastGain < 0 ? target : s->_lastGain;
     s->_lastGain = target;
@@ -121,7 +124,8 @@ bool AudioFacility::Step(AudioSource& s, int frames, float* out, float gainStart
   const AudioClip* clip = s._playingClip.get();
   if (!clip || clip->FrameCount() == 0) return false;
   const double length = static_cast<double>(clip->FrameCount());
-  const double step = static_cast<double>(std::max(s.pitch, MIN_PITCH)) * clip->SampleRate() / OUTPUT_RATE;
+  const float pitch = s.pitch >= MIN_PITCH ? std::min(s.pitch, MAX_PITCH) : MIN_PITCH;
+  const double step = static_cast<double>(pitch) * clip->SampleRate() / OUTPUT_RATE;
   const bool loop = s.loop;
   double pos = s._position;
   if (!out || (gainStart == 0 && gainEnd == 0)) {

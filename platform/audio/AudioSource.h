@@ -47,7 +47,7 @@ class AudioSource : public Component {
   const std::shared_ptr<AudioClip>& Clip() const { return clip; }
   void SetVolume(float v) { volume = v; }
   float Volume() const { return volume; }
-  /// Playback speed factor; values at or below 0 are taken as 0.01.
+  /// Playback speed factor, used within [0.01, 16].
   void SetPitch(float p) { pitch = p; }
   float Pitch() const { return pitch; }
   void SetLoop(bool on) { loop = on; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,18 @@ TEST(AudioFacility, LoudMixesAreLimitedAndQuietOnesPassUnchanged) {
   for (int i = 0; i < 3; ++i) Speaker(Level(-0.9f), nullptr, "");
   AudioFacility::Current()->MixInto(out.data(), 512);
   EXPECT_NEAR(out.back(), -0.1f, 1e-4);  // 3.6 - 1 - 2.7: below the knee, untouched
+
+  // Nonsense settings never put NaN or infinity into the output.
+  AudioSource* odd = Speaker(Level(0.5f, 0.1f), nullptr, "");
+  odd->SetVolume(std::nanf(""));
+  odd->SetPitch(std::numeric_limits<float>::infinity());
+  AudioSource* loud = Speaker(Level(0.5f), nullptr, "");
+  loud->SetVolume(std::numeric_limits<float>::infinity());
+  loud->SetPitch(std::nanf(""));
+  AudioFacility::Current()->MixInto(out.data(), 512);
+  for (float v : out) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.0f) << v;
+  EXPECT_FALSE(odd->IsPlaying());  // 0.1 s at the fastest pitch, 16: over within the block
+  EXPECT_TRUE(loud->IsPlaying());
 }
 
 TEST(AudioFacility, EachFrameHandsTheBackendTheUnscaledFramesWorthOfMix) {
