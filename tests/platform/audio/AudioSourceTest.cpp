@@ -38,6 +38,7 @@ TEST(AudioSource, StopsAfterTheClipsLengthInRealTimeWhateverTheTimeScale) {
     AudioSource* s = NewSource(Tone(0.5f));
     s->SetPitch(c.pitch);
     t.Frame();
+    const size_t content = AudioFacility::Current()->PlayingCount();  // the content's own music
     s->Play();
     double startedAt = Time::UnscaledTimeDouble();
     t.Frames(c.framesPlaying - 1);
@@ -45,7 +46,7 @@ TEST(AudioSource, StopsAfterTheClipsLengthInRealTimeWhateverTheTimeScale) {
     t.Frame();
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_NEAR(Time::UnscaledTimeDouble() - startedAt, 0.5 / c.pitch, 1e-6);
-    EXPECT_EQ(AudioFacility::Current()->PlayingCount(), 0u);
+    EXPECT_EQ(AudioFacility::Current()->PlayingCount(), content);
   }
 }
 
@@ -67,6 +68,8 @@ TEST(AudioSource, LoopingKeepsPlayingAndWrapsItsPosition) {
 
 TEST(AudioSource, DisablingDestroyingOrChangingTheClipStopsIt) {
   TestEngine t;
+  t.Frame();
+  const size_t content = AudioFacility::Current()->PlayingCount();  // the content's own music
   AudioSource* a = NewSource(Tone(5));
   AudioSource* b = NewSource(Tone(5));
   AudioSource* c = NewSource(Tone(5));
@@ -74,7 +77,7 @@ TEST(AudioSource, DisablingDestroyingOrChangingTheClipStopsIt) {
   b->Play();
   c->Play();
   t.Frame();
-  EXPECT_EQ(AudioFacility::Current()->PlayingCount(), 3u);
+  EXPECT_EQ(AudioFacility::Current()->PlayingCount(), content + 3);
 
   a->SetEnabled(false);
   EXPECT_FALSE(a->IsPlaying());
@@ -93,7 +96,7 @@ TEST(AudioSource, DisablingDestroyingOrChangingTheClipStopsIt) {
   c->Play();
   Object::Destroy(c->GetObject());
   t.Frame();
-  EXPECT_EQ(AudioFacility::Current()->PlayingCount(), 0u);
+  EXPECT_EQ(AudioFacility::Current()->PlayingCount(), content);
 
   AudioSource* silent = NewSource(nullptr);
   silent->Play();
