@@ -34,7 +34,7 @@ TEST(GameConfigTest, LoadHookSetsFrameRateAndNeverSleep) {
 TEST(GameConfigTest, BucketsKeepAssetOrderAndDuplicates) {
   TestEngine t = Fixture();
   const auto& buckets = GameConfig::ResourceBuckets();
-  EXPECT_EQ(buckets.size(), 2u);
+  EXPECT_EQ(buckets.size(), 6u);
   EXPECT_EQ(buckets.at("TrashSmall"), (GameConfig::Bucket{"Fx/A", "Fx/C", "Fx/A"}));
   EXPECT_EQ(buckets.at("TrashLarge"), (GameConfig::Bucket{"Fx/B"}));
   EXPECT_EQ(&GameConfig::ResourceBuckets(), &buckets) << "built once, then cached";

@@ -1,0 +1,133 @@
+#include "game/gameplay/ScoreController.h"
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Sticky.h"
+#include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/RunReport.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+
+using platform::Time;
+using testing_support::TestEngine;
+using zarnock::Player;
+using zarnock::ScoreController;
+using zarnock::Sticky;
+
+namespace {
+
+Sticky* Make(const char* path) {
+  return platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(path))->GetComponent<Sticky>();
+}
+
+struct Counter {
+  int fired = 0;
+  void Hit() { ++fired; }
+};
+
+struct Fixture {
+  TestEngine t{{.content = "gameplay"}};
+  Sticky* ship = Make("Bodies/Ship");
+  ScoreController* score = platform::Object::Create("Score")->AddComponent<ScoreController>();
+  float start = Time::GameTime();
+  Counter scoreEvents, multiplierEvents;
+  Fixture() {
+    ScoreController::onScoreChanged.Subscribe(platform::Callback::Of<&Counter::Hit>(&scoreEvents));
+    ScoreController::onMultiplierChanged.Subscribe(platform::Callback::Of<&Counter::Hit>(&multiplierEvents));
+  }
+  void RunUntil(float since) {
+    t.RunUntil([&] { return Time::GameTime() >= start + since; });
+  }
+};
+
+}  // namespace
+
+TEST(ScoreControllerTest, NothingAttachedTimeline) {
+  Fixture f;
+  EXPECT_EQ(ScoreController::Multiplier(), 1);
+  f.RunUntil(1.95f);
+  EXPECT_EQ(ScoreController::Multiplier(), 1);
+  f.RunUntil(2.0f);
+  EXPECT_EQ(ScoreController::Multiplier(), 2);
+  f.RunUntil(4.0f);
+  EXPECT_EQ(ScoreController::Multiplier(), 3);
+  f.RunUntil(4.95f);
+  EXPECT_EQ(ScoreController::Score(), 0);
+  f.scoreEvents.fired = 0;
+  f.RunUntil(5.0f);
+  EXPECT_EQ(ScoreController::Multiplier(), 4) << "survival part counted before the period pays";
+  EXPECT_EQ(ScoreController::Score(), 4);
+  EXPECT_EQ(f.scoreEvents.fired, 1);
+  f.RunUntil(10.0f);
+  EXPECT_EQ(ScoreController::Score(), 12);
+  EXPECT_EQ(ScoreController::Multiplier(), 8);
+}
+
+TEST(ScoreControllerTest, AStalledFramePaysEveryMissedPeriodWithTheNewMultiplier) {
+  Fixture f;
+  f.RunUntil(4.9f);
+  ASSERT_EQ(ScoreController::Score(), 0);
+  f.scoreEvents.fired = 0;
+  // One frame that jumps to about 10.5 s of play.
+  float jump = f.start + 10.5f - Time::GameTime();
+  Time::SetTimeScale(jump * 3);
+  f.t.engine().RunFrame(1.0 / 3.0);
+  Time::SetTimeScale(1);
+  ASSERT_NEAR(Time::GameTime(), f.start + 10.5f, 1e-3);
+  EXPECT_EQ(ScoreController::Multiplier(), 1 + 5 + 2);
+  EXPECT_EQ(ScoreController::Score(), 16) << "both periods, each with multiplier 8";
+  EXPECT_EQ(f.scoreEvents.fired, 1);
+  f.RunUntil(14.9f);
+  EXPECT_EQ(ScoreController::Score(), 16) << "the next deadline is 15 s";
+  f.RunUntil(15.0f);
+  EXPECT_GT(ScoreController::Score(), 16);
+}
+
+TEST(ScoreControllerTest, AttachingATntAddsElevenAndResetsAvoidance) {
+  Fixture f;
+  f.RunUntil(3.0f);
+  ASSERT_EQ(ScoreController::Multiplier(), 2);
+  f.multiplierEvents.fired = 0;
+  f.ship->HandleStickyCollision(*Make("Bodies/TNT"), {});
+  EXPECT_EQ(ScoreController::Multiplier(), 1 + 11);
+  EXPECT_EQ(f.multiplierEvents.fired, 1);
+  f.RunUntil(9.0f);
+  EXPECT_EQ(ScoreController::Multiplier(), 1 + 1 + 11) << "only survival grows while something is attached";
+
+  f.ship->onChildrenChanged.Fire();
+  EXPECT_EQ(f.multiplierEvents.fired, 3) << "a change that alters nothing still fires (survival at 5 s, then this)";
+}
+
+TEST(ScoreControllerTest, ShootingPointsAndTheEndOfTheShip) {
+  Fixture f;
+  f.RunUntil(4.0f);
+  ASSERT_EQ(ScoreController::Multiplier(), 3);
+  ScoreController::AddPointsForShootingSomething(true);
+  EXPECT_EQ(ScoreController::Score(), 9);
+  ScoreController::AddPointsForShootingSomething(false);
+  EXPECT_EQ(ScoreController::Score(), 12);
+
+  f.ship->onDestroyed.Fire();
+  f.RunUntil(20.0f);
+  EXPECT_EQ(ScoreController::Score(), 12) << "periods stop with the ship";
+  ScoreController::AddPointsForShootingSomething(false);
+  EXPECT_EQ(ScoreController::Score(), 15) << "shooting points still count";
+
+  auto summary = platform::RunReport::Build();
+  EXPECT_EQ(summary["score"], 15);
+  EXPECT_EQ(summary["multiplier"], 3);
+  EXPECT_EQ(summary["highScore"], 0);
+  EXPECT_EQ(summary["shipDestroyed"], true);
+}
+
+TEST(ScoreControllerTest, NoScoreFieldsWithoutAScoreKeeper) {
+  TestEngine t({.content = "gameplay"});
+  auto summary = platform::RunReport::Build();
+  EXPECT_FALSE(summary.contains("score"));
+  EXPECT_EQ(ScoreController::Score(), 0);
+  ScoreController::AddPointsForShootingSomething(true);
+  EXPECT_EQ(ScoreController::Multiplier(), 1);
+}
