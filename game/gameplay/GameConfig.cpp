@@ -1,9 +1,12 @@
 #include "game/gameplay/GameConfig.h"
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Layers.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "vantrel/Async.h"
 
 namespace zarnock {
 
@@ -25,6 +28,11 @@ GameConfig::StaticCache GameConfig::_sc;
 
 std::shared_ptr<GameConfig> GameConfig::FromJson(const Json& json, platform::AssetContext& ctx) {
   auto config = std::make_shared<GameConfig>();
+  if (auto mixer = json.find("_masterMixer"); mixer != json.end() && !mixer->is_null()) {
+    if (!mixer->is_string()) ctx.Fail("/_masterMixer", "expected a resource path");
+    config->_masterMixer = platform::Resources::Load<platform::AudioMixer>(mixer->get<std::string>());
+    if (!config->_masterMixer) ctx.Fail("/_masterMixer", "no mixer at resource path \"" + mixer->get<std::string>() + "\"");
+  }
   auto autoIt = json.find("_auto");
   if (autoIt == json.end()) return config;
   if (!autoIt->is_object()) ctx.Fail("/_auto", "expected an object");
@@ -72,6 +80,22 @@ const GameConfig::Bucket& GameConfig::RequireBucket(std::string_view name) {
     throw platform::ContentError(platform::Resources::FileName(RESOURCE_PATH), "/_auto/resourceBucketItems",
                                  "no resource bucket \"" + std::string(name) + "\"");
   return *bucket;
+}
+
+std::shared_ptr<platform::AudioMixer> GameConfig::Mixer() { return I()._masterMixer; }
+
+void GameConfig::FadeMusicVolume(bool on) {
+  std::shared_ptr<platform::AudioMixer> mixer = Mixer();
+  if (!mixer) {
+    platform::Log::Error("GameConfig has no _masterMixer: the music cannot fade");
+    return;
+  }
+  float start = 0;
+  mixer->GetFloat(MUSIC_VOLUME_PARAMETER, start);
+  float change = (on ? MUSIC_VOLUME_ON : MUSIC_VOLUME_OFF) - start;
+  vantrel::Async::Create()->Lerp(
+      MUSIC_FADE_SECONDS, [mixer, start, change](float t) { mixer->SetFloat(MUSIC_VOLUME_PARAMETER, start + change * t); },
+      vantrel::TimeMode::Unscaled);
 }
 
 int GameConfig::NewID() { return _sc.id++; }

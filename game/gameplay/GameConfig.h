@@ -13,6 +13,10 @@
 #include "platform/core/Json.h"
 #include "platform/core/Resources.h"
 
+namespace platform {
+class AudioMixer;
+}  // namespace platform
+
 namespace zarnock {
 
 class GameConfig : public platform::Asset {
@@ -23,6 +27,8 @@ class GameConfig : public platform::Asset {
   static constexpr const char* SPAWN_CHECK_LAYER_NAME = "DeathTrashSpawnCheck";
   static constexpr float MUSIC_VOLUME_ON = -10.0f;
   static constexpr float MUSIC_VOLUME_OFF = -80.0f;
+  static constexpr const char* MUSIC_VOLUME_PARAMETER = "MusicVolume";
+  static constexpr float MUSIC_FADE_SECONDS = 1.0f;
 
   using Bucket = std::vector<std::string>;
   using BucketMap = std::unordered_map<std::string, Bucket>;
@@ -56,6 +62,12 @@ class GameConfig : public platform::Asset {
   static const Bucket* FindBucket(std::string_view name);
   /// The bucket; a missing or empty bucket throws a ContentError naming it.
   static const Bucket& RequireBucket(std::string_view name);
+  /// The game's master mixer (the asset's "_masterMixer"), or nullptr.
+  static std::shared_ptr<platform::AudioMixer> Mixer();
+  /// Fades the mixer's "MusicVolume" to -10 dB (`on`) or -80 dB over one
+  /// second of unscaled time, on a chain that survives scene loads. Fades
+  /// are never cancelled; overlapping ones each end at their own target.
+  static void FadeMusicVolume(bool on);
   /// Hands out consecutive ids, 0 first after every engine start.
   static int NewID();
   /// The stored best score, 0 when none is stored.
@@ -73,6 +85,7 @@ class GameConfig : public platform::Asset {
 
   static StaticCache _sc;
   AutoPopulated _auto;
+  std::shared_ptr<platform::AudioMixer> _masterMixer;
 };
 
 }  // namespace zarnock

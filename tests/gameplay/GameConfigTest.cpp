@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/core/Time.h"
 
 using testing_support::TestEngine;
@@ -98,4 +99,23 @@ TEST(GameConfigTest, HighScoreIsZeroOnAFreshInstallAndPersists) {
   }
   TestEngine t = Fixture(data.Path());
   EXPECT_EQ(GameConfig::HighScore(), 42);
+}
+
+TEST(GameConfigTest, MusicFadeReachesItsTargetInOneRealSecondEvenWhenTimeStands) {
+  TestEngine t = Fixture();
+  auto mixer = GameConfig::Mixer();
+  ASSERT_NE(mixer, nullptr);
+  platform::Time::SetTimeScale(0);
+  GameConfig::FadeMusicVolume(true);
+  float level = 0;
+  t.Seconds(0.5);
+  ASSERT_TRUE(mixer->GetFloat("MusicVolume", level));
+  EXPECT_NEAR(level, -45, 3);
+  t.Seconds(0.55);
+  mixer->GetFloat("MusicVolume", level);
+  EXPECT_EQ(level, GameConfig::MUSIC_VOLUME_ON);
+  GameConfig::FadeMusicVolume(false);
+  t.Seconds(1.1);
+  mixer->GetFloat("MusicVolume", level);
+  EXPECT_EQ(level, GameConfig::MUSIC_VOLUME_OFF);
 }
