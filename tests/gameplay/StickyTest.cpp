@@ -95,7 +95,7 @@ TEST(StickyTest, ShipTouchingAFreeTreeReRootsItAtTheTouchedNode) {
   EXPECT_EQ(r->NumTNTs(), 0);
   EXPECT_EQ(oldRootEvents.fired, 4) << "each cleared node reports to its old root";
   EXPECT_EQ(r->torque, 0);
-  EXPECT_EQ(r->Body()->Velocity(), Vec2(0, 0));
+  EXPECT_TRUE(r->Body()->IsCarried());
   EXPECT_EQ(CheckTree(x, x), std::make_pair(4, 1));
   for (Sticky* s : {k, l, r, m}) EXPECT_TRUE(s->IsConnectedToPlayer());
 
@@ -129,7 +129,7 @@ TEST(StickyTest, AttachDecisionBetweenFreeTrees) {
     Vec2 absorberVelocity = c.aAbsorbsB ? c.va : c.vb;
     EXPECT_EQ(absorbed->Root(), absorber);
     EXPECT_EQ(absorber->NumDescendents(), 1);
-    EXPECT_EQ(absorbed->Body()->Velocity(), Vec2(0, 0));
+    EXPECT_TRUE(absorbed->Body()->IsCarried()) << "it rides on the absorber, with no motion of its own";
     EXPECT_EQ(absorbed->torque, 0);
     EXPECT_EQ(absorber->Body()->Velocity(), absorberVelocity) << "the absorber keeps its motion";
     EXPECT_NE(absorber->torque, 0);
