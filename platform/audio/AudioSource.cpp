@@ -26,6 +26,7 @@ AudioSource::~AudioSource() {
 }
 
 void AudioSource::Play() {
+  ++_playCount;
   if (!clip || !IsActiveAndEnabled()) return;
   AudioFacility* f = AudioFacility::Current();
   if (!f) return;

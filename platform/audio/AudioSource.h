@@ -41,6 +41,8 @@ class AudioSource : public Component {
   void Play();
   void Stop();
   bool IsPlaying() const { return _playing; }
+  /// How many times Play() has been called on this source.
+  uint32_t PlayCount() const { return _playCount; }
 
   /// Sets the clip; a different clip stops the one playing.
   void SetClip(std::shared_ptr<AudioClip> newClip);
@@ -69,6 +71,7 @@ class AudioSource : public Component {
   float _lastGain = -1;                     // gain at the end of the last mixed block; < 0 before the first
   int _voiceSlot = -1;                      // index in the facility's playing list
   bool _playing = false;
+  uint32_t _playCount = 0;
   uint64_t _startFrame = 0;                 // frame of the last Play(); that frame's time passed before it
 };
 

@@ -13,6 +13,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/audio/AudioSource.h"
 #include "vantrel/SoundController.h"
 
 using platform::Key;
@@ -34,10 +35,12 @@ struct Fixture {
     for (Key k : keys) t.Key(k, down);
     t.Frame();
   }
-  int Thrusters() const {
-    const auto& played = vantrel::SoundController::played;
-    return static_cast<int>(std::count(played.begin(), played.end(), "thrusters"));
+  /// Plays of a sound so far (the fixture's library has one variant of each).
+  static int Plays(const char* name) {
+    platform::AudioSource* s = vantrel::SoundController::Get(name);
+    return s ? static_cast<int>(s->PlayCount()) : -1;
   }
+  int Thrusters() const { return Plays("thrusters"); }
 };
 
 }  // namespace
@@ -83,7 +86,6 @@ TEST(PlayerTest, UpFromRestAndSpinSteps) {
 
 TEST(PlayerTest, ThrustersPlayOncePerInputChange) {
   Fixture f;
-  vantrel::SoundController::played.clear();
   f.Hold({Key::Up, Key::Right});
   f.t.Frame();
   EXPECT_EQ(f.Thrusters(), 2) << "both axes start in the same step";
@@ -123,11 +125,11 @@ TEST(PlayerTest, DestructionSlowsTimeToZeroInOneRealSecond) {
     void Hit() { ++fired; }
   } listener;
   Player::onDestroyed.Subscribe(platform::Callback::Of<&Listener::Hit>(&listener));
-  vantrel::SoundController::played.clear();
+  int booms = Fixture::Plays("player-boom");
   f.ship->Sticky()->onDestroyed.Fire();
   EXPECT_TRUE(Player::Destroyed());
   EXPECT_EQ(listener.fired, 1);
-  EXPECT_EQ(vantrel::SoundController::played, (std::vector<std::string>{"player-boom"}));
+  EXPECT_EQ(Fixture::Plays("player-boom"), booms + 1);
   f.t.Seconds(0.5);
   EXPECT_GT(platform::Time::TimeScale(), 0.3f);
   EXPECT_LT(platform::Time::TimeScale(), 0.7f);
