@@ -223,10 +223,10 @@ void SendToScrollView(Engine& engine, Object* o, Note note, const PointerEvent& 
 
 void UIFacility::AfterInput() {
   Engine* engine = Engine::Current();
-  if (!engine) return;
+  const std::vector<Pointer>& pointers = Input::Pointers();
+  if (!engine || (pointers.empty() && _tracks.empty())) return;
   Collect();
   for (Track& t : _tracks) t.seen = false;
-  const std::vector<Pointer>& pointers = Input::Pointers();
   for (size_t pi = 0; pi < pointers.size(); ++pi) {
     const Pointer p = pointers[pi];
     PointerEvent e;
