@@ -182,6 +182,15 @@ void KVS::Init() {
 
 void KVS::Deinit() {
   _quittingHandler.Unsubscribe();
+  // Save what was set since the last save, so that quitting loses nothing
+  // (the user volumes are set without a save of their own).
+  if (KVS* store = _iBacking.Get()) {
+    try {
+      store->I_Save();
+    } catch (const std::exception& e) {
+      platform::Log::Error(std::string("KVS could not save at quit: ") + e.what());
+    }
+  }
   DestroyInstance();
 }
 

@@ -174,17 +174,17 @@ TEST(KVS, RawDataChangesReachTheMapsOnlyWhenWrittenBack) {
   EXPECT_EQ(KVS::GetInt("direct", 0), 5);
 }
 
-TEST(KVS, ValuesPersistThroughSaveButNotThroughQuit) {
+TEST(KVS, ValuesPersistThroughSaveAndThroughQuit) {
   TempDir dir;
   {
     TestEngine te = StoreEngine(dir.Path());
     KVS::SetFloat("saved", 1);
     KVS::Save();
-    KVS::SetFloat("unsaved", 2);
+    KVS::SetFloat("at-quit", 2);
   }
   TestEngine te = StoreEngine(dir.Path());
   EXPECT_EQ(KVS::GetFloat("saved", 0), 1);
-  EXPECT_FALSE(KVS::HasKey("unsaved"));
+  EXPECT_EQ(KVS::GetFloat("at-quit", 0), 2);  // quitting saves
 }
 
 TEST(KVS, DisablingTheRegisteredStoreSavesAndReenablingKeepsMemory) {
