@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/UIRect.h"
 
 namespace vantrel {
 
@@ -13,6 +14,7 @@ ZK_COMPONENT(CameraRectPositioner2D, "CameraRectPositioner2D");
 
 void CameraRectPositioner2D::Describe(platform::TypeBuilder<CameraRectPositioner2D>& t) {
   t.Field("worldRect", &CameraRectPositioner2D::worldRect);
+  t.Field("uiRect", &CameraRectPositioner2D::uiRect);
   t.Field("extraOffset", &CameraRectPositioner2D::extraOffset);
 }
 
@@ -30,9 +32,26 @@ void CameraRectPositioner2D::OnFrameUpdate() {
   platform::Camera* cam = _cam.Get();
   if (!cam) return;
   platform::Object* o = GetObject();
-  const float aspect = static_cast<float>(platform::Screen::Width()) / static_cast<float>(platform::Screen::Height());
-  const float size = FullScreenSize(worldRect, aspect);
-  const platform::Vec2 offset;
+  float size;
+  platform::Vec2 offset;
+  if (const platform::UIRect* ui = uiRect.Get()) {
+    // Measure the UI rectangle in a fixed reference pose, so the result does
+    // not depend on last frame's framing.
+    o->SetPosition({0, 0, _initialZ});
+    cam->SetOrthographicSize(REFERENCE_SIZE);
+    ui->GetWorldCorners(uiRectCorners.data());
+    const platform::Vec2 bl = cam->ScreenToWorld(uiRectCorners[0].XY());
+    const platform::Vec2 tr = cam->ScreenToWorld(uiRectCorners[2].XY());
+    const platform::Rect r{bl.x, bl.y, tr.x - bl.x, tr.y - bl.y};
+    size = std::max(REFERENCE_SIZE / (r.width / worldRect.width), REFERENCE_SIZE / (r.height / worldRect.height));
+    // The centre was measured at the reference size; at the final size the
+    // same screen offset spans size / REFERENCE_SIZE times as many world
+    // units, so scale it to keep worldRect centred inside the UI rectangle.
+    offset = r.Center() * (size / REFERENCE_SIZE);
+  } else {
+    const float aspect = static_cast<float>(platform::Screen::Width()) / static_cast<float>(platform::Screen::Height());
+    size = FullScreenSize(worldRect, aspect);
+  }
   cam->SetOrthographicSize(size);
   const platform::Vec2 c = worldRect.Center();
   o->SetPosition({c.x - offset.x + extraOffset.x, c.y - offset.y + extraOffset.y, _initialZ + extraOffset.z});

@@ -4,6 +4,8 @@
 
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
 #include "tests/support/TestEngine.h"
 
 using platform::Object;
@@ -60,4 +62,62 @@ TEST(CameraRectPositioner2D, CentresOnTheRectanglePlusOffsetAtTheEnableDepth) {
   rig.object->SetPosition({0, 0, 50});
   te.Frame();
   EXPECT_EQ(rig.object->Position(), (Vec3{16, -2, -7}));
+}
+
+namespace {
+
+platform::UIRect* ScreenRect(platform::Vec2 anchorMin, platform::Vec2 anchorMax) {
+  Object* canvas = Object::Create("Canvas");
+  canvas->AddComponent<platform::Canvas>();
+  Object* area = Object::Create("PlayArea");
+  area->SetParent(canvas);
+  auto* rect = area->AddComponent<platform::UIRect>();
+  rect->SetAnchors(anchorMin, anchorMax);
+  rect->sizeDelta = {0, 0};
+  return rect;
+}
+
+}  // namespace
+
+TEST(CameraRectPositioner2D, FullScreenUIRectMatchesNoUIRect) {
+  TestEngineOptions opts;
+  opts.width = 1920;
+  opts.height = 1080;
+  TestEngine te(opts);
+  Rig plain = MakeRig(-10);
+  Rig framed = MakeRig(-10);
+  framed.positioner->uiRect = ScreenRect({0, 0}, {1, 1});
+  for (Rig* r : {&plain, &framed}) {
+    r->positioner->worldRect = Rect{7, -4.5f, 16, 9};
+    r->positioner->extraOffset = Vec3{0, 1, 0};
+  }
+  te.Frames(2);
+  EXPECT_NEAR(framed.camera->OrthographicSize(), plain.camera->OrthographicSize(), 1e-4f);
+  EXPECT_NEAR(framed.object->Position().x, plain.object->Position().x, 1e-4f);
+  EXPECT_NEAR(framed.object->Position().y, plain.object->Position().y, 1e-4f);
+  EXPECT_EQ(framed.object->Position().z, plain.object->Position().z);
+}
+
+TEST(CameraRectPositioner2D, WorldRectFillsAPartialUIRect) {
+  TestEngineOptions opts;
+  opts.width = 1920;
+  opts.height = 1080;
+  TestEngine te(opts);
+  Rig rig = MakeRig(-10);
+  // The right half of the screen, below a 20% top bar.
+  platform::UIRect* area = ScreenRect({0.5f, 0}, {1, 0.8f});
+  rig.positioner->uiRect = area;
+  rig.positioner->worldRect = Rect{7, -4.5f, 16, 9};
+  te.Frames(2);
+  Vec3 corners[4];
+  area->GetWorldCorners(corners);
+  // The tighter axis (width: 960 px for 16 units) fills the UI rectangle and
+  // the world rectangle is centred in it.
+  const platform::Vec2 bl = rig.camera->WorldToScreen({7, -4.5f});
+  const platform::Vec2 tr = rig.camera->WorldToScreen({23, 4.5f});
+  EXPECT_NEAR(bl.x, corners[0].x, 0.5f);
+  EXPECT_NEAR(tr.x, corners[2].x, 0.5f);
+  EXPECT_NEAR((bl.y + tr.y) / 2, (corners[0].y + corners[2].y) / 2, 0.5f);
+  EXPECT_GE(bl.y, corners[0].y - 0.5f);
+  EXPECT_LE(tr.y, corners[2].y + 0.5f);
 }

@@ -1,0 +1,46 @@
+#include "vantrel/AnimationHelper.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "vantrel/SoundController.h"
+
+namespace vantrel {
+
+ZK_COMPONENT(AnimationHelper, "AnimationHelper");
+
+void AnimationHelper::Describe(platform::TypeBuilder<AnimationHelper>& t) {
+  t.Operation("PlaySound", &AnimationHelper::PlaySound);
+  t.Operation("PlaySoundAtThisLocation", &AnimationHelper::PlaySoundAtThisLocation);
+  t.Operation("SelfDestruct", &AnimationHelper::SelfDestruct);
+  t.Operation("DisableObject", &AnimationHelper::DisableObject);
+  t.Operation("SetAnimatorBoolTrue", &AnimationHelper::SetAnimatorBoolTrue);
+  t.Operation("SetAnimatorBoolFalse", &AnimationHelper::SetAnimatorBoolFalse);
+}
+
+void AnimationHelper::PlaySound(const std::string& name) { SoundController::Play(name); }
+
+void AnimationHelper::PlaySoundAtThisLocation(const std::string& name) {
+  SoundController::PlayAtLocation(name, GetObject()->Position());
+}
+
+void AnimationHelper::SelfDestruct() { platform::Object::Destroy(GetObject()); }
+
+void AnimationHelper::DisableObject() { GetObject()->SetActive(false); }
+
+platform::Animator* AnimationHelper::PrepareAnimator() {
+  if (!_animator) _animator = GetObject()->GetComponent<platform::Animator>();
+  platform::Animator* a = _animator.Get();
+  if (!a) platform::Log::Error("AnimationHelper on \"" + GetObject()->Name() + "\" has no Animator");
+  return a;
+}
+
+void AnimationHelper::SetAnimatorBoolTrue(const std::string& parameter) {
+  if (platform::Animator* a = PrepareAnimator()) a->SetBool(parameter, true);
+}
+
+void AnimationHelper::SetAnimatorBoolFalse(const std::string& parameter) {
+  if (platform::Animator* a = PrepareAnimator()) a->SetBool(parameter, false);
+}
+
+}  // namespace vantrel
