@@ -1,0 +1,140 @@
+#include "game/gameplay/SpawnController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/gameplay/DeathTrash.h"
+#include "game/gameplay/GameConfig.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Sticky.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "vantrel/Extensions.h"
+
+namespace zarnock {
+
+using platform::Callback;
+using platform::Object;
+using platform::Quat;
+using platform::Random;
+using platform::Resources;
+using platform::Template;
+using platform::Time;
+using platform::Vec3;
+
+namespace {
+const char* const TRASH_DEATH_BUCKET = "TrashDeath";
+const char* const TRASH_SMALL_BUCKET = "TrashSmall";
+const char* const TRASH_MEDIUM_BUCKET = "TrashMedium";
+const char* const TRASH_LARGE_BUCKET = "TrashLarge";
+}  // namespace
+
+float SpawnController::TNTSpawnDelay(float x) { return std::max(0.5f, -std::log(x / 400.0f + 0.1f)); }
+float SpawnController::TurretSpawnDelay(float x) { return std::max(0.3f, -std::log(x / 400.0f + 0.1f)); }
+float SpawnController::DeathTrashBaseDelay(float x) { return std::max(0.5f, -2.0f * std::log(x / 800.0f + 0.1f)); }
+
+float SpawnController::x() const { return Time::GameTime() - _startTime; }
+
+void SpawnController::OnEnabled() {
+  float now = Time::GameTime();
+  _startTime = now;
+  _nextSpawnAt.fill(0);
+  _nextSpawnAt[static_cast<int>(SpawnType::TNT)] = now + TNTSpawnDelay(0);
+  DeathTrash::onSpawnFailed.Subscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
+  DeathTrash::onTurretSpawnPrevented.Subscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
+}
+
+void SpawnController::OnDisabled() {
+  DeathTrash::onSpawnFailed.Unsubscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
+  DeathTrash::onTurretSpawnPrevented.Unsubscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
+}
+
+void SpawnController::OnPhysicsStep() {
+  for (int type = 0; type < SPAWN_TYPE_COUNT; ++type) MaybeSpawn(static_cast<SpawnType>(type));
+}
+
+void SpawnController::MaybeSpawn(SpawnType type) {
+  float& next = _nextSpawnAt[static_cast<int>(type)];
+  if (Time::GameTime() < next) return;
+  float d = SpawnNow(type);
+  next = Time::GameTime() + d;
+}
+
+float SpawnController::SpawnNow(SpawnType type) {
+  float x = this->x();
+  switch (type) {
+    case SpawnType::TrashDeath: {
+      float a = DeathTrashBaseDelay(x);
+      float d = Random::Range(0.6f * a, 1.6f * a);
+      SpawnDeathTrash();
+      return d;
+    }
+    case SpawnType::Turret:
+      Spawn(*Resources::Require<Template>(TURRET_TEMPLATE));
+      return TurretSpawnDelay(x);
+    case SpawnType::TNT:
+      ApplyInitialMomentum(*Spawn(*Resources::Require<Template>(TNT_TEMPLATE)), TNT_MAGNITUDE);
+      return TNTSpawnDelay(x);
+    case SpawnType::TrashSmall:
+      ApplyInitialMomentum(*SpawnFromBucket(TRASH_SMALL_BUCKET), TRASH_SMALL_MAGNITUDE);
+      return TRASH_SMALL_DELAY;
+    case SpawnType::TrashMedium:
+      ApplyInitialMomentum(*SpawnFromBucket(TRASH_MEDIUM_BUCKET), TRASH_MEDIUM_MAGNITUDE);
+      return TRASH_MEDIUM_DELAY;
+    case SpawnType::TrashLarge:
+      ApplyInitialMomentum(*SpawnFromBucket(TRASH_LARGE_BUCKET), TRASH_LARGE_MAGNITUDE);
+      return TRASH_LARGE_DELAY;
+  }
+  return TRASH_SMALL_DELAY;
+}
+
+void SpawnController::SpawnDeathTrash() {
+  std::string path = vantrel::Extensions::PickRandom(GameConfig::RequireBucket(TRASH_DEATH_BUCKET));
+  auto tmpl = Resources::Require<Template>(path);
+  float h = Random::Range(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
+  float angle = Random::Range(0.0f, 360.0f);
+  Vec3 p{ShipX() + X_SPAWN_OFFSET, h * DEATH_TRASH_HEIGHT_FACTOR, 0};
+  Object* o = Object::Instantiate(*tmpl, p, Quat::Euler(0, 0, angle));
+  o->SetLocalScale({DEATH_TRASH_SCALE, DEATH_TRASH_SCALE, DEATH_TRASH_SCALE});
+}
+
+Object* SpawnController::SpawnFromBucket(const char* bucket) {
+  std::string path = vantrel::Extensions::PickRandom(GameConfig::RequireBucket(bucket));
+  return Spawn(*Resources::Require<Template>(path));
+}
+
+Object* SpawnController::Spawn(const Template& tmpl) {
+  float h = Random::Range(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
+  float angle = Random::Range(0.0f, 360.0f);
+  return Object::Instantiate(tmpl, Vec3{ShipX() + X_SPAWN_OFFSET, h, 0}, Quat::Euler(0, 0, angle));
+}
+
+void SpawnController::ApplyInitialMomentum(Object& object, float magnitude) {
+  float vx = Random::Range(-MAX_SPAWN_X_VELOCITY, 0.0f);
+  float vy = Random::Range(-MINMAX_SPAWN_Y_VELOCITY, MINMAX_SPAWN_Y_VELOCITY);
+  if (auto* rb = object.GetComponent<platform::Rigidbody2D>()) rb->SetVelocity({vx * magnitude, vy});
+  float s = Random::Range(-MINMAX_SPAWN_TORQUE, MINMAX_SPAWN_TORQUE);
+  if (auto* sticky = object.GetComponent<Sticky>()) sticky->torque = s * magnitude;
+}
+
+void SpawnController::HandleDeathTrashSpawnFailed() {
+  _nextSpawnAt[static_cast<int>(SpawnType::TrashDeath)] = Time::GameTime() + SPAWN_RETRY_DELAY;
+}
+
+void SpawnController::HandleTurretSpawnFailed() {
+  _nextSpawnAt[static_cast<int>(SpawnType::Turret)] = Time::GameTime() + SPAWN_RETRY_DELAY;
+}
+
+float SpawnController::ShipX() const {
+  const Player* ship = Player::I();
+  return ship ? ship->GetObject()->Position().x : 0.0f;
+}
+
+ZK_COMPONENT(SpawnController, "SpawnController");
+
+}  // namespace zarnock

@@ -1,0 +1,47 @@
+#include "game/gameplay/TurretBullet.h"
+
+#include <cassert>
+
+#include "game/gameplay/Sticky.h"
+#include "game/gameplay/Turret.h"
+#include "game/gameplay/Visuals.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+
+namespace zarnock {
+
+using platform::Object;
+
+void TurretBullet::Init(Turret& owner) {
+  _owner = &owner;
+  const Sticky* sticky = owner.GetObject()->GetComponent<Sticky>();
+  assert(sticky && "a Turret needs a Sticky on its object");
+  _wasShotFromPlayer = sticky && sticky->IsConnectedToPlayer();
+}
+
+Object* TurretBullet::Owner() const {
+  Turret* owner = _owner.Get();
+  return owner ? owner->GetObject() : nullptr;
+}
+
+void TurretBullet::OnPhysicsStep() {
+  Object* o = GetObject();
+  o->SetPosition(o->Position() + o->Right() * SPEED);
+}
+
+void TurretBullet::OnContactBegin(const platform::Contact& contact) {
+  Object* self = GetObject();
+  // The bullet ended at an earlier contact of the same step.
+  if (self->DestroyRequested() || !contact.otherObject) return;
+  Turret* owner = _owner.Get();
+  if (owner && contact.otherObject->GetComponent<Turret>() == owner) return;
+  platform::Vec3 p = self->Position();
+  Object::Instantiate(*platform::Resources::Require<platform::Template>(COLLIDE_SOUND_TEMPLATE), p,
+                      platform::Quat::Identity());
+  Object::Destroy(self);
+  if (!contact.otherObject->GetComponent<Sticky>()) Visuals::Spawn(p, THUD_VISUALS_BUCKET, 1, false);
+}
+
+ZK_COMPONENT(TurretBullet, "TurretBullet");
+
+}  // namespace zarnock

@@ -1,0 +1,204 @@
+// Destruction of sticky bodies: what lethal trash and bullets destroy, the
+// pieces that break off, chain reactions, effects and points.
+
+#include "game/gameplay/Sticky.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Arena.h"
+#include "Recorder.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/ScoreController.h"
+#include "game/gameplay/Turret.h"
+#include "game/gameplay/TurretBullet.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Event.h"
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace platform;
+using testing_support::ArenaEngine;
+using testing_support::Attach;
+using testing_support::Journaled;
+using testing_support::SpawnAt;
+using testing_support::StickyOf;
+using zarnock::ScoreController;
+using zarnock::Sticky;
+using zarnock::TurretBullet;
+
+namespace {
+
+/// A bullet that is about to touch `target`, fired by `turret` (or by
+/// nobody when it is null).
+Object* BulletAt(Object* target, zarnock::Turret* turret) {
+  Vec3 p = target->Position();
+  Object* b = SpawnAt("Content/TurretBullet", {p.x - 0.45f, p.y});
+  if (turret) b->GetComponent<TurretBullet>()->Init(*turret);
+  return b;
+}
+
+struct BoomTimes {
+  std::vector<Callback> callbacks;
+  std::vector<float> times;
+  void Watch(Sticky& s) {
+    size_t i = times.size();
+    times.push_back(-1);
+    callbacks.push_back(Callback::Lambda([this, i] { times[i] = Time::GameTime(); }));
+    s.onDestroyed.Subscribe(callbacks.back());
+  }
+};
+
+}  // namespace
+
+TEST(StickyDestruction, LethalTrashDestroysOnlyBodiesOfTheShipsTree) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* attached = SpawnAt("Fixture/Body", {0, 2});
+  Object* loose = SpawnAt("Fixture/Body", {6, 2});
+  Attach(StickyOf(ship), StickyOf(attached));
+  SpawnAt("Fixture/Death", {0, 2.6f});
+  SpawnAt("Fixture/Death", {6, 2.6f});
+  t.Frames(3);
+  EXPECT_FALSE(attached->IsAlive());
+  EXPECT_TRUE(loose->IsAlive());
+  EXPECT_EQ(Journaled("BoomSoundSticky:created"), 1);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);
+}
+
+TEST(StickyDestruction, LethalTrashOnTheShipExplodesItWithNothingDetached) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* child = SpawnAt("Fixture/Body", {0, -1});
+  Attach(StickyOf(ship), StickyOf(child));
+  SpawnAt("Fixture/Death", {0.6f, 0});
+  t.Frames(3);
+  EXPECT_TRUE(zarnock::Player::Destroyed());
+  EXPECT_EQ(Journaled("BoomSoundPlayer:created"), 1);
+  EXPECT_TRUE(ship->IsAlive());
+  EXPECT_EQ(child->Parent(), ship);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
+  t.Frames(30);
+  int visuals = Journaled("visual:created");
+  EXPECT_GE(visuals, 2);
+  EXPECT_LE(visuals, 4);
+}
+
+TEST(StickyDestruction, AMidTreeBodyShotOffTakesItsSubtreeOffTheShipInOneEvent) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* a = SpawnAt("Fixture/Body", {0, 1});
+  Object* b = SpawnAt("Fixture/Body", {0, 2});
+  Object* c = SpawnAt("Fixture/Body", {0, 3});
+  Object* d = SpawnAt("Fixture/Body", {1, 2});
+  Attach(StickyOf(ship), StickyOf(a));
+  Attach(StickyOf(a), StickyOf(b));
+  Attach(StickyOf(b), StickyOf(c));
+  Attach(StickyOf(b), StickyOf(d));
+  ASSERT_EQ(StickyOf(ship).NumDescendents(), 4);
+  int changes = 0;
+  Callback counted = Callback::Lambda([&] { ++changes; });
+  StickyOf(ship).onChildrenChanged.Subscribe(counted);
+
+  BulletAt(b, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return !b->IsAlive(); }, 30));
+  StickyOf(ship).onChildrenChanged.Unsubscribe(counted);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
+  EXPECT_EQ(changes, 1);
+  Vec2 shipVelocity = ship->GetComponent<Rigidbody2D>()->Velocity();
+  for (Object* piece : {c, d}) {
+    Sticky& s = StickyOf(piece);
+    EXPECT_EQ(piece->Parent(), nullptr);
+    EXPECT_EQ(s.Root(), &s);
+    EXPECT_FALSE(s.IsConnectedToPlayer());
+    EXPECT_FLOAT_EQ(s.torque, StickyOf(ship).torque);
+    EXPECT_NEAR(piece->GetComponent<Rigidbody2D>()->Velocity().x, shipVelocity.x, 0.05f);
+  }
+  t.Seconds(1);
+  EXPECT_TRUE(c->IsAlive());  // no chain reaction outside TNT
+  EXPECT_TRUE(a->IsAlive());
+}
+
+TEST(StickyDestruction, ATNTAtDepthThreeReachesTheShipOneHopEveryQuarterSecond) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* a = SpawnAt("Fixture/Body", {0, 1});
+  Object* b = SpawnAt("Fixture/Body", {0, 2});
+  Object* tnt = SpawnAt("Content/TNT", {0, 3});
+  Object* below = SpawnAt("Fixture/Body", {0, 4});
+  Attach(StickyOf(ship), StickyOf(a));
+  Attach(StickyOf(a), StickyOf(b));
+  Attach(StickyOf(b), StickyOf(tnt));
+  Attach(StickyOf(tnt), StickyOf(below));
+  BoomTimes booms;
+  for (Object* o : {tnt, b, below, a, ship}) booms.Watch(StickyOf(o));
+
+  BulletAt(tnt, nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return booms.times[4] >= 0; }, 120));
+  float t0 = booms.times[0];
+  const float frame = 1.0f / 60 + 0.001f;
+  EXPECT_NEAR(booms.times[1] - t0, 0.25f, frame);
+  EXPECT_NEAR(booms.times[2] - t0, 0.25f, frame);
+  EXPECT_NEAR(booms.times[3] - t0, 0.5f, frame);
+  EXPECT_NEAR(booms.times[4] - t0, 0.75f, frame);
+  EXPECT_TRUE(zarnock::Player::Destroyed());
+}
+
+TEST(StickyDestruction, TwoBulletsInOneStepExplodeAndScoreOnce) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, -3});
+  Object* clumpTurret = SpawnAt("Content/Turret", {0, -2});
+  Attach(StickyOf(ship), StickyOf(clumpTurret));
+  Object::Create("Score")->AddComponent<ScoreController>();
+  Object* target = SpawnAt("Fixture/Body", {4, 2});
+  auto* turret = clumpTurret->GetComponent<zarnock::Turret>();
+  BulletAt(target, turret);
+  Object* second = SpawnAt("Content/TurretBullet", {4.45f, 2}, 180);
+  second->GetComponent<TurretBullet>()->Init(*turret);
+  int before = ScoreController::Score();
+  int multiplier = ScoreController::Multiplier();
+  ASSERT_TRUE(t.RunUntil([&] { return !target->IsAlive(); }, 30));
+  EXPECT_EQ(ScoreController::Score() - before, multiplier);
+  EXPECT_EQ(Journaled("BoomSoundSticky:created"), 1);
+}
+
+TEST(StickyDestruction, OnlyThePlayersBulletsScoreThreeTimesForTNTAndOnceOtherwise) {
+  struct Case {
+    const char* target;
+    bool playersBullet;
+    int factor;
+  };
+  const Case cases[] = {{"Content/TNT", true, 3}, {"Fixture/Body", true, 1}, {"Content/TNT", false, 0},
+                        {"Fixture/Body", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + (c.playersBullet ? " by the player" : " by a free turret"));
+    ArenaEngine t;
+    Object* ship = SpawnAt("Fixture/Ship", {0, -3});
+    Object* turretObject = SpawnAt("Content/Turret", {0, -2});
+    if (c.playersBullet) Attach(StickyOf(ship), StickyOf(turretObject));
+    Object::Create("Score")->AddComponent<ScoreController>();
+    Object* target = SpawnAt(c.target, {4, 2});
+    Object* bullet = BulletAt(target, turretObject->GetComponent<zarnock::Turret>());
+    int before = ScoreController::Score();
+    int multiplier = ScoreController::Multiplier();
+    StickyOf(target).DoTheBoom(target->Position(), bullet->GetComponent<TurretBullet>());
+    EXPECT_EQ(ScoreController::Score() - before, c.factor * multiplier);
+  }
+}
+
+TEST(StickyDestruction, ALoneTNTSpawnsNoVisualsFortyPercentOfTheTimeButAlwaysItsSound) {
+  ArenaEngine t(7);
+  SpawnAt("Fixture/Ship", {0, -4});
+  const int trials = 1000;
+  for (int i = 0; i < trials; ++i) {
+    Object* tnt = SpawnAt("Content/TNT", {static_cast<float>(i % 40), 3.0f + static_cast<float>(i / 40) * 2});
+    StickyOf(tnt).DoTheBoom(tnt->Position(), nullptr);
+  }
+  t.Frames(2);
+  EXPECT_EQ(Journaled("BoomSoundTNT:created"), trials);
+  int silent = trials - Journaled("visual:created");
+  EXPECT_GT(silent, 350);
+  EXPECT_LT(silent, 450);
+}

@@ -1,0 +1,100 @@
+// Bullets: straight flight per physics step, their own turret ignored,
+// the player's-shot flag fixed at firing, and how they end.
+
+#include "game/gameplay/TurretBullet.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "Arena.h"
+#include "Recorder.h"
+#include "game/gameplay/Sticky.h"
+#include "game/gameplay/Turret.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+
+using namespace platform;
+using testing_support::ArenaEngine;
+using testing_support::Attach;
+using testing_support::Journaled;
+using testing_support::SpawnAt;
+using testing_support::StickyOf;
+using zarnock::Turret;
+using zarnock::TurretBullet;
+
+namespace {
+
+TurretBullet* LastBullet(ArenaEngine& t) {
+  auto all = t.engine().FindAll<TurretBullet>();
+  return all.empty() ? nullptr : all.back();
+}
+
+void PhysicsSteps(ArenaEngine& t, int n) {
+  for (int i = 0; i < n; ++i) t.engine().RunFrame(Clock::FIXED_STEP);
+}
+
+}  // namespace
+
+TEST(TurretBullet, MovesNineUnitsAlongItsFacingIn100PhysicsSteps) {
+  ArenaEngine t;
+  Object* b = SpawnAt("Content/TurretBullet", {1, 2}, 30);
+  PhysicsSteps(t, 100);
+  EXPECT_NEAR(b->Position().x, 1 + 9 * std::cos(30 * DEG2RAD), 1e-3f);
+  EXPECT_NEAR(b->Position().y, 2 + 9 * std::sin(30 * DEG2RAD), 1e-3f);
+}
+
+TEST(TurretBullet, IgnoresItsOwnTurretAndEndsOnAnythingElse) {
+  ArenaEngine t;
+  SpawnAt("Fixture/Ship", {0, 4});
+  auto* turret = SpawnAt("Content/Turret", {0, 0})->GetComponent<Turret>();
+  // Fired backwards into its own turret, then on towards a lethal trash.
+  Object* b = SpawnAt("Content/TurretBullet", {0.3f, 0}, 180);
+  b->GetComponent<TurretBullet>()->Init(*turret);
+  PhysicsSteps(t, 3);
+  EXPECT_TRUE(b->IsAlive());
+  EXPECT_EQ(Journaled("TurretBulletSoundCollide:created"), 0);
+
+  SpawnAt("Fixture/Death", {-1.2f, 0});
+  ASSERT_TRUE(t.RunUntil([&] { return !b->IsAlive(); }, 60));
+  EXPECT_EQ(Journaled("TurretBulletSoundCollide:created"), 1);
+  t.Frames(2);
+  EXPECT_EQ(Journaled("thud:created"), 1);  // lethal trash is no sticky body
+}
+
+TEST(TurretBullet, EndsOnASecondTurretWithTheCollideSoundOnly) {
+  ArenaEngine t;
+  SpawnAt("Fixture/Ship", {0, 4});
+  auto* turret = SpawnAt("Content/Turret", {0, 0})->GetComponent<Turret>();
+  SpawnAt("Content/Turret", {2, 0});
+  turret->SpawnBullet();
+  Object* b = LastBullet(t)->GetObject();
+  ASSERT_TRUE(t.RunUntil([&] { return !b->IsAlive(); }, 60));
+  EXPECT_EQ(Journaled("TurretBulletSoundCollide:created"), 1);
+  t.Frames(2);
+  EXPECT_EQ(Journaled("thud:created"), 0);  // a sticky body handles its own hit
+}
+
+TEST(TurretBullet, ThePlayersShotFlagIsFixedWhenFired) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* attached = SpawnAt("Content/Turret", {0, 1}, 90);
+  Object* loose = SpawnAt("Content/Turret", {5, 1}, 90);
+  Attach(StickyOf(ship), StickyOf(attached));
+
+  attached->GetComponent<Turret>()->SpawnBullet();
+  TurretBullet* fromClump = LastBullet(t);
+  loose->GetComponent<Turret>()->SpawnBullet();
+  TurretBullet* fromLoose = LastBullet(t);
+  EXPECT_TRUE(fromClump->WasShotFromPlayer());
+  EXPECT_FALSE(fromLoose->WasShotFromPlayer());
+
+  // Joining the clump later does not change a bullet already fired, and a
+  // bullet keeps its flag after its turret is gone.
+  Attach(StickyOf(ship), StickyOf(loose));
+  Object::Destroy(attached);
+  t.Frame();
+  EXPECT_FALSE(fromLoose->WasShotFromPlayer());
+  EXPECT_EQ(fromClump->Owner(), nullptr);
+  EXPECT_TRUE(fromClump->WasShotFromPlayer());
+}

@@ -1,0 +1,49 @@
+#include "Arena.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_set>
+
+#include "Recorder.h"
+#include "game/gameplay/Sticky.h"
+#include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+
+namespace testing_support {
+
+using platform::Object;
+
+namespace {
+TestEngineOptions ArenaOptions(uint64_t seed) {
+  TestEngineOptions o;
+  o.content = "arena";
+  o.seed = seed;
+  return o;
+}
+}  // namespace
+
+ArenaEngine::ArenaEngine(uint64_t seed) : TestEngine(ArenaOptions(seed)) { Recorder::Journal().clear(); }
+
+Object* SpawnAt(std::string_view path, platform::Vec2 at, float angle) {
+  auto tmpl = platform::Resources::Require<platform::Template>(path);
+  return Object::Instantiate(*tmpl, platform::Vec3(at, 0), platform::Quat::Euler(0, 0, angle));
+}
+
+zarnock::Sticky& StickyOf(Object* object) {
+  auto* s = object->GetComponent<zarnock::Sticky>();
+  assert(s);
+  return *s;
+}
+
+void Attach(zarnock::Sticky& parent, zarnock::Sticky& child) {
+  std::unordered_set<const zarnock::Sticky*> visited{&parent};
+  parent.ReTopo(visited, &child);
+}
+
+int Journaled(const std::string& entry) {
+  const auto& j = Recorder::Journal();
+  return static_cast<int>(std::count(j.begin(), j.end(), entry));
+}
+
+}  // namespace testing_support

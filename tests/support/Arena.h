@@ -1,0 +1,38 @@
+#pragma once
+// Helpers for gameplay tests on the "arena" fixture: small templates of a
+// ship, plain sticky bodies, lethal trash, turrets, TNT and bullets whose
+// effects only journal their creation (see Recorder).
+
+#include <string>
+#include <string_view>
+
+#include "TestEngine.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class Object;
+}  // namespace platform
+
+namespace zarnock {
+class Sticky;
+}  // namespace zarnock
+
+namespace testing_support {
+
+/// A test engine on the "arena" fixture, with an empty journal.
+class ArenaEngine : public TestEngine {
+ public:
+  explicit ArenaEngine(uint64_t seed = 1);
+};
+
+/// An instance of the running engine's template at `at`, turned by `angle` degrees.
+platform::Object* SpawnAt(std::string_view path, platform::Vec2 at, float angle = 0);
+/// The Sticky on an object (asserts it is there).
+zarnock::Sticky& StickyOf(platform::Object* object);
+/// Attaches `child`'s tree under `parent`, as a contact between them would
+/// when `parent`'s tree absorbs.
+void Attach(zarnock::Sticky& parent, zarnock::Sticky& child);
+/// How many journal entries equal `entry` ("tag:hook").
+int Journaled(const std::string& entry);
+
+}  // namespace testing_support
