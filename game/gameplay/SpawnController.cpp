@@ -1,6 +1,7 @@
 #include "game/gameplay/SpawnController.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "game/gameplay/DeathTrash.h"
@@ -60,37 +61,52 @@ void SpawnController::OnPhysicsStep() {
 
 void SpawnController::MaybeSpawn(SpawnType type) {
   float& next = _nextSpawnAt[static_cast<int>(type)];
-  if (Time::GameTime() < next) return;
-  float d = SpawnNow(type);
-  next = Time::GameTime() + d;
+  float now = Time::GameTime();
+  if (now < next) return;
+  // The deadline is set before the creation so that a broken template is
+  // reported once per period, not on every physics step. No random draw
+  // of a creation comes before its delay's.
+  next = now + NextDelay(type, x());
+  Create(type);
 }
 
-float SpawnController::SpawnNow(SpawnType type) {
-  float x = this->x();
+float SpawnController::NextDelay(SpawnType type, float x) {
   switch (type) {
     case SpawnType::TrashDeath: {
       float a = DeathTrashBaseDelay(x);
-      float d = Random::Range(0.6f * a, 1.6f * a);
-      SpawnDeathTrash();
-      return d;
+      return Random::Range(0.6f * a, 1.6f * a);
     }
+    case SpawnType::Turret: return TurretSpawnDelay(x);
+    case SpawnType::TNT: return TNTSpawnDelay(x);
+    case SpawnType::TrashSmall: return TRASH_SMALL_DELAY;
+    case SpawnType::TrashMedium: return TRASH_MEDIUM_DELAY;
+    case SpawnType::TrashLarge: return TRASH_LARGE_DELAY;
+  }
+  assert(false && "unknown SpawnType");
+  return TRASH_SMALL_DELAY;
+}
+
+void SpawnController::Create(SpawnType type) {
+  switch (type) {
+    case SpawnType::TrashDeath:
+      SpawnDeathTrash();
+      break;
     case SpawnType::Turret:
       Spawn(*Resources::Require<Template>(TURRET_TEMPLATE));
-      return TurretSpawnDelay(x);
+      break;
     case SpawnType::TNT:
       ApplyInitialMomentum(*Spawn(*Resources::Require<Template>(TNT_TEMPLATE)), TNT_MAGNITUDE);
-      return TNTSpawnDelay(x);
+      break;
     case SpawnType::TrashSmall:
       ApplyInitialMomentum(*SpawnFromBucket(TRASH_SMALL_BUCKET), TRASH_SMALL_MAGNITUDE);
-      return TRASH_SMALL_DELAY;
+      break;
     case SpawnType::TrashMedium:
       ApplyInitialMomentum(*SpawnFromBucket(TRASH_MEDIUM_BUCKET), TRASH_MEDIUM_MAGNITUDE);
-      return TRASH_MEDIUM_DELAY;
+      break;
     case SpawnType::TrashLarge:
       ApplyInitialMomentum(*SpawnFromBucket(TRASH_LARGE_BUCKET), TRASH_LARGE_MAGNITUDE);
-      return TRASH_LARGE_DELAY;
+      break;
   }
-  return TRASH_SMALL_DELAY;
 }
 
 void SpawnController::SpawnDeathTrash() {

@@ -76,8 +76,9 @@ class SpawnController : public platform::Component {
  private:
   void HandleDeathTrashSpawnFailed();
   void HandleTurretSpawnFailed();
-  /// Creates the kind now and returns its delay.
-  float SpawnNow(SpawnType type);
+  /// The delay until the kind is due again, `x` seconds into the game.
+  static float NextDelay(SpawnType type, float x);
+  void Create(SpawnType type);
   void SpawnDeathTrash();
   platform::Object* SpawnFromBucket(const char* bucket);
   float ShipX() const;

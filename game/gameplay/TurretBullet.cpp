@@ -7,6 +7,7 @@
 #include "game/gameplay/Visuals.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
+#include "platform/physics/Rigidbody2D.h"
 
 namespace zarnock {
 
@@ -24,7 +25,12 @@ Object* TurretBullet::Owner() const {
   return owner ? owner->GetObject() : nullptr;
 }
 
+void TurretBullet::OnCreated() { _rb = GetObject()->GetComponent<platform::Rigidbody2D>(); }
+
 void TurretBullet::OnPhysicsStep() {
+  // Contacts must not push the bullet off its line: it keeps no velocity
+  // of its own, whatever it touched in the last step.
+  if (_rb) _rb->SetVelocity({0, 0});
   Object* o = GetObject();
   o->SetPosition(o->Position() + o->Right() * SPEED);
 }

@@ -10,6 +10,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
+namespace platform {
+class Rigidbody2D;
+}  // namespace platform
+
 namespace zarnock {
 
 class Turret;
@@ -31,10 +35,12 @@ class TurretBullet : public platform::Component {
   bool WasShotFromPlayer() const { return _wasShotFromPlayer; }
 
  protected:
+  void OnCreated() override;
   void OnPhysicsStep() override;
   void OnContactBegin(const platform::Contact& contact) override;
 
  private:
+  platform::Rigidbody2D* _rb = nullptr;
   platform::Ref<Turret> _owner;
   bool _wasShotFromPlayer = false;
 };

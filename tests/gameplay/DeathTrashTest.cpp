@@ -43,8 +43,8 @@ TEST(DeathTrash, TheNewerOfTwoOverlappingLethalTrashIsRemovedOnce) {
   Object* older = SpawnAt("Fixture/Death", {0, 0});
   Object* newer = SpawnAt("Fixture/Death", {0.5f, 0});
   EXPECT_LT(older->GetComponent<DeathTrash>()->Id(), newer->GetComponent<DeathTrash>()->Id());
-  t.Frame();
-  EXPECT_TRUE(older->IsAlive());
+  t.Steps();
+  EXPECT_FALSE(older->DestroyRequested());
   EXPECT_EQ(counts.spawnFailed, 1);
   EXPECT_EQ(counts.turretPrevented, 0);
   EXPECT_EQ(Journaled("death:destroyed"), 1);
@@ -59,8 +59,8 @@ TEST(DeathTrash, TurretInItsFirstFrameIsRemovedAStableOneIsLeftAlone) {
 
   SpawnAt("Fixture/Death", {0, 0});
   SpawnAt("Content/Turret", {0.2f, 0});
-  t.Frame();
-  EXPECT_TRUE(stable->IsAlive());
+  t.Steps();
+  EXPECT_FALSE(stable->DestroyRequested());
   EXPECT_EQ(Journaled("turret:destroyed"), 1);
   EXPECT_EQ(counts.turretPrevented, 1);
   EXPECT_EQ(counts.spawnFailed, 0);

@@ -56,14 +56,14 @@ struct BoomTimes {
 TEST(StickyDestruction, LethalTrashDestroysOnlyBodiesOfTheShipsTree) {
   ArenaEngine t;
   Object* ship = SpawnAt("Fixture/Ship", {0, 0});
-  Object* attached = SpawnAt("Fixture/Body", {0, 2});
+  Ref<Object> attached = SpawnAt("Fixture/Body", {0, 2});
   Object* loose = SpawnAt("Fixture/Body", {6, 2});
-  Attach(StickyOf(ship), StickyOf(attached));
+  Attach(StickyOf(ship), StickyOf(attached.Get()));
   SpawnAt("Fixture/Death", {0, 2.6f});
   SpawnAt("Fixture/Death", {6, 2.6f});
-  t.Frames(3);
-  EXPECT_FALSE(attached->IsAlive());
-  EXPECT_TRUE(loose->IsAlive());
+  t.Steps(2);
+  EXPECT_FALSE(attached);
+  EXPECT_FALSE(loose->DestroyRequested());
   EXPECT_EQ(Journaled("BoomSoundSticky:created"), 1);
   EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);
 }
@@ -74,10 +74,10 @@ TEST(StickyDestruction, LethalTrashOnTheShipExplodesItWithNothingDetached) {
   Object* child = SpawnAt("Fixture/Body", {0, -1});
   Attach(StickyOf(ship), StickyOf(child));
   SpawnAt("Fixture/Death", {0.6f, 0});
-  t.Frames(3);
+  t.Steps(2);
   EXPECT_TRUE(zarnock::Player::Destroyed());
   EXPECT_EQ(Journaled("BoomSoundPlayer:created"), 1);
-  EXPECT_TRUE(ship->IsAlive());
+  EXPECT_FALSE(ship->DestroyRequested());
   EXPECT_EQ(child->Parent(), ship);
   EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
   t.Frames(30);
@@ -90,20 +90,20 @@ TEST(StickyDestruction, AMidTreeBodyShotOffTakesItsSubtreeOffTheShipInOneEvent) 
   ArenaEngine t;
   Object* ship = SpawnAt("Fixture/Ship", {0, 0});
   Object* a = SpawnAt("Fixture/Body", {0, 1});
-  Object* b = SpawnAt("Fixture/Body", {0, 2});
+  Ref<Object> b = SpawnAt("Fixture/Body", {0, 2});
   Object* c = SpawnAt("Fixture/Body", {0, 3});
   Object* d = SpawnAt("Fixture/Body", {1, 2});
   Attach(StickyOf(ship), StickyOf(a));
-  Attach(StickyOf(a), StickyOf(b));
-  Attach(StickyOf(b), StickyOf(c));
-  Attach(StickyOf(b), StickyOf(d));
+  Attach(StickyOf(a), StickyOf(b.Get()));
+  Attach(StickyOf(b.Get()), StickyOf(c));
+  Attach(StickyOf(b.Get()), StickyOf(d));
   ASSERT_EQ(StickyOf(ship).NumDescendents(), 4);
   int changes = 0;
   Callback counted = Callback::Lambda([&] { ++changes; });
   StickyOf(ship).onChildrenChanged.Subscribe(counted);
 
-  BulletAt(b, nullptr);
-  ASSERT_TRUE(t.RunUntil([&] { return !b->IsAlive(); }, 30));
+  BulletAt(b.Get(), nullptr);
+  ASSERT_TRUE(t.RunUntil([&] { return !b; }, 30));
   StickyOf(ship).onChildrenChanged.Unsubscribe(counted);
   EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
   EXPECT_EQ(changes, 1);
@@ -117,8 +117,8 @@ TEST(StickyDestruction, AMidTreeBodyShotOffTakesItsSubtreeOffTheShipInOneEvent) 
     EXPECT_NEAR(piece->GetComponent<Rigidbody2D>()->Velocity().x, shipVelocity.x, 0.05f);
   }
   t.Seconds(1);
-  EXPECT_TRUE(c->IsAlive());  // no chain reaction outside TNT
-  EXPECT_TRUE(a->IsAlive());
+  EXPECT_FALSE(c->DestroyRequested());  // no chain reaction outside TNT
+  EXPECT_FALSE(a->DestroyRequested());
 }
 
 TEST(StickyDestruction, ATNTAtDepthThreeReachesTheShipOneHopEveryQuarterSecond) {
@@ -152,14 +152,14 @@ TEST(StickyDestruction, TwoBulletsInOneStepExplodeAndScoreOnce) {
   Object* clumpTurret = SpawnAt("Content/Turret", {0, -2});
   Attach(StickyOf(ship), StickyOf(clumpTurret));
   Object::Create("Score")->AddComponent<ScoreController>();
-  Object* target = SpawnAt("Fixture/Body", {4, 2});
+  Ref<Object> target = SpawnAt("Fixture/Body", {4, 2});
   auto* turret = clumpTurret->GetComponent<zarnock::Turret>();
-  BulletAt(target, turret);
+  BulletAt(target.Get(), turret);
   Object* second = SpawnAt("Content/TurretBullet", {4.45f, 2}, 180);
   second->GetComponent<TurretBullet>()->Init(*turret);
   int before = ScoreController::Score();
   int multiplier = ScoreController::Multiplier();
-  ASSERT_TRUE(t.RunUntil([&] { return !target->IsAlive(); }, 30));
+  ASSERT_TRUE(t.RunUntil([&] { return !target; }, 30));
   EXPECT_EQ(ScoreController::Score() - before, multiplier);
   EXPECT_EQ(Journaled("BoomSoundSticky:created"), 1);
 }

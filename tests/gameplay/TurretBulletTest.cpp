@@ -30,16 +30,12 @@ TurretBullet* LastBullet(ArenaEngine& t) {
   return all.empty() ? nullptr : all.back();
 }
 
-void PhysicsSteps(ArenaEngine& t, int n) {
-  for (int i = 0; i < n; ++i) t.engine().RunFrame(Clock::FIXED_STEP);
-}
-
 }  // namespace
 
 TEST(TurretBullet, MovesNineUnitsAlongItsFacingIn100PhysicsSteps) {
   ArenaEngine t;
   Object* b = SpawnAt("Content/TurretBullet", {1, 2}, 30);
-  PhysicsSteps(t, 100);
+  t.Steps(100);
   EXPECT_NEAR(b->Position().x, 1 + 9 * std::cos(30 * DEG2RAD), 1e-3f);
   EXPECT_NEAR(b->Position().y, 2 + 9 * std::sin(30 * DEG2RAD), 1e-3f);
 }
@@ -48,15 +44,15 @@ TEST(TurretBullet, IgnoresItsOwnTurretAndEndsOnAnythingElse) {
   ArenaEngine t;
   SpawnAt("Fixture/Ship", {0, 4});
   auto* turret = SpawnAt("Content/Turret", {0, 0})->GetComponent<Turret>();
-  // Fired backwards into its own turret, then on towards a lethal trash.
-  Object* b = SpawnAt("Content/TurretBullet", {0.3f, 0}, 180);
+  // Starts inside its own turret, then flies on towards a lethal trash.
+  Ref<Object> b = SpawnAt("Content/TurretBullet", {0.3f, 0});
   b->GetComponent<TurretBullet>()->Init(*turret);
-  PhysicsSteps(t, 3);
-  EXPECT_TRUE(b->IsAlive());
+  t.Steps(2);
+  EXPECT_TRUE(b);
   EXPECT_EQ(Journaled("TurretBulletSoundCollide:created"), 0);
 
-  SpawnAt("Fixture/Death", {-1.2f, 0});
-  ASSERT_TRUE(t.RunUntil([&] { return !b->IsAlive(); }, 60));
+  SpawnAt("Fixture/Death", {1.6f, 0});
+  ASSERT_TRUE(t.RunUntil([&] { return !b; }, 60));
   EXPECT_EQ(Journaled("TurretBulletSoundCollide:created"), 1);
   t.Frames(2);
   EXPECT_EQ(Journaled("thud:created"), 1);  // lethal trash is no sticky body
@@ -68,8 +64,8 @@ TEST(TurretBullet, EndsOnASecondTurretWithTheCollideSoundOnly) {
   auto* turret = SpawnAt("Content/Turret", {0, 0})->GetComponent<Turret>();
   SpawnAt("Content/Turret", {2, 0});
   turret->SpawnBullet();
-  Object* b = LastBullet(t)->GetObject();
-  ASSERT_TRUE(t.RunUntil([&] { return !b->IsAlive(); }, 60));
+  Ref<Object> b = LastBullet(t)->GetObject();
+  ASSERT_TRUE(t.RunUntil([&] { return !b; }, 60));
   EXPECT_EQ(Journaled("TurretBulletSoundCollide:created"), 1);
   t.Frames(2);
   EXPECT_EQ(Journaled("thud:created"), 0);  // a sticky body handles its own hit

@@ -25,6 +25,10 @@ TestEngineOptions ArenaOptions(uint64_t seed) {
 
 ArenaEngine::ArenaEngine(uint64_t seed) : TestEngine(ArenaOptions(seed)) { Recorder::Journal().clear(); }
 
+void ArenaEngine::Steps(int n) {
+  for (int i = 0; i < n; ++i) engine().RunFrame(platform::Clock::FIXED_STEP);
+}
+
 Object* SpawnAt(std::string_view path, platform::Vec2 at, float angle) {
   auto tmpl = platform::Resources::Require<platform::Template>(path);
   return Object::Instantiate(*tmpl, platform::Vec3(at, 0), platform::Quat::Euler(0, 0, angle));

@@ -23,6 +23,8 @@ namespace testing_support {
 class ArenaEngine : public TestEngine {
  public:
   explicit ArenaEngine(uint64_t seed = 1);
+  /// Frames of exactly one physics step each.
+  void Steps(int n = 1);
 };
 
 /// An instance of the running engine's template at `at`, turned by `angle` degrees.
