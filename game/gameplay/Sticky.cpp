@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <cassert>
 
+#include "game/gameplay/DeathTrash.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/Player.h"
+#include "game/gameplay/ScoreController.h"
 #include "game/gameplay/TNT.h"
+#include "game/gameplay/TurretBullet.h"
 #include "game/gameplay/Visuals.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
 #include "platform/physics/Rigidbody2D.h"
 
 namespace zarnock {
 
+using platform::Object;
 using platform::Vec2;
 using platform::Vec3;
 
@@ -60,7 +67,14 @@ void Sticky::OnContactBegin(const platform::Contact& contact) {
     // position rather than read an empty report.
     Vec3 point = contact.pointCount > 0 ? Vec3(contact.points[0], 0) : GetObject()->Position();
     HandleStickyCollision(*other, point);
+    return;
   }
+  if (IsInShipTree() && contact.otherObject->GetComponent<DeathTrash>()) {
+    DestroyFromCollision(contact, nullptr);
+    return;
+  }
+  auto* bullet = contact.otherObject->GetComponent<TurretBullet>();
+  if (bullet && bullet->Owner() != GetObject()) DestroyFromCollision(contact, bullet);
 }
 
 void Sticky::HandleStickyCollision(Sticky& other, Vec3 point) {
@@ -170,6 +184,95 @@ void Sticky::OnDestroyed() {
   root->_numTNTs -= tnts - (_isTNT ? 1 : 0);
   parent->RemoveChild(*this);
 }
+
+bool Sticky::IsInShipTree() const {
+  const Player* ship = Player::I();
+  if (!ship) return false;
+  const Sticky* root = _root.Get();
+  return GetObject() == ship->GetObject() || (root && root->GetObject() == ship->GetObject());
+}
+
+void Sticky::DestroyFromCollision(const platform::Contact& contact, TurretBullet* bullet) {
+  assert(contact.pointCount > 0 && "a solid contact has a point");
+  Vec3 point = contact.pointCount > 0 ? Vec3(contact.points[0], 0) : GetObject()->Position();
+  DoTheBoom(point, bullet);
+}
+
+void Sticky::DoTheBoom(Vec3 boomPoint, TurretBullet* bullet) {
+  if (_destroyed) return;
+  _destroyed = true;
+  SpawnBoomFX(boomPoint, bullet);
+  onDestroyed.Fire();
+  if (_isPlayer) return;
+  if (bullet && bullet->WasShotFromPlayer()) ScoreController::AddPointsForShootingSomething(_isTNT);
+
+  Sticky* root = _root ? _root.Get() : this;
+  float rootTorque = root->torque;
+  Vec2 rootVelocity = root->_rb ? root->_rb->Velocity() : Vec2{};
+  int nodes = 0, tnts = 0;
+  // Each child branch breaks off as a free piece that keeps the tree's
+  // motion; its _parent still names this body and reads absent once it is gone.
+  for (size_t i = 0; i < _directChildren.size(); ++i) {
+    Sticky* child = _directChildren[i].Get();
+    if (!child) continue;
+    auto [n, t] = child->RecursivelyUpdateRoot(child);
+    nodes += n;
+    tnts += t;
+    child->GetObject()->SetParent(nullptr, true);
+    child->torque = rootTorque;
+    if (child->_rb) child->_rb->SetVelocity(rootVelocity);
+    if (_isInChainReaction) child->MarkForChainReaction();
+  }
+  root->_numDescendents -= nodes;
+  root->_numTNTs -= tnts;
+  if (Sticky* parent = _parent.Get()) {
+    parent->RemoveChild(*this);
+    if (_isInChainReaction) parent->MarkForChainReaction();
+  }
+  Object::Destroy(GetObject());
+}
+
+namespace {
+struct BoomKind {
+  const char* soundTemplate;
+  const char* visualsBucket;
+};
+constexpr BoomKind BOOM_PLAYER{"Effects/BoomSoundPlayer", "EffectVisualsPlayer"};
+constexpr BoomKind BOOM_TNT{"Effects/BoomSoundTNT", "EffectVisualsTNT"};
+constexpr BoomKind BOOM_SHOT{"Effects/BoomSoundSticky", "EffectVisualsShot"};
+constexpr BoomKind BOOM_STICKY{"Effects/BoomSoundSticky", "EffectVisualsSticky"};
+}  // namespace
+
+void Sticky::SpawnBoomFX(Vec3 boomPoint, TurretBullet* bullet) {
+  const BoomKind* kind = &BOOM_STICKY;
+  int n = 1;
+  bool prependShot = false;
+  if (_isPlayer) {
+    kind = &BOOM_PLAYER;
+    n = platform::Random::Range(MIN_PLAYER_BOOM_VISUALS, MAX_PLAYER_BOOM_VISUALS + 1);
+  } else if (_isTNT) {
+    kind = &BOOM_TNT;
+    prependShot = bullet != nullptr;
+    bool alone = !IsConnectedToPlayer() && !_parent && !HasChildren();
+    if (alone && platform::Random::Value() <= LONE_TNT_NO_VISUALS_CHANCE) n = 0;
+  } else if (bullet) {
+    kind = &BOOM_SHOT;
+  }
+  Object::Instantiate(*platform::Resources::Require<platform::Template>(kind->soundTemplate), boomPoint,
+                      platform::Quat::Identity());
+  if (n == 0) return;
+  Visuals::Spawn(boomPoint, kind->visualsBucket, n, prependShot);
+  if (bullet && !_isPlayer && bullet->WasShotFromPlayer())
+    Visuals::Spawn(boomPoint, NICE_VISUALS_BUCKET, _isTNT ? NICE_VISUALS_FOR_TNT : 1, false);
+}
+
+platform::Routine Sticky::MarkForChainReactionCo() {
+  _isInChainReaction = true;
+  co_await platform::WaitSeconds{CHAIN_REACTION_STEP_DELAY};
+  DoTheBoom(GetObject()->Position(), nullptr);
+}
+
+void Sticky::MarkForChainReaction() { StartRoutine(MarkForChainReactionCo()); }
 
 ZK_COMPONENT(Sticky, "Sticky");
 

@@ -17,6 +17,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -26,11 +27,20 @@ class Rigidbody2D;
 
 namespace zarnock {
 
+class TurretBullet;
+
 class Sticky : public platform::Component {
  public:
   static constexpr float POST_DISCONNECTION_X_VELOCITY_STEP = 0.01f;
   static constexpr float CHAIN_REACTION_STEP_DELAY = 0.25f;
   static constexpr const char* STICK_VISUALS_BUCKET = "EffectVisualsThud";
+  static constexpr const char* NICE_VISUALS_BUCKET = "EffectVisualsNice";
+  /// The ship's explosion shows 2 to 4 visuals.
+  static constexpr int MIN_PLAYER_BOOM_VISUALS = 2;
+  static constexpr int MAX_PLAYER_BOOM_VISUALS = 4;
+  /// A TNT alone in its tree shows no visuals this often.
+  static constexpr float LONE_TNT_NO_VISUALS_CHANCE = 0.4f;
+  static constexpr int NICE_VISUALS_FOR_TNT = 2;
 
   static void Describe(platform::TypeBuilder<Sticky>& t);
 
@@ -57,6 +67,23 @@ class Sticky : public platform::Component {
   std::pair<int, int> RecursivelyUpdateRoot(Sticky* newRoot);
   /// A free body (not the ship) moving right loses 0.01 of horizontal speed.
   void UpdatePostDisconnectionVelocity();
+
+  /// Explodes this body at the first point of `contact`; `bullet` is the
+  /// bullet that hit it, or nullptr.
+  void DestroyFromCollision(const platform::Contact& contact, TurretBullet* bullet);
+  /// The explosion, at most once per body: effects, onDestroyed, points for
+  /// the player's bullet, the child branches breaking off as free pieces,
+  /// and, in a chain reaction, the neighbours marked. The ship's object and
+  /// tree stay; any other body's object is destroyed.
+  void DoTheBoom(platform::Vec3 boomPoint, TurretBullet* bullet);
+  /// The explosion's sound object and visuals, chosen by kind of body.
+  void SpawnBoomFX(platform::Vec3 boomPoint, TurretBullet* bullet);
+  /// The chain-reaction step: marks this body, waits 0.25 s of game time,
+  /// then explodes it. To be started on this body.
+  platform::Routine MarkForChainReactionCo();
+  /// Starts this body's chain-reaction step on itself.
+  void MarkForChainReaction();
+  bool IsInChainReaction() const { return _isInChainReaction; }
 
   bool HasChildren() const { return !_directChildren.empty(); }
   int NumDescendents() const { return _numDescendents; }
@@ -85,6 +112,9 @@ class Sticky : public platform::Component {
   void OnDestroyed() override;
 
  private:
+  /// The ship, or a body of the ship's tree.
+  bool IsInShipTree() const;
+
   platform::Ref<platform::AudioSource> _stickSound;
   int _id = 0;
   bool _isPlayer = false;

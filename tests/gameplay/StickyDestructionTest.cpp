@@ -75,7 +75,7 @@ TEST(StickyDestruction, LethalTrashOnTheShipExplodesItWithNothingDetached) {
   Attach(StickyOf(ship), StickyOf(child));
   SpawnAt("Fixture/Death", {0.6f, 0});
   t.Steps(2);
-  EXPECT_TRUE(zarnock::Player::Destroyed());
+  EXPECT_TRUE(zarnock::Player::Destroyed()) << t.Dump();
   EXPECT_EQ(Journaled("BoomSoundPlayer:created"), 1);
   EXPECT_FALSE(ship->DestroyRequested());
   EXPECT_EQ(child->Parent(), ship);
