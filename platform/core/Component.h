@@ -115,6 +115,7 @@ class Component : public Lifetime {
   bool _startQueued = false;
   bool _destroyRequested = false;
   bool _destroyedCalled = false;
+  bool _dying = false;  // its destruction is being carried out
 
  public:
   // Called by the engine and by facilities that dispatch callbacks.

@@ -103,6 +103,10 @@ void Engine::RunSeconds(double seconds) {
 
 void Engine::RunFrame(double dt) {
   if (_shutDown) return;
+  if (_quitRequested) {
+    Shutdown();
+    return;
+  }
   if (!_started) Start();
   // 1. Time.
   if (!(dt >= 0)) dt = 0;
@@ -176,25 +180,40 @@ void Engine::Shutdown() {
 }
 
 void Engine::TearDownAll() {
-  // Persistent or not, every object goes; top-level objects in creation order.
-  for (int guard = 0; guard < 8 && !_objects.empty(); ++guard) {
-    for (Object* root : RootObjects()) {
-      if (root->IsAlive()) DestroyObjectNow(root);
-    }
-  }
+  // Persistent or not, every object goes.
+  DestroyTopLevel(false);
   _destroyQueue.clear();
   _pendingStarts.clear();
+}
+
+void Engine::DestroyTopLevel(bool keepPersistent) {
+  // Top-level objects in creation order. Their hooks may create objects or
+  // move one top-level object under another, so the snapshot is held
+  // through references and taken again until nothing is left to destroy.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<Ref<Object>> roots;
+    for (Object* root : RootObjects())
+      if (!keepPersistent || !root->Persistent()) roots.emplace_back(root);
+    if (roots.empty()) return;
+    for (auto& ref : roots) {
+      Object* root = ref.Get();
+      if (root && !root->_parent) DestroyObjectNow(root);
+    }
+  }
 }
 
 std::vector<Object*> Engine::RootObjects() const {
   std::vector<Object*> roots;
   for (const auto& o : _objects) if (!o->Parent() && !o->_building) roots.push_back(o.get());
+  std::sort(roots.begin(), roots.end(), [](const Object* a, const Object* b) { return a->_seq < b->_seq; });
   return roots;
 }
 
 Object* Engine::FindObject(std::string_view name) const {
-  for (const auto& o : _objects) if (!o->_building && o->Name() == name) return o.get();
-  return nullptr;
+  Object* first = nullptr;
+  for (const auto& o : _objects)
+    if (!o->_building && o->Name() == name && (!first || o->_seq < first->_seq)) first = o.get();
+  return first;
 }
 
 // ---- Scenes -------------------------------------------------------------------
@@ -217,10 +236,9 @@ void Engine::LoadPendingScene() {
     Log::Error(std::string("Cannot load scene \"") + name + "\": " + e.what());
     return;
   }
-  // Unload: every top-level object not marked persistent.
-  for (Object* root : RootObjects()) {
-    if (root->IsAlive() && !root->Persistent()) DestroyObjectNow(root);
-  }
+  // Unload: every top-level object not marked persistent, also the ones
+  // that the unloading objects' hooks create.
+  DestroyTopLevel(true);
   _activeScene = name;
   try {
     TemplateInstancer::BuildScene(*scene);
@@ -238,6 +256,7 @@ Object* Engine::NewObject(std::string name, bool building) {
   o->_engine = this;
   o->_building = building;
   o->_index = _objects.size();
+  o->_seq = _nextObjectSeq++;
   Object* raw = o.get();
   _objects.push_back(std::move(o));
   return raw;
@@ -248,20 +267,21 @@ void Engine::OnAttached(Component* c) {
   c->_order = c->ExecutionOrder();
   _order[c->_order].push_back(c);
   Object* o = c->_object;
-  if (o->_building || !o->_activeInHierarchy) return;
+  // Added to an object whose destruction is under way: it never lives.
+  if (o->_building || !o->_activeInHierarchy || o->_dying) return;
   std::vector<Component*> batch{c};
   ActivateBatch(batch);
 }
 
 bool Engine::ShouldBeActive(const Component* c) const {
   return c->_enabled && c->_object->_activeInHierarchy && !c->_object->_building && !c->_destroyedCalled &&
-         c->IsAlive();
+         !c->_dying && !c->_object->_dying && c->IsAlive();
 }
 
 void Engine::ActivateBatch(std::vector<Component*>& batch) {
   std::stable_sort(batch.begin(), batch.end(), OrderLess);
   for (Component* c : batch) {
-    if (!c->IsAlive() || c->_destroyedCalled) continue;
+    if (!c->IsAlive() || c->_destroyedCalled || c->_dying || c->_object->_dying) continue;
     if (!c->_created && c->_object->_activeInHierarchy && !c->_object->_building) {
       c->_created = true;
       Guard(c, "OnCreated", [&] { c->OnCreated(); });
@@ -441,7 +461,12 @@ void Engine::ForgetPendingStart(Component* c) {
 void Engine::DestroyObjectNow(Object* root) {
   std::vector<Object*> tree;
   CollectTree(root, tree);
-  for (Object* o : tree) o->_destroyRequested = true;
+  // From here on nothing joins or leaves the tree (SetParent refuses), no
+  // component in it comes back to life and none of it can host a routine.
+  for (Object* o : tree) {
+    o->_destroyRequested = true;
+    o->_dying = true;
+  }
   for (Object* o : tree)
     for (size_t i = 0; i < o->_components.size(); ++i) {
       Component* c = o->_components[i].get();
@@ -461,9 +486,6 @@ void Engine::DestroyObjectNow(Object* root) {
         c->_destroyedCalled = true;
       }
     }
-  // Re-collect: callbacks may have moved children out of (or into) the tree.
-  tree.clear();
-  CollectTree(root, tree);
   Object* parent = root->_parent;
   if (parent) {
     auto& siblings = parent->_children;
@@ -499,6 +521,7 @@ void Engine::DestroyObjectNow(Object* root) {
 
 void Engine::DestroyComponentNow(Component* c) {
   Object* o = c->_object;
+  c->_dying = true;
   ++c->_routineEpoch;
   if (c->_activeEnabled) {
     c->_activeEnabled = false;

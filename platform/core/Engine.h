@@ -23,6 +23,7 @@
 // A quit request is carried out after step 11: the quitting event fires,
 // then every object is torn down (disabled, destroyed).
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -74,7 +75,8 @@ class Engine {
   void RunFrames(int count);
   /// Frames of the simulated dt until `seconds` of unscaled time have passed.
   void RunSeconds(double seconds);
-  /// Ends the run after the current frame (or at once between frames).
+  /// Ends the run after the current frame; requested between frames, the
+  /// next RunFrame shuts down without running a frame.
   void RequestQuit() { _quitRequested = true; }
   bool QuitRequested() const { return _quitRequested; }
   bool HasShutDown() const { return _shutDown; }
@@ -118,6 +120,10 @@ class Engine {
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
     for (const auto& o : _objects) o->GetComponents<T>(out);
+    // The object list is not kept in creation order (removal swaps).
+    std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
+      return static_cast<const Component*>(a)->CreationSeq() < static_cast<const Component*>(b)->CreationSeq();
+    });
     return out;
   }
 
@@ -159,6 +165,7 @@ class Engine {
   void CompactOrder();
   bool ShouldBeActive(const Component* c) const;
   void TearDownAll();
+  void DestroyTopLevel(bool keepPersistent);
 
   EngineOptions _options;
   std::string _dataDir;
@@ -179,6 +186,7 @@ class Engine {
   std::string _screenshotPath;
   uint64_t _generation = 0;
   uint64_t _nextSeq = 1;
+  uint64_t _nextObjectSeq = 1;
   bool _hasPendingScene = false;
   bool _started = false;
   bool _quitRequested = false;

@@ -115,6 +115,12 @@ Vec3 Object::InverseTransformPoint(Vec3 world) const {
 
 void Object::SetParent(Object* parent, bool keepWorldPose) {
   if (parent == _parent) return;
+  if (_dying || (parent && parent->_dying)) {
+    Log::Error("SetParent: \"" + _name + "\" cannot move" +
+               (_dying ? std::string(": it is being destroyed")
+                       : " under \"" + parent->_name + "\", which is being destroyed"));
+    return;
+  }
   if (parent && (parent == this || parent->IsDescendantOf(this))) {
     Log::Error("SetParent: \"" + _name + "\" cannot become a child of its own descendant");
     return;

@@ -97,6 +97,9 @@ class Object final : public Lifetime {
   Object* Parent() const { return _parent; }
   /// Re-parents (nullptr: to the top). Keeps the world pose by default. The
   /// old and the new parent's components are told their children changed.
+  /// Refused (with an error) while this object or the new parent is in the
+  /// middle of being destroyed: the set of objects a destruction takes is
+  /// fixed when it is carried out.
   void SetParent(Object* parent, bool keepWorldPose = true);
   Object* Root();
   size_t ChildCount() const { return _children.size(); }
@@ -158,6 +161,7 @@ class Object final : public Lifetime {
   friend class Engine;
   friend class TemplateInstancer;
   friend class Component;
+  friend class RoutineScheduler;
   Object() = default;
   Component* Attach(std::unique_ptr<Component> component);
   void Touch() { ++_stamp; }
@@ -175,11 +179,13 @@ class Object final : public Lifetime {
   uint32_t _hideFlags = HIDE_NONE;
   int _layer = 0;
   size_t _index = 0;  // slot in the engine's object list
+  uint64_t _seq = 0;  // creation order
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
   bool _persistent = false;
   bool _destroyRequested = false;
   bool _building = false;  // being assembled by an instancer; no hooks yet
+  bool _dying = false;     // its destruction is being carried out
 };
 
 }  // namespace platform

@@ -15,7 +15,9 @@ struct LifeToken {
   bool alive = true;
   static LifeToken* New() { return new LifeToken(); }
   void Acquire() { ++refs; }
-  void Release() { if (--refs == 0) delete this; }
+  // Out of line: inlined into a caller that releases one token twice, g++
+  // cannot see the count and reports a use after free that cannot happen.
+  [[gnu::noinline]] void Release() { if (--refs == 0) delete this; }
 };
 
 /// Base of everything a Ref can point to. Owns one reference to its token.
@@ -48,9 +50,17 @@ class Ref {
   Ref(const Ref& o) : _ptr(o._ptr), _tok(o._tok) { if (_tok) _tok->Acquire(); }
   Ref(Ref&& o) noexcept : _ptr(o._ptr), _tok(o._tok) { o._ptr = nullptr; o._tok = nullptr; }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) { Reset(o.Get()); }
+  Ref(const Ref<U>& o) : _ptr(o.Get()), _tok(o._tok) { if (_tok) _tok->Acquire(); }
   ~Ref() { if (_tok) _tok->Release(); }
-  Ref& operator=(const Ref& o) { if (this != &o) Reset(o.Get()); return *this; }
+  // Copies share the token, so a copy of a reference whose target is gone
+  // still passes the plain-reference test.
+  Ref& operator=(const Ref& o) {
+    if (o._tok) o._tok->Acquire();
+    if (_tok) _tok->Release();
+    _ptr = o._ptr;
+    _tok = o._tok;
+    return *this;
+  }
   Ref& operator=(Ref&& o) noexcept {
     if (this != &o) {
       if (_tok) _tok->Release();
@@ -75,6 +85,8 @@ class Ref {
   friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
  private:
+  template <class U>
+  friend class Ref;
   void Reset(T* target) {
     LifeToken* tok = target ? static_cast<const Lifetime*>(target)->Token() : nullptr;
     if (tok) tok->Acquire();

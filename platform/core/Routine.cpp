@@ -27,9 +27,11 @@ RoutineScheduler::~RoutineScheduler() { Clear(); }
 
 bool RoutineScheduler::Start(Component* host, Routine routine) {
   Object* o = host->GetObject();
-  if (!o || !o->ActiveInHierarchy() || host->_destroyedCalled || !host->IsAlive()) {
+  bool dying = !host->IsAlive() || host->_destroyedCalled || host->_dying || (o && o->_dying);
+  if (!o || dying || !o->ActiveInHierarchy()) {
     Log::Error(std::string("Cannot start a routine on ") + std::string(host->TypeName()) + " of \"" +
-               (o ? o->Name() : std::string("?")) + "\": the object is inactive");
+               (o ? o->Name() : std::string("?")) + "\": " +
+               (dying ? "it is being destroyed" : "the object is inactive"));
     return false;
   }
   Routine::Handle h = routine.Release();

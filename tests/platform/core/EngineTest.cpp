@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Recorder.h"
 #include "TestEngine.h"
 #include "platform/core/LoadHooks.h"
@@ -304,4 +306,184 @@ TEST_F(CoreEngine, LoadHooksRunInOrderOnEveryEngineStart) {
   { TestEngine t; }
   { TestEngine t; }
   EXPECT_EQ(g_hookRuns, (std::vector<int>{1, 2, 1, 2}));
+}
+
+namespace {
+
+// A component whose hooks run whatever the test gives them.
+class Scripted : public Component {
+ public:
+  std::string tag = "s";
+  std::function<void(Scripted&)> onEnabled, onDisabled, onDestroyed;
+  static void Describe(TypeBuilder<Scripted>&) {}
+  Routine NoteAfterAFrame() {
+    J().push_back(tag + ":routine");
+    co_await NextFrame{};
+    J().push_back(tag + ":routine-resumed");
+  }
+
+ protected:
+  void OnCreated() override { J().push_back(tag + ":created"); }
+  void OnEnabled() override {
+    J().push_back(tag + ":enabled");
+    if (onEnabled) onEnabled(*this);
+  }
+  void OnDisabled() override {
+    J().push_back(tag + ":disabled");
+    if (auto f = std::exchange(onDisabled, nullptr)) f(*this);
+  }
+  void OnDestroyed() override {
+    J().push_back(tag + ":destroyed");
+    if (auto f = std::exchange(onDestroyed, nullptr)) f(*this);
+  }
+};
+ZK_COMPONENT(Scripted, "Scripted");
+
+Scripted* AddScripted(Object* o, std::string tag) {
+  auto* s = o->AddComponent<Scripted>();
+  s->tag = std::move(tag);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(CoreEngine, HooksOfADestructionCannotReviveTheDyingTree) {
+  TestEngine t;
+  Object* victim = Object::Create("victim");
+  Object* child = Object::Create("child");
+  child->SetParent(victim);
+  Scripted* v = AddScripted(victim, "v");
+  Scripted* c = AddScripted(child, "c");
+  v->onDisabled = [](Scripted& s) {
+    // Re-enabling, re-activating, adding a component or starting a routine
+    // on an object whose destruction is being carried out does nothing.
+    s.SetEnabled(false);
+    s.SetEnabled(true);
+    s.GetObject()->SetActive(false);
+    s.GetObject()->SetActive(true);
+    AddScripted(s.GetObject(), "added");
+    EXPECT_FALSE(s.StartRoutine(s.NoteAfterAFrame()));
+  };
+  c->onDestroyed = [](Scripted& s) {
+    s.SetEnabled(false);
+    s.SetEnabled(true);
+    EXPECT_FALSE(s.StartRoutine(s.NoteAfterAFrame()));
+  };
+  Ref<Object> victimRef(victim);
+  Take();
+  Object::Destroy(victim);
+  t.Frames(2);
+  EXPECT_EQ(Take(), (Journal{"v:disabled", "c:disabled", "v:destroyed", "c:destroyed"}));
+  EXPECT_FALSE(victimRef);
+}
+
+TEST_F(CoreEngine, ObjectsOfADestructionStayInItAndNothingJoinsIt) {
+  TestEngine t;
+  Object* victim = Object::Create("victim");
+  Object* child = Object::Create("child");
+  Object* outsider = Object::Create("outsider");
+  child->SetParent(victim);
+  AddScripted(child, "c");
+  AddScripted(outsider, "o");
+  Scripted* v = AddScripted(victim, "v");
+  Ref<Object> childRef(child), outsiderRef(outsider);
+  v->onDestroyed = [&](Scripted&) {
+    child->SetParent(nullptr);    // refused: it is being destroyed
+    outsider->SetParent(victim);  // refused: its parent would be
+  };
+  Take();
+  Object::Destroy(victim);
+  t.Frame();
+  EXPECT_FALSE(childRef);
+  ASSERT_TRUE(outsiderRef);
+  EXPECT_EQ(outsider->Parent(), nullptr);
+  EXPECT_EQ(Take(), (Journal{"v:disabled", "c:disabled", "v:destroyed", "c:destroyed"}));
+  EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "being destroyed"), 2);
+}
+
+TEST_F(CoreEngine, SceneUnloadAndTeardownSurviveHooksThatRearrangeTheTopLevel) {
+  TestEngine t({.content = "core", .firstScene = "A"});
+  t.Frame();
+  // Unloading the first of these moves the third under the second, which
+  // is then destroyed with it, and leaves a new object behind.
+  Object* first = Object::Create("first");
+  Object* second = Object::Create("second");
+  Object* third = Object::Create("third");
+  AddScripted(third, "third");
+  AddScripted(first, "first")->onDestroyed = [&](Scripted&) {
+    third->SetParent(second);
+    Object::Create("leftover");
+  };
+  Take();
+  SceneManager::LoadScene("B");
+  t.Frame();
+  EXPECT_EQ(t.engine().FindObject("leftover"), nullptr);
+  EXPECT_EQ(t.engine().FindObject("third"), nullptr);
+  ASSERT_NE(t.engine().FindObject("Bee"), nullptr);
+  Journal got = Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), "third:destroyed"), got.end());
+
+  Object* a = Object::Create("a");
+  Object* b = Object::Create("b");
+  Object* c = Object::Create("c");
+  AddScripted(a, "a")->onDestroyed = [&](Scripted&) {
+    c->SetParent(b);
+    Object::Create("leftover");
+  };
+  t.engine().RequestQuit();
+  t.Frame();
+  EXPECT_EQ(t.engine().ObjectCount(), 0u);
+}
+
+TEST_F(CoreEngine, LookupsAndTeardownKeepCreationOrderAfterDestructions) {
+  TestEngine t;
+  std::vector<Object*> objects;
+  for (int i = 0; i < 5; ++i) {
+    Object* o = Object::Create(i == 4 ? "twin" : "o" + std::to_string(i));
+    AddScripted(o, std::to_string(i));
+    objects.push_back(o);
+  }
+  Object::Destroy(objects[1]);
+  t.Frame();
+  Object* twin = Object::Create("twin");  // a later object of the same name
+  AddScripted(twin, "5");
+  EXPECT_EQ(t.engine().FindObject("twin"), objects[4]);
+  std::vector<std::string> tags;
+  for (Scripted* s : t.engine().FindAll<Scripted>()) tags.push_back(s->tag);
+  EXPECT_EQ(tags, (std::vector<std::string>{"0", "2", "3", "4", "5"}));
+  Take();
+  t.engine().RequestQuit();
+  t.Frame();
+  Journal destroyed;
+  for (const auto& e : Take())
+    if (e.find(":destroyed") != std::string::npos) destroyed.push_back(e);
+  EXPECT_EQ(destroyed, (Journal{"0:destroyed", "2:destroyed", "3:destroyed", "4:destroyed", "5:destroyed"}));
+}
+
+TEST_F(CoreEngine, AQuitRequestedBetweenFramesEndsTheRunAtOnce) {
+  TestEngine t;
+  t.Frame();
+  uint64_t frames = Time::FrameCount();
+  t.engine().RequestQuit();
+  t.Frame();
+  EXPECT_TRUE(t.engine().HasShutDown());
+  EXPECT_EQ(Time::FrameCount(), frames);
+}
+
+TEST_F(CoreEngine, CopiedReferencesKeepThePlainReferenceTest) {
+  TestEngine t;
+  Object* o = Object::Create("o");
+  Ref<Object> ref(o);
+  Object::Destroy(o);
+  t.Frame();
+  Ref<Object> constructed(ref);
+  Ref<Object> assigned;
+  assigned = ref;
+  Ref<Lifetime> converted(ref);
+  for (const Ref<Object>* r : {&constructed, &assigned}) {
+    EXPECT_FALSE(*r);
+    EXPECT_TRUE(r->IsSet());
+  }
+  EXPECT_FALSE(converted);
+  EXPECT_TRUE(converted.IsSet());
 }
