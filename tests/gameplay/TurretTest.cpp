@@ -12,6 +12,7 @@
 #include "game/gameplay/TurretBullet.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Time.h"
 
 using namespace platform;
 using testing_support::Journaled;
@@ -42,4 +43,20 @@ TEST(Turret, FiresFromTheMuzzleWithItsRotationAndASound) {
   EXPECT_EQ(b->Parent(), nullptr);
   EXPECT_EQ(bullets[0]->Owner(), o);
   EXPECT_EQ(Journaled("TurretBulletSoundSpawn:created"), 1);
+}
+
+TEST(Turret, TheTemplateFiresOnItsOwnAtARandomPhase) {
+  testing_support::TestEngine t;  // the real content
+  Object* a = SpawnAt("Content/Turret", {0, 0});
+  Object* b = SpawnAt("Content/Turret", {0, 3});
+  float firstA = -1, firstB = -1;
+  ASSERT_TRUE(t.RunUntil([&] {
+    for (TurretBullet* bullet : t.engine().FindAll<TurretBullet>()) {
+      if (bullet->Owner() == a && firstA < 0) firstA = Time::GameTime();
+      if (bullet->Owner() == b && firstB < 0) firstB = Time::GameTime();
+    }
+    return firstA >= 0 && firstB >= 0;
+  }, 600));
+  // Created in the same frame, they still do not fire in step.
+  EXPECT_GT(std::fabs(firstA - firstB), 0.05f);
 }
