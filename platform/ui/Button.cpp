@@ -1,10 +1,3 @@
-// GCC 12 reports a use-after-free in Ref's token release when the type
-// registry copies a record holding a Ref (the bindings); the reference count
-// stays above zero on that path, so the report is spurious.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic ignored "-Wuse-after-free"
-#endif
-
 #include "platform/ui/Button.h"
 
 #include "platform/core/Log.h"
