@@ -1,0 +1,92 @@
+#include "game/screens/GameplayUI.h"
+
+#include <string>
+
+#include "game/gameplay/GameConfig.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/ScoreController.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/LoadHooks.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Label.h"
+
+namespace zarnock {
+
+void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
+  t.Field("_scoreText", &GameplayUI::_scoreText);
+  t.Field("_highScoreText", &GameplayUI::_highScoreText);
+  t.Operation("HandlePlayerDestroyed", &GameplayUI::HandlePlayerDestroyed);
+  t.Operation("HandleBackToMenuPressed", &GameplayUI::HandleBackToMenuPressed);
+  t.Operation("HandleAgainButtonPressed", &GameplayUI::HandleAgainButtonPressed);
+  t.Operation("HandleCreditsPressed", &GameplayUI::HandleCreditsPressed);
+  t.Operation("HandleBackToGameOverPressed", &GameplayUI::HandleBackToGameOverPressed);
+  t.Operation("ReturnToMenu", &GameplayUI::ReturnToMenu);
+  t.Operation("Again", &GameplayUI::Again);
+  t.Operation("FadeInMusic", &GameplayUI::FadeInMusic);
+  t.Operation("FadeOutMusic", &GameplayUI::FadeOutMusic);
+}
+
+void GameplayUI::ResetClassState() { onHighscoreChanged.Clear(); }
+
+void GameplayUI::OnCreated() {
+  _anim = GetObject()->GetComponent<platform::Animator>();
+  if (!_anim) platform::Log::Error("GameplayUI on \"" + GetObject()->Name() + "\" has no Animator");
+}
+
+void GameplayUI::OnEnabled() {
+  Player::onDestroyed.Subscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
+}
+
+void GameplayUI::OnDisabled() {
+  Player::onDestroyed.Unsubscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
+}
+
+void GameplayUI::HandlePlayerDestroyed() {
+  SetBool(PARAM_IS_END_GAME, true);
+  const int previousBest = GameConfig::HighScore();
+  const int score = ScoreController::Score();
+  if (score > previousBest) {
+    GameConfig::SetHighScore(score);
+    onHighscoreChanged.Fire();
+  }
+  if (platform::Label* label = _scoreText.Get()) label->SetText(std::to_string(score));
+  if (platform::Label* label = _highScoreText.Get()) label->SetText(std::to_string(previousBest));
+}
+
+void GameplayUI::HandleBackToMenuPressed() { SetTrigger(PARAM_BACK_TO_MENU); }
+
+void GameplayUI::HandleAgainButtonPressed() { SetTrigger(PARAM_AGAIN); }
+
+void GameplayUI::HandleCreditsPressed() { SetBool(PARAM_CREDITS, true); }
+
+void GameplayUI::HandleBackToGameOverPressed() { SetBool(PARAM_CREDITS, false); }
+
+void GameplayUI::ReturnToMenu() {
+  platform::Time::SetTimeScale(1);
+  platform::SceneManager::LoadScene(MENU_SCENE);
+}
+
+void GameplayUI::Again() {
+  platform::Time::SetTimeScale(1);
+  platform::SceneManager::LoadScene(GAMEPLAY_SCENE);
+}
+
+void GameplayUI::FadeInMusic() { GameConfig::FadeMusicVolume(true); }
+
+void GameplayUI::FadeOutMusic() { GameConfig::FadeMusicVolume(false); }
+
+void GameplayUI::SetBool(const char* name, bool value) {
+  if (platform::Animator* anim = _anim.Get()) anim->SetBool(name, value);
+}
+
+void GameplayUI::SetTrigger(const char* name) {
+  if (platform::Animator* anim = _anim.Get()) anim->SetTrigger(name);
+}
+
+ZK_COMPONENT(GameplayUI, "GameplayUI");
+ZK_LOAD_HOOK(-20000, &GameplayUI::ResetClassState);
+
+}  // namespace zarnock

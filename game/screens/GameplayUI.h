@@ -1,0 +1,64 @@
+#pragma once
+// The gameplay screen's controller: when the ship is destroyed it raises the
+// game-over screen ("IsEndGame"), keeps a new best score and fills in the
+// score and previous-best labels. The screen's buttons and animations call
+// the remaining operations by name: the buttons only set animation
+// parameters, and the animations call Again / ReturnToMenu once their
+// transition has played.
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+class Animator;
+class Label;
+}  // namespace platform
+
+namespace zarnock {
+
+class GameplayUI : public platform::Component {
+ public:
+  static constexpr const char* PARAM_IS_END_GAME = "IsEndGame";
+  static constexpr const char* PARAM_BACK_TO_MENU = "BackToMenu";
+  static constexpr const char* PARAM_AGAIN = "Again";
+  static constexpr const char* PARAM_CREDITS = "Credits";
+  static constexpr const char* MENU_SCENE = "Menu";
+  static constexpr const char* GAMEPLAY_SCENE = "Gameplay";
+
+  static void Describe(platform::TypeBuilder<GameplayUI>& t);
+
+  /// Fired when a game ends with a new best score (already stored).
+  static inline platform::Event onHighscoreChanged;
+  /// Forgets the class-wide state of a previous run (engine start).
+  static void ResetClassState();
+
+  /// The game-over step; subscribed to Player::onDestroyed while enabled.
+  void HandlePlayerDestroyed();
+  void HandleBackToMenuPressed();
+  void HandleAgainButtonPressed();
+  void HandleCreditsPressed();
+  void HandleBackToGameOverPressed();
+  /// Restores the time scale to 1, then loads "Menu".
+  void ReturnToMenu();
+  /// Restores the time scale to 1, then loads "Gameplay".
+  void Again();
+  void FadeInMusic();
+  void FadeOutMusic();
+
+ protected:
+  void OnCreated() override;
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  void SetBool(const char* name, bool value);
+  void SetTrigger(const char* name);
+
+  platform::Ref<platform::Label> _scoreText;
+  platform::Ref<platform::Label> _highScoreText;
+  platform::Ref<platform::Animator> _anim;
+};
+
+}  // namespace zarnock

@@ -1,0 +1,117 @@
+#include "game/screens/GameplayUI.h"
+
+#include <gtest/gtest.h>
+
+#include "ScreensTestSupport.h"
+#include "TestEngine.h"
+#include "game/gameplay/GameConfig.h"
+#include "game/screens/LeaderboardController.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+using namespace screens_test;
+using testing_support::TestEngine;
+
+namespace {
+
+struct GameOverCase {
+  int storedBest;
+  int score;
+  int bestAfter;
+  int newBestEvents;
+};
+
+class GameOverTest : public ::testing::TestWithParam<GameOverCase> {};
+
+int g_newBestEvents = 0;
+void CountNewBest() { ++g_newBestEvents; }
+
+TEST_P(GameOverTest, KeepsOnlyABeatenBestAndShowsThePreviousOne) {
+  const GameOverCase c = GetParam();
+  TestEngine t;
+  if (c.storedBest > 0) zarnock::GameConfig::SetHighScore(c.storedBest);
+  SpawnShipAndScore();
+  platform::Object* hud = Spawn("UI/GameplayHUD");
+  g_newBestEvents = 0;
+  zarnock::GameplayUI::onHighscoreChanged.Subscribe(platform::Callback::Of(&CountNewBest));
+  AddPoints(c.score);
+  t.Frame();
+
+  BlowUpShip();
+
+  EXPECT_EQ(zarnock::GameConfig::HighScore(), c.bestAfter);
+  EXPECT_EQ(platform::Prefs::HasKey(zarnock::GameConfig::PP_HIGHSCORE), c.bestAfter > 0);
+  EXPECT_EQ(g_newBestEvents, c.newBestEvents);
+  ASSERT_NE(zarnock::LeaderboardController::I(), nullptr);
+  EXPECT_EQ(zarnock::LeaderboardController::I()->UploadChecks(), c.newBestEvents);
+  EXPECT_EQ(LabelAt(hud, "GameOver/Card/ScoreValue")->Text(), std::to_string(c.score));
+  EXPECT_EQ(LabelAt(hud, "GameOver/Card/BestValue")->Text(), std::to_string(c.storedBest));
+  EXPECT_TRUE(hud->GetComponent<platform::Animator>()->GetBool(zarnock::GameplayUI::PARAM_IS_END_GAME));
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, GameOverTest,
+                         ::testing::Values(GameOverCase{0, 120, 120, 1},     // first game on a fresh install
+                                           GameOverCase{120, 120, 120, 0},   // equal: nothing written
+                                           GameOverCase{200, 120, 200, 0},   // lower
+                                           GameOverCase{119, 120, 120, 1}));  // beaten by one
+
+TEST(GameplayUI, TheGameOverScreenComesUpWhileTimeStops) {
+  TestEngine t;
+  SpawnShipAndScore();
+  platform::Object* hud = Spawn("UI/GameplayHUD");
+  t.Seconds(1);
+  EXPECT_FALSE(ObjectAt(hud, "GameOver")->ActiveSelf());
+  BlowUpShip();
+  t.Seconds(2);
+  EXPECT_EQ(platform::Time::TimeScale(), 0.0f);
+  EXPECT_TRUE(ObjectAt(hud, "GameOver")->ActiveInHierarchy());
+  EXPECT_TRUE(hud->GetComponent<platform::Animator>()->IsInState(0, "GameOver"));
+}
+
+TEST(GameplayUI, AgainAndReturnToMenuRestoreNormalSpeed) {
+  for (const char* op : {"Again", "ReturnToMenu"}) {
+    TestEngine t;
+    SpawnShipAndScore();
+    platform::Object* hud = Spawn("UI/GameplayHUD");
+    BlowUpShip();
+    t.Seconds(1.5);
+    ASSERT_EQ(platform::Time::TimeScale(), 0.0f);
+    hud->CallOperation(op);
+    EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
+    t.Frame();
+    EXPECT_EQ(platform::SceneManager::ActiveSceneName(), std::string(op) == "Again" ? "Gameplay" : "Menu");
+    EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
+  }
+}
+
+TEST(GameplayUI, ButtonsOnlySetTheScreensParameters) {
+  TestEngine t;
+  SpawnShipAndScore();
+  platform::Object* hud = Spawn("UI/GameplayHUD");
+  auto* ui = hud->GetComponent<zarnock::GameplayUI>();
+  auto* anim = hud->GetComponent<platform::Animator>();
+  ui->HandleCreditsPressed();
+  EXPECT_TRUE(anim->GetBool("Credits"));
+  ui->HandleBackToGameOverPressed();
+  EXPECT_FALSE(anim->GetBool("Credits"));
+  ui->HandleAgainButtonPressed();
+  ui->HandleBackToMenuPressed();
+  t.Seconds(1);
+  EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "");
+}
+
+TEST(GameplayUI, DisabledControllerIgnoresTheShipsDestruction) {
+  TestEngine t;
+  SpawnShipAndScore();
+  platform::Object* hud = Spawn("UI/GameplayHUD");
+  hud->GetComponent<zarnock::GameplayUI>()->SetEnabled(false);
+  AddPoints(5);
+  BlowUpShip();
+  EXPECT_EQ(zarnock::GameConfig::HighScore(), 0);
+  EXPECT_FALSE(hud->GetComponent<platform::Animator>()->GetBool("IsEndGame"));
+}
+
+}  // namespace
