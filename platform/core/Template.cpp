@@ -25,6 +25,8 @@ struct PendingFields {
 
 struct Scope {
   std::string file;
+  std::string path;             // resource path of the template built here ("" for a scene)
+  const Scope* outer = nullptr;  // the scope of the instance that nests this one
   std::unordered_map<std::string, Object*> ids;
   std::vector<PendingFields> fields;
 };
@@ -117,15 +119,14 @@ Object* BuildInstance(Engine& e, const Json& desc, Object* parent, Scope& s, con
     if (!INSTANCE_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of a template instance");
   if (!desc["template"].is_string()) Fail(s, place + "/template", "expected a resource path");
   std::string path = desc["template"].get<std::string>();
-  std::shared_ptr<Template> tmpl;
-  try {
-    tmpl = Resources::Load<Template>(path);
-  } catch (const ContentError& err) {
-    throw;
-  }
+  for (const Scope* o = &s; o; o = o->outer)
+    if (o->path == path) Fail(s, place + "/template", "template \"" + path + "\" contains itself");
+  std::shared_ptr<Template> tmpl = Resources::Load<Template>(path);
   if (!tmpl) Fail(s, place + "/template", "no template at resource path \"" + path + "\"");
   Scope inner;
   inner.file = tmpl->File();
+  inner.path = path;
+  inner.outer = &s;
   Object* root = BuildObject(e, tmpl->Description(), parent, inner, "/object", built);
   ApplyFields(inner);
   ApplyTransformAndFlags(s, desc, root, place);
@@ -172,14 +173,14 @@ Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const
 }
 
 void Discard(Engine& e, std::vector<Object*>& built) {
-  for (Object* o : built) {
-    if (o->IsAlive() && (!o->Parent() || !o->Parent()->DestroyRequested())) {
-      bool topOfBuild = true;
-      for (Object* p = o->Parent(); p; p = p->Parent())
-        for (Object* b : built) if (b == p) topOfBuild = false;
-      if (topOfBuild) e.DiscardBuild(o);
-    }
-  }
+  // Find the tops before freeing anything: discarding a top frees the
+  // objects below it, which are in `built` too.
+  std::unordered_set<const Object*> inBuild(built.begin(), built.end());
+  std::vector<Object*> tops;
+  for (Object* o : built)
+    if (!o->Parent() || !inBuild.count(o->Parent())) tops.push_back(o);
+  for (Object* o : tops) e.DiscardBuild(o);
+  built.clear();
 }
 
 void ValidateDesc(const Json& desc, const Scope& s, const std::string& place) {
@@ -253,6 +254,7 @@ Object* TemplateInstancer::Instantiate(const Template& tmpl, Object* parent, con
   std::vector<Object*> built;
   Scope s;
   s.file = tmpl.File();
+  s.path = tmpl.Path();
   Object* root = nullptr;
   try {
     root = BuildObject(*e, tmpl.Description(), nullptr, s, "/object", built);

@@ -219,8 +219,22 @@ struct FieldTraits<T, std::enable_if_t<detail::HasVisit<T>::value>> {
       ctx.place = base;
     }
   };
+  struct Finder {
+    const std::string& key;
+    bool found = false;
+    template <class M>
+    void operator()(const char* name, M&) { found = found || key == name; }
+  };
   static void Load(const Json& j, T& out, FieldContext& ctx) {
     if (!j.is_object()) ctx.Fail("expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      Finder f{it.key()};
+      out.Visit(f);
+      if (!f.found) {
+        ctx.place += "/" + it.key();
+        ctx.Fail("unknown member \"" + it.key() + "\"");
+      }
+    }
     Loader l{j, ctx};
     out.Visit(l);
   }

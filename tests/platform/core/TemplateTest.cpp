@@ -13,6 +13,24 @@ using namespace platform;
 using testing_support::Recorder;
 using testing_support::TestEngine;
 
+namespace {
+struct Counted {
+  int count = 0;
+  std::string label;
+  template <class V>
+  void Visit(V& v) {
+    v("count", count);
+    v("label", label);
+  }
+};
+class RecordHolder : public Component {
+ public:
+  Counted record;
+  static void Describe(TypeBuilder<RecordHolder>& t) { t.Field("record", &RecordHolder::record); }
+};
+ZK_COMPONENT(RecordHolder, "RecordHolder");
+}  // namespace
+
 TEST(Templates, InstanceIsNamedCloneWithFieldsAndReferencesInsideTheTree) {
   TestEngine t({.content = "core"});
   Recorder::Journal().clear();
@@ -43,6 +61,19 @@ TEST(Templates, InstanceIsNamedCloneWithFieldsAndReferencesInsideTheTree) {
   EXPECT_EQ(car->peer.Get(), cr);
   EXPECT_EQ(car->target.Get(), copy);
   EXPECT_EQ(cr->numbers, r->numbers);
+
+  // References that leave the copied tree keep pointing at the original.
+  Object* armCopy = Object::Instantiate(*arm, copy);
+  EXPECT_EQ(armCopy->Parent(), copy);
+  EXPECT_EQ(armCopy->GetComponent<Recorder>()->target.Get(), o);
+  EXPECT_EQ(armCopy->GetComponent<Recorder>()->peer.Get(), r);
+
+  // An instance placed in the world under a parent.
+  Object* placed = Object::Instantiate(*tmpl, Vec3{5, 6, 0}, Quat::Euler(0, 0, 45), copy);
+  EXPECT_EQ(placed->Parent(), copy);
+  EXPECT_NEAR(placed->Position().x, 5, 1e-4);
+  EXPECT_NEAR(placed->Position().y, 6, 1e-4);
+  EXPECT_NEAR(placed->ZAngle(), 45, 1e-3);
 }
 
 TEST(Templates, BadContentNamesTheFileAndThePlace) {
@@ -71,6 +102,10 @@ TEST(Templates, BadContentNamesTheFileAndThePlace) {
   const std::pair<const char*, const char*> buildCases[] = {
       {"Bad/BadReference", "Bad/BadReference.json: /object/components/0/target: reference \"nobody\" resolves to nothing"},
       {"Bad/WrongValue", "Bad/WrongValue.json: /object/components/0/tag: expected a string"},
+      {"Bad/BadLayer", "Bad/BadLayer.json: /object/children/0/layer: unknown layer \"Nowhere\""},
+      {"Bad/BadNestedTemplate", "Bad/Malformed.json: line 2, column 28: malformed JSON (syntax error while parsing object key - unexpected '}'; expected string literal)"},
+      {"Bad/SelfNesting", "Bad/NestingBack.json: /object/template: template \"Bad/SelfNesting\" contains itself"},
+      {"Bad/UnknownRecordMember", "Bad/UnknownRecordMember.json: /object/components/0/record/cuont: unknown member \"cuont\""},
   };
   for (const auto& [path, message] : buildCases) {
     auto tmpl = Resources::Require<Template>(path);
