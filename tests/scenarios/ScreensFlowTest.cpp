@@ -1,0 +1,172 @@
+// The screens played headless on the real content: menu, play, the ship
+// destroyed, game over with score and best, again, credits, back to the menu;
+// and the best score kept across runs in one data folder.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "TestEngine.h"
+#include "game/gameplay/GameConfig.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/ScoreController.h"
+#include "game/gameplay/Sticky.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Json.h"
+#include "platform/core/Object.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+
+using platform::Key;
+using testing_support::TempDir;
+using testing_support::TestEngine;
+using testing_support::TestEngineOptions;
+
+namespace {
+
+platform::Object* Find(const std::string& path) {
+  size_t slash = path.find('/');
+  platform::Object* o = platform::Engine::Current()->FindObject(path.substr(0, slash));
+  while (o && slash != std::string::npos) {
+    size_t next = path.find('/', slash + 1);
+    o = o->FindChild(path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
+    slash = next;
+  }
+  return o;
+}
+
+bool Shown(const std::string& path) {
+  platform::Object* o = Find(path);
+  return o && o->ActiveInHierarchy();
+}
+
+std::string LabelText(const std::string& path) { return Find(path)->GetComponent<platform::Label>()->Text(); }
+
+void Tap(TestEngine& t, Key key) {
+  t.Key(key, true);
+  t.Frame();
+  t.Key(key, false);
+  t.Frame();
+}
+
+bool SceneIs(const char* name) { return platform::SceneManager::ActiveSceneName() == name; }
+
+TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
+  TestEngineOptions o;
+  o.firstScene = "Menu";
+  o.seed = 3;
+  TestEngine t(o);
+  t.Seconds(1);
+  ASSERT_TRUE(SceneIs("Menu"));
+  EXPECT_EQ(LabelText("Menu/Quote").front(), '"');
+
+  Tap(t, Key::Enter);
+  EXPECT_TRUE(SceneIs("Menu"));  // the transition plays first
+  ASSERT_TRUE(t.RunUntil([] { return SceneIs("Gameplay"); }, 120));
+  zarnock::Player* firstShip = zarnock::Player::I();
+  ASSERT_NE(firstShip, nullptr);
+
+  Tap(t, Key::Enter);  // the game-over buttons are hidden while playing
+  Tap(t, Key::Escape);
+  t.Seconds(1);
+  EXPECT_EQ(zarnock::Player::I(), firstShip);
+  EXPECT_FALSE(Shown("GameplayHUD/GameOver"));
+
+  ASSERT_TRUE(t.RunUntil([] { return zarnock::Player::Destroyed(); }, 150 * 60)) << "the ship survived";
+  const int firstScore = zarnock::ScoreController::Score();
+  ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/AgainButton"); }, 120));
+  t.Seconds(1.5);
+  EXPECT_EQ(platform::Time::TimeScale(), 0.0f);
+  EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/ScoreValue"), std::to_string(firstScore));
+  EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/BestValue"), "0");
+  EXPECT_EQ(zarnock::GameConfig::HighScore(), firstScore);
+
+  Tap(t, Key::Enter);
+  ASSERT_TRUE(t.RunUntil([&] { return zarnock::Player::I() && zarnock::Player::I() != firstShip; }, 120));
+  EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
+  EXPECT_FALSE(zarnock::Player::Destroyed());
+  t.Seconds(1);
+
+  zarnock::Player::I()->Sticky()->onDestroyed.Fire();
+  ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/CreditsButton"); }, 120));
+  EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/BestValue"), std::to_string(firstScore));
+
+  Find("GameplayHUD/GameOver/Card/CreditsButton")->GetComponent<platform::Button>()->Click();
+  ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/Credits/Card/BackButton"); }, 60));
+  EXPECT_FALSE(Shown("GameplayHUD/GameOver"));
+  Tap(t, Key::Escape);  // closes the credits, not the game
+  ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/MenuButton"); }, 60));
+  EXPECT_FALSE(Shown("GameplayHUD/Credits"));
+  EXPECT_TRUE(SceneIs("Gameplay"));
+
+  Tap(t, Key::Escape);
+  ASSERT_TRUE(t.RunUntil([] { return SceneIs("Menu"); }, 120));
+  EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
+  t.Seconds(1);
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
+TEST(ScreensFlow, TheBestScoreOutlivesTheRun) {
+  TempDir data;
+  for (int run = 0; run < 2; ++run) {
+    TestEngineOptions o;
+    o.firstScene = "Gameplay";
+    o.dataDir = data.Path();
+    TestEngine t(o);
+    t.Frame();
+    for (int i = 0; i < (run == 0 ? 30 : 10); ++i) zarnock::ScoreController::AddPointsForShootingSomething(false);
+    const int score = zarnock::ScoreController::Score();
+    zarnock::Player::I()->Sticky()->onDestroyed.Fire();
+    ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver"); }, 120));
+    EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/ScoreValue"), std::to_string(score));
+    if (run == 0) {
+      EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/BestValue"), "0");
+      EXPECT_EQ(zarnock::GameConfig::HighScore(), score);
+    } else {
+      EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/BestValue"), "30");
+      EXPECT_EQ(zarnock::GameConfig::HighScore(), 30);
+    }
+  }
+}
+
+std::string RunGame(const std::string& args) {
+  std::string cmd = std::string(ZARNOCK_BINARY) + " --headless " + args + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  std::string out;
+  std::array<char, 512> buf{};
+  while (pipe && fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
+  return out;
+}
+
+TEST(ScreensFlow, EnterOnTheMenuStartsTheHeadlessGame) {
+  TempDir dir;
+  {
+    std::ofstream f(dir.File("enter.jsonl"));
+    f << R"({"t":1.0,"key":"Enter","down":true})" << "\n" << R"({"t":1.1,"key":"Enter","down":false})" << "\n";
+  }
+  std::string out = RunGame("--seconds 5 --input " + dir.File("enter.jsonl") + " --data-dir " + dir.Path());
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(platform::Json::parse(out)["scene"], "Gameplay") << out;
+
+  out = RunGame("--seconds 5 --data-dir " + dir.Path());
+  EXPECT_EQ(platform::Json::parse(out)["scene"], "Menu") << out;
+}
+
+TEST(ScreensFlow, TwoHeadlessGamesInOneDataFolderKeepTheBest) {
+  TempDir data;
+  const std::string args = "--scene Gameplay --seconds 120 --seed 3 --data-dir " + data.Path();
+  platform::Json first = platform::Json::parse(RunGame(args));
+  ASSERT_TRUE(first["shipDestroyed"].get<bool>()) << first.dump();
+  ASSERT_GT(first["score"].get<int>(), 0);
+  EXPECT_EQ(first["highScore"], first["score"]);
+  platform::Json second = platform::Json::parse(RunGame(args));
+  EXPECT_EQ(second["highScore"], first["highScore"]) << second.dump();
+}
+
+}  // namespace
