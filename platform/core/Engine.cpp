@@ -435,19 +435,22 @@ void Engine::RequestDestroy(Component* c, float delay) {
 }
 
 void Engine::DestructionPoint() {
+  // Requests made by the hooks run here are carried out in further rounds.
   for (int rounds = 0; rounds < 64 && !_destroyQueue.empty(); ++rounds) {
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (auto& d : _destroyQueue) {
-      if (d.due <= _clock.gameTime + 1e-9) due.push_back(std::move(d));
-      else later.push_back(std::move(d));
+    double now = _clock.gameTime + 1e-9;
+    size_t keep = 0;
+    for (size_t i = 0; i < _destroyQueue.size(); ++i) {
+      PendingDestroy& d = _destroyQueue[i];
+      if (d.due <= now) _dueScratch.push_back(std::move(d));
+      else if (keep++ != i) _destroyQueue[keep - 1] = std::move(d);
     }
-    _destroyQueue = std::move(later);
-    if (due.empty()) break;
-    for (auto& d : due) {
+    _destroyQueue.erase(_destroyQueue.begin() + static_cast<std::ptrdiff_t>(keep), _destroyQueue.end());
+    if (_dueScratch.empty()) break;
+    for (auto& d : _dueScratch) {
       if (Object* o = d.object.Get()) DestroyObjectNow(o);
       else if (Component* c = d.component.Get()) DestroyComponentNow(c);
     }
+    _dueScratch.clear();
   }
   if (_orderHoles > 256) CompactOrder();
 }
@@ -582,16 +585,18 @@ void Engine::RunPendingStarts() {
 
 void Engine::RunPhase(Phase phase) {
   if (_orderHoles > 0) CompactOrder();
-  _phaseScratch.clear();
-  for (auto& [order, v] : _order) _phaseScratch.insert(_phaseScratch.end(), v.begin(), v.end());
-  // Components freed during this phase would leave dangling pointers here;
-  // destruction only happens at destruction points, never inside a phase.
-  for (Component* c : _phaseScratch) {
-    if (!c || !c->_activeEnabled || !c->_started) continue;
-    switch (phase) {
-      case Phase::PhysicsStep: Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); break;
-      case Phase::FrameUpdate: Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); break;
-      case Phase::AfterUpdate: Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); break;
+  // Walked in place, by index: hooks may append components (never started
+  // before the next pending-starts pass, so skipped here) and removal only
+  // blanks a slot; slots are compacted only outside phases.
+  for (auto& [order, v] : _order) {
+    for (size_t i = 0, n = v.size(); i < n; ++i) {
+      Component* c = v[i];
+      if (!c || !c->_activeEnabled || !c->_started) continue;
+      switch (phase) {
+        case Phase::PhysicsStep: Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); break;
+        case Phase::FrameUpdate: Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); break;
+        case Phase::AfterUpdate: Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); break;
+      }
     }
   }
 }

@@ -177,9 +177,9 @@ class Engine {
   std::vector<std::unique_ptr<Object>> _objects;
   std::map<int, std::vector<Component*>> _order;  // execution order -> creation order
   size_t _orderHoles = 0;
-  std::vector<Component*> _phaseScratch;
   std::vector<Component*> _pendingStarts;
   std::vector<PendingDestroy> _destroyQueue;
+  std::vector<PendingDestroy> _dueScratch;  // the entries one destruction round carries out
   std::string _pendingScene;
   std::vector<std::shared_ptr<SceneLoadOperation>> _pendingOps;
   std::string _activeScene;

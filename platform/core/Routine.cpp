@@ -87,12 +87,17 @@ void RoutineScheduler::ResumeFrameWaits() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
   if (_endOfFrame.empty()) return;
+  // Waits begun while these resume go to the next frame's list; the two
+  // buffers trade places so that no frame allocates.
   std::vector<Entry> pending;
+  pending.swap(_endOfFrameScratch);
   pending.swap(_endOfFrame);
   for (Entry& e : pending) {
     if (Stale(e.h)) { e.h.destroy(); continue; }
     Resume(e.h);
   }
+  pending.clear();
+  _endOfFrameScratch.swap(pending);
 }
 
 void RoutineScheduler::Clear() {

@@ -107,7 +107,7 @@ class RoutineScheduler {
   void Suspend(Routine::Handle h, WaitKind kind, double seconds);
   void Resume(Routine::Handle h);
   static bool Stale(const Routine::Handle& h);
-  std::vector<Entry> _waiting, _endOfFrame, _scratch;
+  std::vector<Entry> _waiting, _endOfFrame, _scratch, _endOfFrameScratch;
 };
 
 }  // namespace platform

@@ -27,6 +27,20 @@ class Host : public Component {
       g_trace.push_back(name + "@" + std::to_string(Time::FrameCount()));
     }
   }
+  Routine DestroysItsHostThenWaits() {
+    Object::Destroy(GetObject());
+    co_await NextFrame{};  // step 6 comes before the destruction point
+    g_trace.push_back("resumed-before-destruction");
+    co_await NextFrame{};
+    g_trace.push_back("resumed-after-destruction");
+  }
+  Routine StartsOnAnother(Host* other) {
+    other->StartRoutine(other->Waits(NextFrame{}, "other", 2));
+    co_await NextFrame{};
+    g_trace.push_back("starter");
+    co_await NextFrame{};
+    g_trace.push_back("starter-again");
+  }
   Routine Throws() {
     co_await NextFrame{};
     throw std::runtime_error("boom");
@@ -129,4 +143,25 @@ TEST_F(Routines, StartingOnAnInactiveObjectLogsAndAnErrorEndsOnlyThatRoutine) {
   t.Frames(3);
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "boom"), 1);
   EXPECT_EQ(Only("other").size(), 3u);
+}
+
+TEST_F(Routines, ARoutineMayDestroyItsHostOrStartRoutinesOnOthers) {
+  TestEngine t;
+  Object* a = Object::Create("a");
+  Object* b = Object::Create("b");
+  Host* ha = a->AddComponent<Host>();
+  Host* hb = b->AddComponent<Host>();
+  ha->StartRoutine(ha->StartsOnAnother(hb));
+  ha->StartRoutine(ha->DestroysItsHostThenWaits());
+  t.Frames(3);
+  // The routine started on b outlives a; nothing of a resumes after its destruction.
+  EXPECT_EQ(Only("other"), (std::vector<std::string>{"other@1", "other@2"}));
+  EXPECT_EQ(Only("starter"), std::vector<std::string>{"starter"});
+  EXPECT_EQ(Only("resumed"), std::vector<std::string>{"resumed-before-destruction"});
+
+  // End-of-frame waits in a loop resume once per frame.
+  g_trace.clear();
+  hb->StartRoutine(hb->Waits(EndOfFrame{}, "eof", 3));
+  t.Frames(4);
+  EXPECT_EQ(Only("eof"), (std::vector<std::string>{"eof@4", "eof@5", "eof@6"}));
 }
