@@ -26,8 +26,8 @@ struct Ev {
 
 struct State {
   std::array<bool, KEY_COUNT> keys{}, keysDown{}, keysUp{};
-  std::array<bool, MAX_BUTTONS> buttons{};
-  bool mouseButtonFromTouch = false;
+  std::array<bool, MAX_BUTTONS> buttons{};  // the real mouse's
+  bool touchHoldsButton0 = false;           // the first touch is down
   Vec2 mouse;
   bool mouseSeen = false;
   float wheel = 0;
@@ -76,7 +76,8 @@ void InputState::ApplyQueued() {
   for (auto& p : g.pointers) {
     p.pressedThisFrame = p.releasedThisFrame = false;
     p.delta = {};
-    if (p.pressed) p.phase = PointerPhase::Move;
+    // A held pointer moves on; a released mouse hovers again.
+    if (p.pressed || p.id < 0) p.phase = PointerPhase::Move;
   }
   std::vector<Ev> queue;
   queue.swap(g.queue);
@@ -112,10 +113,11 @@ void InputState::ApplyQueued() {
         if (e.phase == PointerPhase::Down) { p.pressed = true; p.pressedThisFrame = true; }
         if (e.phase == PointerPhase::Up) { p.pressed = false; p.releasedThisFrame = true; }
         if (e.index == 0) {
-          // The first touch also drives the mouse and its button 0.
+          // The first touch also moves the mouse position and holds button
+          // 0, beside (not instead of) the real mouse button; the mouse
+          // pointer itself stays the real mouse's.
           g.mouse = e.pos;
-          g.buttons[0] = p.pressed;
-          g.mouseButtonFromTouch = p.pressed;
+          g.touchHoldsButton0 = p.pressed;
         }
         break;
       }
@@ -125,6 +127,7 @@ void InputState::ApplyQueued() {
           g.keys[i] = false;
         }
         g.buttons.fill(false);
+        g.touchHoldsButton0 = false;
         for (auto& p : g.pointers) {
           if (p.pressed) { p.pressed = false; p.releasedThisFrame = true; p.phase = PointerPhase::Up; }
         }
@@ -147,7 +150,10 @@ bool Input::GetKeyUp(Key key) {
   auto i = static_cast<size_t>(key);
   return i < KEY_COUNT && g.keysUp[i];
 }
-bool Input::GetMouseButton(int button) { return button >= 0 && button < MAX_BUTTONS && g.buttons[button]; }
+bool Input::GetMouseButton(int button) {
+  if (button == 0 && g.touchHoldsButton0) return true;
+  return button >= 0 && button < MAX_BUTTONS && g.buttons[button];
+}
 Vec2 Input::MousePosition() { return g.mouse; }
 float Input::MouseWheel() { return g.wheel; }
 const std::vector<Pointer>& Input::Pointers() { return g.pointers; }

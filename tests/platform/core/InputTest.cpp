@@ -1,0 +1,96 @@
+// Key edges, the first touch as mouse button 0, and pointer lifetimes.
+
+#include "platform/core/Input.h"
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+
+using namespace platform;
+using testing_support::TestEngine;
+
+TEST(Input, KeyEdgesLastOneInputStep) {
+  TestEngine t({.content = "core"});
+  Input::InjectKey(Key::Space, true);
+  t.Frame();
+  EXPECT_TRUE(Input::GetKey(Key::Space));
+  EXPECT_TRUE(Input::GetKeyDown(Key::Space));
+  Input::InjectKey(Key::Space, true);  // a repeat is no new press
+  t.Frame();
+  EXPECT_TRUE(Input::GetKey(Key::Space));
+  EXPECT_FALSE(Input::GetKeyDown(Key::Space));
+  // Pressed and released between two frames: both edges, not held.
+  Input::InjectKey(Key::Enter, true);
+  Input::InjectKey(Key::Enter, false);
+  Input::InjectKey(Key::Space, false);
+  t.Frame();
+  EXPECT_TRUE(Input::GetKeyDown(Key::Enter));
+  EXPECT_TRUE(Input::GetKeyUp(Key::Enter));
+  EXPECT_FALSE(Input::GetKey(Key::Enter));
+  EXPECT_TRUE(Input::GetKeyUp(Key::Space));
+  t.Frame();
+  EXPECT_FALSE(Input::GetKeyUp(Key::Enter) || Input::GetKeyUp(Key::Space) || Input::GetKeyDown(Key::Enter));
+}
+
+TEST(Input, TheFirstTouchHoldsMouseButtonZeroBesideTheRealMouse) {
+  TestEngine t({.content = "core"});
+  Input::InjectTouch(0, PointerPhase::Down, {10, 10});
+  t.Frame();
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  Input::InjectTouch(1, PointerPhase::Down, {20, 20});
+  t.Frame();
+  EXPECT_FALSE(Input::GetMouseButton(1));  // only the first touch stands in for the mouse
+
+  // The real mouse button 0 going up and down leaves the finger's hold alone,
+  // and the finger never presses the mouse pointer.
+  Input::InjectMouseMove({300, 300});
+  Input::InjectMouseButton(0, true);
+  Input::InjectMouseButton(0, false);
+  t.Frame();
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  ASSERT_NE(Input::FindPointer(-1), nullptr);
+  EXPECT_FALSE(Input::FindPointer(-1)->pressed);
+  Input::InjectMouseMove({310, 300});
+  t.Frame();
+  EXPECT_FALSE(Input::FindPointer(-1)->pressed);
+
+  Input::InjectMouseButton(0, true);
+  Input::InjectTouch(0, PointerPhase::Up, {10, 10});
+  t.Frame();
+  EXPECT_TRUE(Input::GetMouseButton(0));  // the mouse still holds it
+  Input::InjectMouseButton(0, false);
+  t.Frame();
+  EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+TEST(Input, ReleasedTouchesLastOneFrameAndTheMouseHoversAgainAfterARelease) {
+  TestEngine t({.content = "core"});
+  Input::InjectTouch(0, PointerPhase::Down, {10, 10});
+  Input::InjectTouch(0, PointerPhase::Move, {15, 12});
+  t.Frame();
+  const Pointer* touch = Input::FindPointer(0);
+  ASSERT_NE(touch, nullptr);
+  EXPECT_TRUE(touch->pressedThisFrame);
+  EXPECT_EQ(touch->position, (Vec2{15, 12}));
+  Input::InjectTouch(0, PointerPhase::Up, {15, 12});
+  t.Frame();
+  ASSERT_NE(Input::FindPointer(0), nullptr);
+  EXPECT_TRUE(Input::FindPointer(0)->releasedThisFrame);
+  t.Frame();
+  EXPECT_EQ(Input::FindPointer(0), nullptr);
+
+  Input::InjectMouseMove({50, 50});
+  Input::InjectMouseButton(0, true);
+  t.Frame();
+  EXPECT_EQ(Input::FindPointer(-1)->phase, PointerPhase::Down);
+  t.Frame();
+  EXPECT_EQ(Input::FindPointer(-1)->phase, PointerPhase::Move);
+  Input::InjectMouseButton(0, false);
+  t.Frame();
+  EXPECT_EQ(Input::FindPointer(-1)->phase, PointerPhase::Up);
+  EXPECT_TRUE(Input::FindPointer(-1)->releasedThisFrame);
+  t.Frame();
+  EXPECT_EQ(Input::FindPointer(-1)->phase, PointerPhase::Move);
+  EXPECT_FALSE(Input::FindPointer(-1)->releasedThisFrame);
+  EXPECT_EQ(Input::Pointers().size(), 1u);
+}
