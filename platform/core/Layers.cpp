@@ -34,8 +34,15 @@ const std::vector<std::string>& Load() {
     return g_cache.names;
   }
   g_cache.names.clear();
-  for (const auto& n : *it) g_cache.names.push_back(n.is_string() ? n.get<std::string>() : std::string());
-  if (g_cache.names.size() > static_cast<size_t>(Layers::MAX_LAYERS)) g_cache.names.resize(Layers::MAX_LAYERS);
+  for (size_t i = 0; i < it->size(); ++i) {
+    const Json& n = (*it)[i];
+    if (!n.is_string()) Log::Error("PhysicsSettings.json: /layers/" + std::to_string(i) + ": expected a layer name");
+    g_cache.names.push_back(n.is_string() ? n.get<std::string>() : std::string());
+  }
+  if (g_cache.names.size() > static_cast<size_t>(Layers::MAX_LAYERS)) {
+    Log::Error("PhysicsSettings.json: /layers: more than " + std::to_string(Layers::MAX_LAYERS) + " layers; the rest are ignored");
+    g_cache.names.resize(Layers::MAX_LAYERS);
+  }
   if (g_cache.names.empty()) g_cache.names = {"Default"};
   return g_cache.names;
 }

@@ -10,6 +10,8 @@
 namespace platform {
 
 namespace {
+constexpr const char* CORRUPT_SUFFIX = ".corrupt";
+
 // The store is read on first use by each engine and cached with the path it
 // came from, so a new engine (or data folder) reads the file again.
 struct Store {
@@ -29,12 +31,19 @@ Json& Data() {
     g_store.data = Json::object();
     std::string text;
     if (Files::ReadText(path, text)) {
+      std::string problem;
       try {
         Json j = Json::parse(text);
         if (j.is_object()) g_store.data = std::move(j);
-        else Log::Error("Preferences file " + std::string(Prefs::FILE_NAME) + " is not a JSON object; starting empty");
+        else problem = "is not a JSON object";
       } catch (const std::exception& ex) {
-        Log::Error("Preferences file " + std::string(Prefs::FILE_NAME) + " is malformed; starting empty (" + ex.what() + ")");
+        problem = std::string("is malformed (") + ex.what() + ")";
+      }
+      if (!problem.empty()) {
+        // The next write replaces the file: keep what it held beside it.
+        bool kept = Files::WriteAtomic(path + CORRUPT_SUFFIX, text);
+        Log::Error("Preferences file " + std::string(Prefs::FILE_NAME) + " " + problem + "; starting empty" +
+                   (kept ? std::string(", the old file is kept as ") + Prefs::FILE_NAME + CORRUPT_SUFFIX : std::string()));
       }
     }
   }

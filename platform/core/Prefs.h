@@ -1,6 +1,8 @@
 #pragma once
 // The preferences store: integers, floats and strings by key, kept in
 // "prefs.json" in the data folder and written atomically on every change.
+// A file that cannot be read as a JSON object is reported, kept as
+// "prefs.json.corrupt", and the store starts empty.
 
 #include <string>
 #include <string_view>

@@ -42,7 +42,13 @@ float Random::Value() {
   return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  float r = min + (max - min) * Value();
+  // Rounding can carry the sum just past an end: both ends are included,
+  // neither is passed.
+  float lo = min < max ? min : max, hi = min < max ? max : min;
+  return r < lo ? lo : (r > hi ? hi : r);
+}
 
 int Random::Range(int min, int max) {
   if (max <= min) return min;

@@ -487,3 +487,37 @@ TEST_F(CoreEngine, CopiedReferencesKeepThePlainReferenceTest) {
   EXPECT_FALSE(converted);
   EXPECT_TRUE(converted.IsSet());
 }
+
+namespace {
+// Journals the game time each physics step reads.
+class StepClock : public Component {
+ public:
+  std::vector<double> stepTimes;
+  static void Describe(TypeBuilder<StepClock>&) {}
+
+ protected:
+  void OnPhysicsStep() override { stepTimes.push_back(Time::GameTimeDouble()); }
+};
+ZK_COMPONENT(StepClock, "StepClock");
+}  // namespace
+
+TEST_F(CoreEngine, ALongFrameIsClampedAndEachPhysicsStepReadsItsOwnGameTime) {
+  TestEngine t({.content = "core"});
+  auto* clock = Object::Create("clock")->AddComponent<StepClock>();
+  t.engine().RunFrame(2.0);  // a stall: counts as a third of a second
+  EXPECT_NEAR(Time::UnscaledDeltaTime(), 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(Time::GameTime(), 1.0 / 3.0, 1e-6);
+  ASSERT_EQ(clock->stepTimes.size(), 16u);  // 16 whole steps of 0.02 s
+  for (size_t i = 0; i < clock->stepTimes.size(); ++i) EXPECT_NEAR(clock->stepTimes[i], 0.02 * (i + 1), 1e-9);
+
+  // At half speed a frame of 0.04 s holds one step; at time scale 0 none.
+  clock->stepTimes.clear();
+  Time::SetTimeScale(0.5f);
+  t.engine().RunFrame(0.04);
+  EXPECT_EQ(clock->stepTimes.size(), 1u);
+  Time::SetTimeScale(0);
+  t.engine().RunFrame(0.3);
+  EXPECT_EQ(clock->stepTimes.size(), 1u);
+  EXPECT_NEAR(Time::DeltaTime(), 0, 1e-9);
+  EXPECT_NEAR(Time::UnscaledDeltaTime(), 0.3, 1e-6);
+}

@@ -56,4 +56,8 @@ TEST(Prefs, ACorruptFileIsReportedAndTheStoreStartsEmpty) {
   TestEngine t({.dataDir = dir.Path()});
   EXPECT_EQ(Prefs::GetInt("highScore", -1), -1);
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "malformed"), 1);
+  Prefs::SetInt("highScore", 3);
+  std::string kept;
+  ASSERT_TRUE(Files::ReadText(dir.File(std::string(Prefs::FILE_NAME) + ".corrupt"), kept));
+  EXPECT_EQ(kept, "not json");  // what the bad file held is not lost
 }

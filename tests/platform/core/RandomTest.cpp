@@ -30,3 +30,15 @@ TEST(Random, RangesAndReproducibility) {
   EXPECT_EQ(Random::Range(5, 5), 5);
   EXPECT_EQ(Random::Range(2.0f, 2.0f), 2.0f);
 }
+
+TEST(Random, AFloatRangeNeverPassesItsEnds) {
+  // This seed's first value is exactly 1, where min + (max - min) rounds
+  // past max for these ends.
+  const uint64_t SEED_OF_A_ONE = 19333426;
+  Random::Seed(SEED_OF_A_ONE);
+  ASSERT_EQ(Random::Value(), 1.0f);
+  Random::Seed(SEED_OF_A_ONE);
+  EXPECT_EQ(Random::Range(-3.3f, 1.1f), 1.1f);
+  Random::Seed(SEED_OF_A_ONE);
+  EXPECT_EQ(Random::Range(1.1f, -3.3f), -3.3f);  // reversed ends stay inside too
+}
