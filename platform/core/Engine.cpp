@@ -107,6 +107,7 @@ void Engine::RunFrame(double dt) {
     Shutdown();
     return;
   }
+  _inFrame = true;
   if (!_started) Start();
   // 1. Time.
   if (!(dt >= 0)) dt = 0;
@@ -132,7 +133,6 @@ void Engine::RunFrame(double dt) {
     for (auto& f : _facilities) Guard(nullptr, "PhysicsStep", [&] { f->PhysicsStep(static_cast<float>(Clock::FIXED_STEP)); });
     _clock.inPhysicsStep = false;
     DestructionPoint();
-    if (_shutDown) return;
   }
 
   // 4. Input.
@@ -166,10 +166,16 @@ void Engine::RunFrame(double dt) {
   // 11. End of frame.
   _routines.ResumeEndOfFrame();
 
+  _inFrame = false;
   if (_quitRequested) Shutdown();
 }
 
 void Engine::Shutdown() {
+  if (_inFrame) {
+    // Tearing down now would free what the running frame still walks.
+    RequestQuit();
+    return;
+  }
   if (_shutDown) return;
   _shutDown = true;
   if (g_current != this) return;

@@ -81,6 +81,7 @@ class Engine {
   bool QuitRequested() const { return _quitRequested; }
   bool HasShutDown() const { return _shutDown; }
   /// Fires the quitting event and tears every object down. Idempotent.
+  /// Called during a frame, it acts as RequestQuit.
   void Shutdown();
 
   /// The application-quitting event.
@@ -191,6 +192,7 @@ class Engine {
   bool _started = false;
   bool _quitRequested = false;
   bool _shutDown = false;
+  bool _inFrame = false;
   bool _renderEveryFrame = false;
   bool _renderNext = false;
 };

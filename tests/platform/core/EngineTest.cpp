@@ -460,6 +460,23 @@ TEST_F(CoreEngine, LookupsAndTeardownKeepCreationOrderAfterDestructions) {
   EXPECT_EQ(destroyed, (Journal{"0:destroyed", "2:destroyed", "3:destroyed", "4:destroyed", "5:destroyed"}));
 }
 
+TEST_F(CoreEngine, ShutdownCalledInsideAFrameWaitsForTheFrameToEnd) {
+  TestEngine t({.content = "core"});
+  class Stopper : public Component {
+   protected:
+    void OnFrameUpdate() override { Engine::Current()->Shutdown(); }
+  };
+  Object* o = Object::Create("o");
+  o->AddComponent<Stopper>();
+  auto* after = o->AddComponent<Recorder>();
+  after->tag = "after";
+  after->recordSteps = true;
+  Take();
+  t.Frame();
+  EXPECT_TRUE(t.engine().HasShutDown());
+  EXPECT_EQ(Take(), (Journal{"after:started", "after:update", "after:after", "after:disabled", "after:destroyed"}));
+}
+
 TEST_F(CoreEngine, AQuitRequestedBetweenFramesEndsTheRunAtOnce) {
   TestEngine t;
   t.Frame();
