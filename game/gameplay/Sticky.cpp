@@ -81,6 +81,9 @@ void Sticky::HandleStickyCollision(Sticky& other, Vec3 point) {
   Sticky* rootA = _root.Get();
   Sticky* rootB = other._root.Get();
   if (!rootA || !rootB || rootA == rootB || rootB->_isPlayer) return;
+  // A body that exploded earlier in this step is gone at its end, and would
+  // take whatever it absorbed now with it, uncounted.
+  if (GetObject()->DestroyRequested() || other.GetObject()->DestroyRequested()) return;
   if (!rootA->_isPlayer) {
     if (!rootA->_rb || !rootB->_rb) return;
     float a = rootA->_rb->Velocity().SqrLength();
@@ -106,7 +109,7 @@ void Sticky::ReTopo(std::unordered_set<const Sticky*>& visited, Sticky* child) {
   neighbours.reserve(child->_directChildren.size() + 1);
   for (const auto& c : child->_directChildren)
     if (Sticky* n = c.Get()) neighbours.push_back(n);
-  if (Sticky* oldParent = child->_parent.Get()) neighbours.push_back(oldParent);
+  if (Sticky* oldParent = child->LiveParent()) neighbours.push_back(oldParent);
   child->ClearChildren();
   child->_root = _root;
   child->_parent = this;
@@ -185,6 +188,11 @@ void Sticky::OnDestroyed() {
   parent->RemoveChild(*this);
 }
 
+Sticky* Sticky::LiveParent() const {
+  Sticky* parent = _parent.Get();
+  return parent && !parent->GetObject()->DestroyRequested() ? parent : nullptr;
+}
+
 bool Sticky::IsInShipTree() const {
   const Player* ship = Player::I();
   if (!ship) return false;
@@ -225,7 +233,7 @@ void Sticky::DoTheBoom(Vec3 boomPoint, TurretBullet* bullet) {
   }
   root->_numDescendents -= nodes;
   root->_numTNTs -= tnts;
-  if (Sticky* parent = _parent.Get()) {
+  if (Sticky* parent = LiveParent()) {
     parent->RemoveChild(*this);
     if (_isInChainReaction) parent->MarkForChainReaction();
   }

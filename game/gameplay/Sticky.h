@@ -114,6 +114,11 @@ class Sticky : public platform::Component {
  private:
   /// The ship, or a body of the ship's tree.
   bool IsInShipTree() const;
+  /// `_parent`, or nullptr once the parent is going away: a body that has
+  /// exploded is gone for its former children from the moment it broke them
+  /// off, though its object lasts until the step's destruction point. Until
+  /// then a piece exploding or being absorbed must not reach back into it.
+  Sticky* LiveParent() const;
 
   platform::Ref<platform::AudioSource> _stickSound;
   int _id = 0;

@@ -202,3 +202,68 @@ TEST(StickyDestruction, ALoneTNTSpawnsNoVisualsFortyPercentOfTheTimeButAlwaysIts
   EXPECT_GT(silent, 350);
   EXPECT_LT(silent, 450);
 }
+
+// A bullet that touches a body and its child in the same physics step
+// explodes both; the child has broken off by then, so it must not take
+// itself off the ship's counters a second time.
+TEST(StickyDestruction, APieceExplodingInTheStepItBrokeOffLeavesTheShipsCountsRight) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* a = SpawnAt("Fixture/Body", {0, 1});
+  Object* b = SpawnAt("Fixture/Body", {0, 2});
+  Object* tnt = SpawnAt("Content/TNT", {0, 3});
+  Object* keep = SpawnAt("Fixture/Body", {1, 0});
+  Attach(StickyOf(ship), StickyOf(a));
+  Attach(StickyOf(a), StickyOf(b));
+  Attach(StickyOf(b), StickyOf(tnt));
+  Attach(StickyOf(ship), StickyOf(keep));
+  ASSERT_EQ(StickyOf(ship).NumDescendents(), 4);
+  StickyOf(a).DoTheBoom(a->Position(), nullptr);
+  StickyOf(b).DoTheBoom(b->Position(), nullptr);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
+  EXPECT_EQ(StickyOf(ship).NumTNTs(), 0);
+  EXPECT_EQ(StickyOf(tnt).NumDescendents(), 0);
+  t.Steps(2);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
+  EXPECT_EQ(StickyOf(ship).DirectChildren().size(), 1u);
+}
+
+// A piece that broke off in this step and is absorbed by a free tree in the
+// same step takes nothing of the exploded body with it.
+TEST(StickyDestruction, APieceAbsorbedInTheStepItBrokeOffLeavesTheExplodedBodyBehind) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* a = SpawnAt("Fixture/Body", {0, 1});
+  Object* b = SpawnAt("Fixture/Body", {0, 2});
+  Object* c = SpawnAt("Fixture/Body", {0, 3});
+  Object* absorber = SpawnAt("Fixture/Body", {3, 3});
+  Attach(StickyOf(ship), StickyOf(a));
+  Attach(StickyOf(a), StickyOf(b));
+  Attach(StickyOf(b), StickyOf(c));
+  StickyOf(a).DoTheBoom(a->Position(), nullptr);
+  ASSERT_EQ(StickyOf(ship).NumDescendents(), 0);
+  Attach(StickyOf(absorber), StickyOf(b));
+  EXPECT_EQ(StickyOf(absorber).NumDescendents(), 2);
+  EXPECT_EQ(a->Parent(), ship);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);
+  t.Steps(2);
+  EXPECT_EQ(StickyOf(absorber).NumDescendents(), 2);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);
+}
+
+// Lethal trash and a free body touch the clump's body in the same step: the
+// exploded body absorbs nothing, or it would take it along uncounted.
+TEST(StickyDestruction, ABodyThatExplodedThisStepAbsorbsNothing) {
+  ArenaEngine t;
+  Object* ship = SpawnAt("Fixture/Ship", {0, 0});
+  Object* a = SpawnAt("Fixture/Body", {0, 1});
+  Ref<Object> loose = SpawnAt("Fixture/Body", {0, 2});
+  Attach(StickyOf(ship), StickyOf(a));
+  StickyOf(a).DoTheBoom(a->Position(), nullptr);
+  StickyOf(a).HandleStickyCollision(StickyOf(loose.Get()), Vec3(0, 1.5f, 0));
+  StickyOf(loose.Get()).HandleStickyCollision(StickyOf(a), Vec3(0, 1.5f, 0));
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);
+  t.Steps(2);
+  EXPECT_TRUE(loose);
+  EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);
+}
