@@ -61,6 +61,29 @@ void BM_FrameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A component lookup on an object of four components, found last or not at all.
+class Marker : public Component {
+ public:
+  static void Describe(TypeBuilder<Marker>&) {}
+};
+ZK_COMPONENT(Marker, "BenchMarker");
+
+void BM_GetComponent(benchmark::State& state) {
+  LogCapture quiet;
+  EngineOptions opts;
+  opts.contentDir = ZARNOCK_CONTENT_DIR;
+  opts.loadFirstScene = false;
+  Engine engine(opts);
+  engine.Start();
+  Object* o = Object::Create("bench");
+  o->AddComponent<Spinner>();
+  o->AddComponent<Drifter>();
+  o->AddComponent<Spinner>();
+  if (state.range(0)) o->AddComponent<Marker>();
+  for (auto _ : state) benchmark::DoNotOptimize(o->GetComponent<Marker>());
+}
+BENCHMARK(BM_GetComponent)->Arg(1)->Arg(0);
+
 }  // namespace
 
 BENCHMARK_MAIN();
