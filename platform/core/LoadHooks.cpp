@@ -1,7 +1,10 @@
 #include "platform/core/LoadHooks.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
+
+#include "platform/core/Log.h"
 
 namespace platform {
 
@@ -28,7 +31,17 @@ void LoadHooks::Register(int order, Fn fn, std::string name) {
 void LoadHooks::RunAll() {
   auto list = List();
   std::stable_sort(list.begin(), list.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
-  for (const auto& h : list) h.fn();
+  // An error escaping one hook is logged and the others still run: the
+  // engine starts either way.
+  for (const auto& h : list) {
+    try {
+      h.fn();
+    } catch (const std::exception& e) {
+      Log::Error("Exception in load-time hook " + h.name + ": " + e.what());
+    } catch (...) {
+      Log::Error("Unknown exception in load-time hook " + h.name);
+    }
+  }
 }
 
 }  // namespace platform

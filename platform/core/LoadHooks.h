@@ -2,6 +2,7 @@
 // Load-time hooks: functions registered with an order value, run once by
 // every engine start (ascending order, ties in registration order) before
 // the first scene loads. Re-registering the same function keeps one entry.
+// An error escaping a hook is logged; the remaining hooks still run.
 
 #include <string>
 

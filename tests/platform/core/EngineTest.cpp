@@ -297,14 +297,25 @@ namespace {
 std::vector<int> g_hookRuns;
 void HookLate() { g_hookRuns.push_back(2); }
 void HookEarly() { g_hookRuns.push_back(1); }
+
+bool g_hookThrows = false;
+void HookThatMayThrow() {
+  if (g_hookThrows) throw std::runtime_error("no luck");
+}
 }  // namespace
 
 TEST_F(CoreEngine, LoadHooksRunInOrderOnEveryEngineStart) {
   LoadHooks::Register(50, &HookLate);
   LoadHooks::Register(-50, &HookEarly);
+  LoadHooks::Register(0, &HookThatMayThrow, "HookThatMayThrow");
   g_hookRuns.clear();
-  { TestEngine t; }
-  { TestEngine t; }
+  { TestEngine t({.content = "core"}); }
+  g_hookThrows = true;
+  {
+    TestEngine t({.content = "core"});  // a failing hook is logged and the rest still run
+    EXPECT_EQ(t.log().Count(LogLevel::Error, "Exception in load-time hook HookThatMayThrow: no luck"), 1);
+  }
+  g_hookThrows = false;
   EXPECT_EQ(g_hookRuns, (std::vector<int>{1, 2, 1, 2}));
 }
 
