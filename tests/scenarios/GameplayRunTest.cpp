@@ -1,5 +1,5 @@
-// Two minutes of the real Gameplay scene without input: things spawn, stick,
-// explode and are removed again, and the ship does not survive.
+// The real Gameplay scene without input: things spawn, stick, explode and are
+// removed again, effect visuals end themselves, and the ship does not survive.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TestEngine.h"
 #include "game/gameplay/DestroyWhenOffscreen.h"
@@ -17,6 +18,8 @@
 #include "game/screens/DestroyWhenAudioEnds.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "vantrel/AnimationHelper.h"
 
 using namespace platform;
 using testing_support::TestEngine;
@@ -45,8 +48,9 @@ RunStats Play(uint64_t seed) {
     r.maxObjects = std::max(r.maxObjects, t.engine().ObjectCount());
     size_t unmanaged = 0;
     for (Object* root : t.engine().RootObjects()) {
+      // Effect visuals end through their animation (checked below).
       if (root->Persistent() || root->GetComponent<zarnock::DestroyWhenOffscreen>() ||
-          root->GetComponent<zarnock::DestroyWhenAudioEnds>())
+          root->GetComponent<zarnock::DestroyWhenAudioEnds>() || root->GetComponent<vantrel::AnimationHelper>())
         continue;
       ++unmanaged;
     }
@@ -93,4 +97,42 @@ TEST(GameplayRun, TheHeadlessCommandReportsTheShipDestroyed) {
   std::array<char, 512> buf{};
   while (fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
   EXPECT_NE(out.find("\"shipDestroyed\":true"), std::string::npos) << out;
+}
+
+TEST(GameplayRun, EffectVisualsEndWithinASecondAndLiveObjectsStayBounded) {
+  constexpr int FPS = 60;
+  for (uint64_t seed : {1u, 4u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TestEngineOptions o;
+    o.firstScene = "Gameplay";
+    o.seed = seed;
+    TestEngine t(o);
+    struct Tracked {
+      Ref<Object> visual;
+      int bornAt;
+    };
+    std::vector<Tracked> live;
+    int ended = 0, overdue = 0;
+    size_t maxObjects = 0;
+    for (int frame = 0; frame < 60 * FPS; ++frame) {
+      t.Frame();
+      maxObjects = std::max(maxObjects, t.engine().ObjectCount());
+      for (Object* root : t.engine().RootObjects()) {
+        if (!root->GetComponent<vantrel::AnimationHelper>()) continue;
+        bool known = false;
+        for (const Tracked& v : live) known = known || v.visual.Get() == root;
+        if (known) continue;
+        live.push_back({Ref<Object>(root), frame});
+      }
+      std::erase_if(live, [&](const Tracked& v) {
+        if (!v.visual) return ++ended, true;
+        if (frame - v.bornAt > FPS) return ++overdue, true;
+        return false;
+      });
+    }
+    EXPECT_GT(ended, 20) << "a minute of play shows bursts, and they go away";
+    EXPECT_EQ(overdue, 0) << "every effect visual ends within a second";
+    EXPECT_LT(maxObjects, 500u);
+    EXPECT_EQ(t.Problems(), 0) << t.Dump();
+  }
 }
