@@ -48,7 +48,10 @@ class Object final : public Lifetime {
   /// registered field is copied, references inside the copied tree remapped.
   static Object* Instantiate(const Object& original, Object* parent = nullptr);
   /// Requests destruction of the object and its descendants at the first
-  /// destruction point after `delay` game seconds.
+  /// destruction point after `delay` game seconds. While it is carried out
+  /// (the disabled and destroyed hooks), nothing in the tree can be enabled
+  /// again, host a new routine or move, and a component added there never
+  /// gets a hook.
   static void Destroy(Object* object, float delay = 0);
   static void Destroy(Component* component, float delay = 0);
 

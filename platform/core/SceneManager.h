@@ -1,7 +1,9 @@
 #pragma once
 // Scenes by name: "Menu" is the file <content>/Scenes/Menu.json. Loading is
 // single mode: at the start of the next frame every object not marked
-// persistent is destroyed, then the scene's objects are created.
+// persistent is destroyed (also objects that the unloading objects' hooks
+// create), then the scene's objects are created. Of two loads requested
+// before the next frame the last one wins; both operations report done.
 // <content>/BuildSettings.json names the scenes; the first is the first scene.
 
 #include <memory>
