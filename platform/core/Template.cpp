@@ -110,6 +110,16 @@ std::string BaseName(const std::string& path) {
   return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
+/// The registered type a component description names; bad content fails.
+const TypeInfo* ComponentType(const Scope& s, const Json& cd, const std::string& cplace) {
+  if (!cd.is_object()) Fail(s, cplace, "expected a component description");
+  auto type = cd.find("type");
+  if (type == cd.end() || !type->is_string()) Fail(s, cplace + "/type", "missing component type");
+  const TypeInfo* t = TypeRegistry::Find(type->get<std::string>());
+  if (!t) Fail(s, cplace + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+  return t;
+}
+
 Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const std::string& place,
                     std::vector<Object*>& built);
 
@@ -150,11 +160,7 @@ Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const
     for (size_t i = 0; i < it->size(); ++i) {
       const Json& cd = (*it)[i];
       std::string cplace = place + "/components/" + std::to_string(i);
-      if (!cd.is_object()) Fail(s, cplace, "expected a component description");
-      auto type = cd.find("type");
-      if (type == cd.end() || !type->is_string()) Fail(s, cplace + "/type", "missing component type");
-      const TypeInfo* t = TypeRegistry::Find(type->get<std::string>());
-      if (!t) Fail(s, cplace + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+      const TypeInfo* t = ComponentType(s, cd, cplace);
       auto c = t->create();
       if (auto en = cd.find("enabled"); en != cd.end()) {
         if (!en->is_boolean()) Fail(s, cplace + "/enabled", "expected true or false");
@@ -200,11 +206,7 @@ void ValidateDesc(const Json& desc, const Scope& s, const std::string& place) {
     for (size_t i = 0; i < it->size(); ++i) {
       const Json& cd = (*it)[i];
       std::string cplace = place + "/components/" + std::to_string(i);
-      if (!cd.is_object()) Fail(s, cplace, "expected a component description");
-      auto type = cd.find("type");
-      if (type == cd.end() || !type->is_string()) Fail(s, cplace + "/type", "missing component type");
-      const TypeInfo* t = TypeRegistry::Find(type->get<std::string>());
-      if (!t) Fail(s, cplace + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
+      const TypeInfo* t = ComponentType(s, cd, cplace);
       for (auto f = cd.begin(); f != cd.end(); ++f) {
         if (f.key() == "type" || f.key() == "enabled") continue;
         if (!t->FindField(f.key()))
