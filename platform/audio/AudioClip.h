@@ -6,10 +6,13 @@
 //
 // Synthesised samples are shared process-wide by recipe, so reloading the
 // same recipe (every test engine, every scene) costs nothing after the first
-// time.
+// time. While nothing can be heard (headless and quiet runs) a loaded recipe
+// is only checked; its samples are made the first time they are mixed, so
+// runs that never listen never pay for a minute of music.
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,13 +39,20 @@ class AudioClip : public Asset {
   /// Length in seconds.
   float Length() const { return _sampleRate > 0 ? static_cast<float>(static_cast<double>(FrameCount()) / _sampleRate) : 0.0f; }
   int SampleRate() const { return _sampleRate; }
-  size_t FrameCount() const { return _samples->size(); }
-  const float* Samples() const { return _samples->data(); }
+  size_t FrameCount() const { return _frames; }
+  /// The FrameCount() samples; a recipe not yet synthesised is synthesised here.
+  const float* Samples() const;
   /// The resource path of a loaded clip, or the name given in code.
   const std::string& Name() const { return Path().empty() ? _name : Path(); }
 
  private:
-  std::shared_ptr<const std::vector<float>> _samples;
+  struct Recipe;
+  AudioClip(std::shared_ptr<const Recipe> recipe, size_t frames, std::string name);
+
+  mutable std::shared_ptr<const std::vector<float>> _samples;  // set once, by the constructor or by Samples()
+  mutable std::once_flag _made;
+  std::shared_ptr<const Recipe> _recipe;  // what Samples() synthesises; none when the samples came with the clip
+  size_t _frames;
   int _sampleRate;
   std::string _name;
 };

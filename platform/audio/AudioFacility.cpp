@@ -38,7 +38,8 @@ ZK_FACILITY(AudioFacility::ORDER, &MakeAudioFacility);
 
 AudioFacility::AudioFacility(Engine& engine) {
   const EngineOptions& o = engine.Options();
-  if (o.headless || o.quietAudio) _backend = std::make_unique<NullAudioBackend>();
+  _audible = !o.headless && !o.quietAudio;
+  if (!_audible) _backend = std::make_unique<NullAudioBackend>();
   else _backend = std::make_unique<SdlAudioBackend>();
   _playing.reserve(64);
   _ended.reserve(64);

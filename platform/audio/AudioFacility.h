@@ -46,6 +46,9 @@ class AudioFacility : public Facility {
   /// Renders `frames` samples of the current mix into `out` and advances
   /// every playing source by them (tests; offline rendering).
   void MixInto(float* out, int frames);
+  /// Whether this engine's sound can be heard: false in headless and
+  /// quietAudio runs, whose clips are then synthesised only when first mixed.
+  bool Audible() const { return _audible; }
   /// Number of sources playing now.
   size_t PlayingCount() const { return _playing.size(); }
   /// Replaces the backend (tests).
@@ -69,6 +72,7 @@ class AudioFacility : public Facility {
   std::vector<float> _block;
   double _frameCarry = 0;  // output frames owed but not yet whole
   bool _outputStarted = false;  // the backend has been fed; keep feeding it silence too
+  bool _audible = false;
 };
 
 }  // namespace platform

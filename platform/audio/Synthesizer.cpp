@@ -334,21 +334,25 @@ void RenderLayer(const Layer& l, const Voice& v, std::vector<float>& out, long l
   }
 }
 
-void Finish(const Reader& r, const Json& j, const std::string& place, std::vector<float>& out) {
+// Applies the top-level levels to `out`; without `out` it only checks them.
+void Finish(const Reader& r, const Json& j, const std::string& place, std::vector<float>* out) {
   if (r.Has(j, "normalize")) {
     double peak = r.Number(j, "normalize", place, 1, 0, 1, true);
     float max = 0;
-    for (float s : out) max = std::max(max, std::fabs(s));
+    if (out) for (float s : *out) max = std::max(max, std::fabs(s));
     if (max > 0) {
       float k = static_cast<float>(peak) / max;
-      for (float& s : out) s *= k;
+      for (float& s : *out) s *= k;
     }
   }
   float volume = static_cast<float>(r.Number(j, "volume", place, 1, 0, 16));
-  if (volume != 1.0f) for (float& s : out) s *= volume;
+  if (volume != 1.0f && out) for (float& s : *out) s *= volume;
 }
 
-std::vector<float> RenderEffect(const Reader& r, const Json& j) {
+// The renderers read the whole recipe, so every mistake is reported, and
+// return the clip's length in samples; they only make the samples when given
+// somewhere to put them.
+size_t RenderEffect(const Reader& r, const Json& j, std::vector<float>* out) {
   r.Keys(j, "", {"kind", "layers", "length", "volume", "normalize", "seed", "seamless"});
   if (!j.at("layers").is_array() || j.at("layers").empty()) r.Fail("/layers", "expected an array of at least one layer");
   const Json& arr = j.at("layers");
@@ -367,15 +371,18 @@ std::vector<float> RenderEffect(const Reader& r, const Json& j) {
     seamless = j.at("seamless").get<bool>();
   }
   uint32_t seed = static_cast<uint32_t>(r.Integer(j, "seed", "", 1, 0, 1 << 30));
-  std::vector<float> out(static_cast<size_t>(std::llround(length * RATE)), 0.0f);
-  for (size_t i = 0; i < layers.size(); ++i) {
-    const Layer& l = layers[i];
-    bool noiseFree = l.wave == Wave::Noise && !l.hasFreq;
-    Voice v{noiseFree ? 0.0 : l.freq, l.freqEnd, l.duration, 1.0, Hash(seed, static_cast<uint32_t>(i))};
-    RenderLayer(l, v, out, std::llround(l.start * RATE), seamless);
+  const size_t frames = static_cast<size_t>(std::llround(length * RATE));
+  if (out) {
+    out->assign(frames, 0.0f);
+    for (size_t i = 0; i < layers.size(); ++i) {
+      const Layer& l = layers[i];
+      bool noiseFree = l.wave == Wave::Noise && !l.hasFreq;
+      Voice v{noiseFree ? 0.0 : l.freq, l.freqEnd, l.duration, 1.0, Hash(seed, static_cast<uint32_t>(i))};
+      RenderLayer(l, v, *out, std::llround(l.start * RATE), seamless);
+    }
   }
   Finish(r, j, "", out);
-  return out;
+  return frames;
 }
 
 struct Instrument {
@@ -417,7 +424,7 @@ std::vector<std::string> Tokens(const std::string& pattern) {
   return out;
 }
 
-std::vector<float> RenderMusic(const Reader& r, const Json& root) {
+size_t RenderMusic(const Reader& r, const Json& root, std::vector<float>* out) {
   r.Keys(root, "", {"kind", "music", "volume", "normalize", "seed"});
   const std::string P = "/music";
   const Json& m = root.at("music");
@@ -460,8 +467,8 @@ std::vector<float> RenderMusic(const Reader& r, const Json& root) {
   if (!r.Has(m, "tracks") || !m.at("tracks").is_array() || m.at("tracks").empty())
     r.Fail(P + "/tracks", "expected an array of at least one track");
   const Json& tracks = m.at("tracks");
-  const long long size = std::llround(length * RATE);
-  std::vector<float> out(static_cast<size_t>(size), 0.0f);
+  const size_t frames = static_cast<size_t>(std::llround(length * RATE));
+  if (out) out->assign(frames, 0.0f);
   uint32_t seed = static_cast<uint32_t>(r.Integer(root, "seed", "", 1, 0, 1 << 30));
 
   for (size_t ti = 0; ti < tracks.size(); ++ti) {
@@ -524,7 +531,7 @@ std::vector<float> RenderMusic(const Reader& r, const Json& root) {
       if (step == before) r.Fail(place + "/sequence", "its patterns have no steps");
     }
 
-    for (size_t ni = 0; ni < notes.size(); ++ni) {
+    for (size_t ni = 0; out && ni < notes.size(); ++ni) {
       const NoteEvent& n = notes[ni];
       long long start = std::llround(n.step * stepSeconds * RATE);
       for (size_t li = 0; li < ins->second.layers.size(); ++li) {
@@ -534,24 +541,32 @@ std::vector<float> RenderMusic(const Reader& r, const Json& root) {
         double fEnd = l.freqEnd > 0 && f > 0 ? f * l.freqEnd / l.freq : -1;
         Voice v{f, fEnd, n.steps * stepSeconds, volume * n.velocity,
                 Hash(Hash(seed, static_cast<uint32_t>(ti)), static_cast<uint32_t>(ni * 31 + li))};
-        RenderLayer(l, v, out, start, true);
+        RenderLayer(l, v, *out, start, true);
       }
     }
   }
   Finish(r, root, "", out);
-  return out;
+  return frames;
 }
 
-}  // namespace
-
-std::vector<float> Synthesizer::Render(const Json& recipe, const AssetContext& ctx) {
+size_t Read(const Json& recipe, const AssetContext& ctx, std::vector<float>* out) {
   Reader r(ctx);
   r.Object(recipe, "");
   bool effect = recipe.contains("layers"), music = recipe.contains("music");
   if (effect == music)
     r.Fail("", effect ? "has both \"layers\" and \"music\"; a sound is one or the other"
                       : "expected \"layers\" (a sound effect) or \"music\" (a looping track)");
-  return effect ? RenderEffect(r, recipe) : RenderMusic(r, recipe);
+  return effect ? RenderEffect(r, recipe, out) : RenderMusic(r, recipe, out);
 }
+
+}  // namespace
+
+std::vector<float> Synthesizer::Render(const Json& recipe, const AssetContext& ctx) {
+  std::vector<float> out;
+  Read(recipe, ctx, &out);
+  return out;
+}
+
+size_t Synthesizer::Check(const Json& recipe, const AssetContext& ctx) { return Read(recipe, ctx, nullptr); }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // instruments and note patterns for music. The recipe format is described in
 // platform/audio/README.md.
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -20,6 +21,9 @@ class Synthesizer {
   /// Renders the recipe. A malformed recipe throws ContentError naming the
   /// file (from `ctx`) and the place in it.
   static std::vector<float> Render(const Json& recipe, const AssetContext& ctx);
+  /// Reads the recipe as Render does, throwing the same errors, and returns
+  /// the number of samples Render would make, without making them.
+  static size_t Check(const Json& recipe, const AssetContext& ctx);
 };
 
 }  // namespace platform
