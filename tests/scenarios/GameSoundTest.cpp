@@ -257,4 +257,19 @@ TEST(GameSound, MusicFadesOutToSilenceAndBackToItsLevelAsTheScreensAsk) {
   zarnock::GameConfig::FadeMusicVolume(true);  // the next screen comes in
   t.Seconds(1.1);
   EXPECT_NEAR(Measure(Mix(1.0)).rms, on, on * 0.5);
+
+  // The menu's play button: the fade-out is still running when the gameplay
+  // screen fades in. The music rises from where it was, without dropping out.
+  zarnock::GameConfig::FadeMusicVolume(false);
+  t.Seconds(0.57);
+  zarnock::GameConfig::FadeMusicVolume(true);
+  float last = -100;
+  for (int frame = 0; frame < 70; ++frame) {
+    t.Frame();
+    float db = 0;
+    mixer->GetFloat("MusicVolume", db);
+    EXPECT_GE(db, last - 1e-3f) << frame;
+    last = db;
+  }
+  EXPECT_FLOAT_EQ(last, zarnock::GameConfig::MUSIC_VOLUME_ON);
 }
