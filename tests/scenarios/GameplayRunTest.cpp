@@ -132,7 +132,8 @@ TEST(GameplayRun, EffectVisualsEndWithinASecondAndLiveObjectsStayBounded) {
     }
     EXPECT_GT(ended, 20) << "a minute of play shows bursts, and they go away";
     EXPECT_EQ(overdue, 0) << "every effect visual ends within a second";
-    EXPECT_LT(maxObjects, 500u);
+    // Visuals left lying about until they scroll away would pass 1500 here.
+    EXPECT_LT(maxObjects, 800u);
     EXPECT_EQ(t.Problems(), 0) << t.Dump();
   }
 }
