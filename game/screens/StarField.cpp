@@ -43,6 +43,8 @@ float Wrapped(float place, float size, double shift, float origin) {
 
 constexpr float TWO_PI = 6.2831853f;
 constexpr float FAR_DEPTH = 0.12f;  // how far the nebula clouds are, as a star's depth
+// Stacked translucent discs shade a cloud from its faint rim to its centre.
+constexpr float CLOUD_RINGS[] = {1.0f, 0.82f, 0.64f, 0.47f, 0.3f};
 
 }  // namespace
 
@@ -90,7 +92,8 @@ void StarField::Layout() {
     c.place = {rng.Value(), rng.Value()};
     c.radius = rng.Range(2.0f, 4.0f);
     // Alternate between the nebula colour and a cooler variant of it.
-    c.color = (i % 2 == 0) ? nebulaColor : Color{nebulaColor.b * 0.4f, nebulaColor.g + 0.15f, nebulaColor.b, nebulaColor.a};
+    const Color tone = (i % 2 == 0) ? nebulaColor : Color{nebulaColor.b * 0.4f, nebulaColor.g + 0.15f, nebulaColor.b, nebulaColor.a};
+    c.color = Color{tone.r, tone.g, tone.b, tone.a * 0.6f};
     _clouds.push_back(c);
   }
 }
@@ -109,9 +112,7 @@ void StarField::Draw(platform::DrawList& list) {
     const double shiftX = centre.x * follow * FAR_DEPTH + driftSpeed * FAR_DEPTH * t;
     const Vec2 p{Wrapped(c.place.x, w, shiftX, view.x - c.radius),
                  Wrapped(c.place.y, h, centre.y * follow * FAR_DEPTH, view.y - c.radius)};
-    list.Circle(p, c.radius, c.color, order);
-    list.Circle(p, c.radius * 0.68f, c.color, order);
-    list.Circle(p, c.radius * 0.38f, c.color, order);
+    for (float ring : CLOUD_RINGS) list.Circle(p, c.radius * ring, c.color, order);
   }
 
   const float w = view.width + 2 * VIEW_MARGIN, h = view.height + 2 * VIEW_MARGIN;

@@ -59,9 +59,9 @@ TEST(StarField, FillsTheViewWhereverTheCameraGoesAndDrawsBehindTheWorld) {
     t.Frame();
     const Rect view = camera->WorldViewRect();
     std::vector<Vec2> stars = Centres(*field);
-    ASSERT_EQ(stars.size(), 120u + 3u * 3u) << "every star, and three rings per cloud";
+    ASSERT_EQ(stars.size(), 120u + 3u * 5u) << "every star, and five discs per cloud";
     int left = 0, right = 0;
-    for (size_t i = 9; i < stars.size(); ++i) {
+    for (size_t i = 15; i < stars.size(); ++i) {
       EXPECT_TRUE(Inside(stars[i], view, StarField::VIEW_MARGIN + 1e-3f)) << x;
       (stars[i].x < view.x + view.width * 0.5f ? left : right)++;
     }
