@@ -11,6 +11,8 @@ void Label::Describe(TypeBuilder<Label>& t) {
   t.Field("alignment", &Label::alignment);
   t.Field("raycastTarget", &Label::raycastTarget);
   t.Field("tint", &Label::tint);
+  t.Field("shadowColor", &Label::shadowColor);
+  t.Field("shadowOffset", &Label::shadowOffset);
 }
 
 Color Label::DrawColor() const { return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a}; }

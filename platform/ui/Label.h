@@ -28,6 +28,11 @@ class Label : public Component, public Tintable {
   TextAlign alignment = TextAlign::Center;
   bool raycastTarget = false;
   Color tint{1, 1, 1, 1};
+  /// A drop shadow drawn behind the text (none while its alpha is 0), keeping
+  /// HUD numbers readable over bright bursts.
+  Color shadowColor{0, 0, 0, 0};
+  /// Shadow offset in canvas units (x right, y up).
+  Vec2 shadowOffset{3, -3};
 
   static void Describe(TypeBuilder<Label>& t);
 
@@ -37,6 +42,8 @@ class Label : public Component, public Tintable {
   Color GetTint() const override { return tint; }
   void SetTint(Color c) override { tint = c; }
   Color DrawColor() const;
+  /// Shadow colour with the label's tint alpha applied.
+  Color ShadowDrawColor() const { return {shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * tint.a * color.a}; }
 };
 
 }  // namespace platform

@@ -317,6 +317,11 @@ void UIFacility::Draw(DrawList& list) {
         const Vec2 anchor = n.canvas->ToOutput(n.toCanvas * Vec2{x, y});
         const Vec2 up = n.canvas->ToOutput(n.toCanvas * Vec2{x, y + 1});
         const float perUnit = (up - anchor).Length();
+        const Color shadow = n.label->ShadowDrawColor();
+        if (shadow.a > 0) {
+          const Vec2 at = n.canvas->ToOutput(n.toCanvas * (Vec2{x, y} + n.label->shadowOffset));
+          list.Text(n.label->text, at, n.label->size * perUnit, shadow, n.label->alignment, order, space);
+        }
         list.Text(n.label->text, anchor, n.label->size * perUnit, color, n.label->alignment, order, space);
       }
     }
