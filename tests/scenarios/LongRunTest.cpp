@@ -169,6 +169,8 @@ void Soak(const SoakCase& c, double seconds) {
     // One physics step of the fastest climb past the clamp.
     if (std::fabs(shipAt.y) > Player::MINMAX_Y_POS + Player::MINMAX_VERTICAL_VELOCITY * Clock::FIXED_STEP + 1e-3f)
       faults.Add("the ship left the play area", f);
+    if (!Player::Destroyed() && std::fabs(ship->Velocity().x - Player::HORIZONTAL_VELOCITY) > 1e-4f)
+      faults.Add("the ship's horizontal speed changed", f);
     int score = zarnock::ScoreController::Score();
     if (score < lastScore) faults.Add("the score went backwards", f);
     lastScore = score;

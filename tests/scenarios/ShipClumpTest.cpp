@@ -157,3 +157,25 @@ TEST(ShipClump, ATurretOfTheClumpShootsAFreeTNTForThreeTimesTheMultiplier) {
   EXPECT_EQ(ship->Sticky()->NumDescendents(), 1);
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
+
+// Lethal trash is as heavy as anything in the game: a clump body that runs
+// into it explodes, and the ship flies on at its own speed, not pushed back.
+TEST(ShipClump, TheClumpRunningIntoLethalTrashDoesNotSlowTheShip) {
+  TestEngineOptions o;
+  o.seed = 3;
+  TestEngine t(o);
+  Object* shipObject = SpawnAt("Content/Ship", {0, 0});
+  Player* ship = shipObject->GetComponent<Player>();
+  ship->Sticky()->torque = 0;
+  Object::Create("Score")->AddComponent<ScoreController>();
+  Ref<Object> attached = SpawnAt("Content/TrashMedium1", {0.9f, 0});
+  std::unordered_set<const Sticky*> visited{ship->Sticky()};
+  ship->Sticky()->ReTopo(visited, attached->GetComponent<Sticky>());
+  SpawnAt("Content/TrashDeath1", {2.4f, 0});
+
+  ASSERT_TRUE(t.RunUntil([&] { return !attached; }, 60 * 3)) << "the clump never reached the lethal trash";
+  EXPECT_FALSE(Player::Destroyed());
+  Steps(t, 5);
+  EXPECT_EQ(ship->Velocity(), Vec2(Player::HORIZONTAL_VELOCITY, 0));
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
