@@ -10,4 +10,4 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$game" "$@"
 fi
 echo "No display found: running a headless game instead (picture: zarnock-last-frame.png)."
-exec "$game" --headless --seconds 20 --screenshot zarnock-last-frame.png "$@"
+exec "$game" --headless --scene Gameplay --seconds 20 --screenshot zarnock-last-frame.png "$@"
