@@ -24,6 +24,7 @@ void MusicController::Init() {
 }
 
 void MusicController::Deinit() {
+  if (!_iBacking) return;
   DestroyInstance();
   _haveInstantiated = false;
 }

@@ -34,7 +34,8 @@ class MusicController final : public ServiceObject<MusicController> {
   /// Load-time hook: forgets the previous run's instance, then instantiates
   /// "DefaultMusic" (when there is one) and keeps it across scene loads.
   static void Init();
-  /// Destroys the instance; the next use creates a new one.
+  /// Destroys the registered instance, if any; the next use then creates a
+  /// new one.
   static void Deinit();
 
   /// Registers under the playlist's standard name, replacing any playlist of

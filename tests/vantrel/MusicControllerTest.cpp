@@ -179,3 +179,23 @@ TEST(MusicController, FirstSceneComesUpWithTheDefaultMusicPlaying) {
   EXPECT_GT(track->Clip()->Length(), 20.0f);
   EXPECT_EQ(te.Problems(), 0) << te.Dump();
 }
+
+TEST(MusicController, DeinitAllowsANewInstanceOnlyWhenItRemovedOne) {
+  TestEngine te(Silent());
+  MusicController::Stop();
+  ASSERT_NE(te.engine().FindObject("MusicController"), nullptr);
+  MusicController::Deinit();
+  te.Frame();
+  EXPECT_EQ(te.engine().FindObject("MusicController"), nullptr);
+  MusicController::Stop();
+  Object* second = te.engine().FindObject("MusicController");
+  ASSERT_NE(second, nullptr);
+
+  // With the instance already gone, Deinit has nothing to tear down and the
+  // service stays gone until the next start.
+  Object::Destroy(second);
+  te.Frame();
+  MusicController::Deinit();
+  MusicController::Stop();
+  EXPECT_EQ(te.engine().FindObject("MusicController"), nullptr);
+}
