@@ -91,7 +91,8 @@ std::shared_ptr<VantrelConfig> VantrelConfig::FromJson(const Json& json, platfor
     } else {
       OnlyMembers(*it, "/kvs", {"defaultFilename"}, ctx);
       if (auto f = it->find("defaultFilename"); f != it->end()) {
-        cfg->kvs->defaultFilename = ReadString(*f, "/kvs/defaultFilename", ctx);
+        // A null name is blank, like an empty one: no store.
+        cfg->kvs->defaultFilename = f->is_null() ? std::string() : ReadString(*f, "/kvs/defaultFilename", ctx);
         if (!IsPlainFileName(cfg->kvs->defaultFilename))
           ctx.Fail("/kvs/defaultFilename", "must be a file name without folders");
       }

@@ -4,7 +4,7 @@
 // exist, and their settings.
 //
 //   { "kind": "vantrel-config",
-//     "kvs": { "defaultFilename": "kvs.dat" },        // null: no store
+//     "kvs": { "defaultFilename": "kvs.dat" },        // null, or a blank name: no store
 //     "volumes": [ { "ref": "Music", "mixer": "Audio/MasterMixer",
 //                    "mixerVolumeKey": "UserMusicVolume" } ],
 //     "testing": { "flagOverrides": { "overridePlatform": false,

@@ -60,6 +60,15 @@ TEST(VantrelConfig, BlankOrMissingFileNameMeansNoStore) {
     EXPECT_EQ(te.engine().FindObject("KVS"), nullptr);
     EXPECT_EQ(te.Problems(), 0);
   }
+  {
+    // A null file name in the asset is blank too, not malformed content.
+    platform::AssetContext ctx{"VantrelConfig", "VantrelConfig.json"};
+    OverrideConfig override(
+        VantrelConfig::FromJson(platform::Json::parse(R"({"kind":"vantrel-config","kvs":{"defaultFilename":null}})"), ctx));
+    TestEngine te;
+    EXPECT_FALSE(KVS::Configured());
+    EXPECT_EQ(te.Problems(), 0) << te.Dump();
+  }
   OverrideConfig override(WithFilename("custom.dat"));
   TestEngine te;
   ASSERT_TRUE(KVS::Configured());
