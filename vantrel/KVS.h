@@ -10,8 +10,8 @@
 // written by Save and by the registered instance's disable, removed by
 // DeleteAll, and read once per instance when it first registers. A file that
 // cannot be read or converted is logged and deleted, and the store starts
-// empty. At quit the quitting handler clears the registration before the
-// object is disabled, so values set since the last Save are not written.
+// empty. At quit the quitting handler saves, then clears the registration
+// before the object is disabled, so nothing set since the last Save is lost.
 //
 // Every static operation except Configured and FilePath throws
 // InvalidOperationError when no store is registered.
@@ -96,8 +96,8 @@ class KVS final : public ServiceObject<KVS> {
   /// Load-time hook: subscribes Deinit to the quitting event, then creates
   /// the store when the configuration names a file.
   static void Init();
-  /// Quitting handler: unsubscribes, destroys the store's object and clears
-  /// the registration at once.
+  /// Quitting handler: unsubscribes, saves (a failed write is logged),
+  /// destroys the store's object and clears the registration at once.
   static void Deinit();
 
   // ---- Instance API --------------------------------------------------------------
