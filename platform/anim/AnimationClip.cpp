@@ -47,18 +47,8 @@ void ReadValue(const Json& j, ClipProperty p, ClipKey& key, const AssetContext& 
   }
 }
 
-void CheckKeys(const Json& j, const AssetContext& ctx, const std::string& place,
-               std::initializer_list<const char*> allowed) {
-  if (!j.is_object()) ctx.Fail(place, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool ok = false;
-    for (const char* a : allowed) ok = ok || it.key() == a;
-    if (!ok) ctx.Fail(place + "/" + it.key(), "unknown key \"" + it.key() + "\"");
-  }
-}
-
 ClipCurve ReadCurve(const Json& j, const AssetContext& ctx, const std::string& place) {
-  CheckKeys(j, ctx, place, {"path", "property", "keys"});
+  ctx.CheckKeys(j, place, {"path", "property", "keys"});
   ClipCurve c;
   if (auto it = j.find("path"); it != j.end()) {
     if (!it->is_string()) ctx.Fail(place + "/path", "expected a child path such as \"Panel/Title\"");
@@ -84,7 +74,7 @@ ClipCurve ReadCurve(const Json& j, const AssetContext& ctx, const std::string& p
       key.time = Number(k[0], ctx, kp + "/0");
       value = &k[1];
     } else if (k.is_object()) {
-      CheckKeys(k, ctx, kp, {"time", "value"});
+      ctx.CheckKeys(k, kp, {"time", "value"});
       if (!k.contains("time") || !k.contains("value")) ctx.Fail(kp, "a key needs \"time\" and \"value\"");
       key.time = Number(k["time"], ctx, kp + "/time");
       value = &k["value"];
@@ -108,7 +98,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& json, AssetCo
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(const Json& json, const AssetContext& ctx, const std::string& place) {
-  CheckKeys(json, ctx, place, {"length", "curves", "events"});
+  ctx.CheckKeys(json, place, {"length", "curves", "events"});
   auto clip = std::make_shared<AnimationClip>();
   float last = 0;
   if (auto it = json.find("curves"); it != json.end()) {
@@ -123,7 +113,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const Json& json, const Asse
     for (size_t i = 0; i < it->size(); ++i) {
       const Json& e = (*it)[i];
       std::string ep = place + "/events/" + std::to_string(i);
-      CheckKeys(e, ctx, ep, {"time", "operation", "argument"});
+      ctx.CheckKeys(e, ep, {"time", "operation", "argument"});
       ClipEvent ev;
       if (!e.contains("time")) ctx.Fail(ep, "an event needs a \"time\"");
       ev.time = Number(e["time"], ctx, ep + "/time");

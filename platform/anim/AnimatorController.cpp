@@ -6,16 +6,6 @@ namespace platform {
 
 namespace {
 
-void CheckKeys(const Json& j, const AssetContext& ctx, const std::string& place,
-               std::initializer_list<const char*> allowed) {
-  if (!j.is_object()) ctx.Fail(place, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool ok = false;
-    for (const char* a : allowed) ok = ok || it.key() == a;
-    if (!ok) ctx.Fail(place + "/" + it.key(), "unknown key \"" + it.key() + "\"");
-  }
-}
-
 const std::string& String(const Json& j, const char* key, const AssetContext& ctx, const std::string& place) {
   auto it = j.find(key);
   if (it == j.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
@@ -42,7 +32,7 @@ struct Reader {
   }
 
   AnimatorTransition Transition(const Json& j, const AnimatorLayer& layer, const std::string& place) const {
-    CheckKeys(j, ctx, place, {"to", "conditions", "exitTime"});
+    ctx.CheckKeys(j, place, {"to", "conditions", "exitTime"});
     AnimatorTransition t;
     const std::string& to = String(j, "to", ctx, place);
     t.target = -1;
@@ -56,7 +46,7 @@ struct Reader {
       for (size_t i = 0; i < conds->size(); ++i) {
         const Json& c = (*conds)[i];
         std::string cp = place + "/conditions/" + std::to_string(i);
-        CheckKeys(c, ctx, cp, {"parameter", "is"});
+        ctx.CheckKeys(c, cp, {"parameter", "is"});
         TransitionCondition tc;
         tc.parameter = Parameter(String(c, "parameter", ctx, cp), cp + "/parameter");
         auto is = c.find("is");
@@ -94,13 +84,13 @@ uint32_t AnimatorController::StateId(std::string_view fullPath) {
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json, AssetContext& ctx) {
-  CheckKeys(json, ctx, "", {"kind", "parameters", "clips", "layers"});
+  ctx.CheckKeys(json, "", {"kind", "parameters", "clips", "layers"});
   auto ctrl = std::make_shared<AnimatorController>();
   if (const Json* ps = Array(json, "parameters", ctx, "")) {
     for (size_t i = 0; i < ps->size(); ++i) {
       const Json& p = (*ps)[i];
       std::string pp = "/parameters/" + std::to_string(i);
-      CheckKeys(p, ctx, pp, {"name", "type", "default"});
+      ctx.CheckKeys(p, pp, {"name", "type", "default"});
       AnimatorParameter param;
       param.name = String(p, "name", ctx, pp);
       for (const auto& other : ctrl->_parameters)
@@ -127,7 +117,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
   for (size_t li = 0; li < layers->size(); ++li) {
     const Json& l = (*layers)[li];
     std::string lp = "/layers/" + std::to_string(li);
-    CheckKeys(l, ctx, lp, {"name", "defaultState", "states", "anyStateTransitions"});
+    ctx.CheckKeys(l, lp, {"name", "defaultState", "states", "anyStateTransitions"});
     AnimatorLayer layer;
     layer.name = String(l, "name", ctx, lp);
     for (const auto& other : ctrl->_layers)
@@ -138,7 +128,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
     for (size_t si = 0; si < states->size(); ++si) {
       const Json& s = (*states)[si];
       std::string sp = lp + "/states/" + std::to_string(si);
-      CheckKeys(s, ctx, sp, {"name", "clip", "speed", "loop", "transitions"});
+      ctx.CheckKeys(s, sp, {"name", "clip", "speed", "loop", "transitions"});
       AnimatorState state;
       state.name = String(s, "name", ctx, sp);
       if (state.name.find('.') != std::string::npos) ctx.Fail(sp + "/name", "a state name cannot contain '.'");

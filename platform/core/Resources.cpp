@@ -24,6 +24,15 @@ bool SafePath(std::string_view path) {
 }
 }  // namespace
 
+void AssetContext::CheckKeys(const Json& j, const std::string& place, std::initializer_list<const char*> allowed) const {
+  if (!j.is_object()) Fail(place, "expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool ok = false;
+    for (const char* a : allowed) ok = ok || it.key() == a;
+    if (!ok) Fail(place + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+  }
+}
+
 const std::string& Resources::ContentDir() {
   static const std::string none;
   ResourceCache* c = Cache();

@@ -9,6 +9,7 @@
 //
 // Loaded assets are cached per engine.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ struct AssetContext {
   [[noreturn]] void Fail(const std::string& place, const std::string& what) const {
     throw ContentError(file, place, what);
   }
+  /// Fails unless `j` is an object whose members all are in `allowed`.
+  void CheckKeys(const Json& j, const std::string& place, std::initializer_list<const char*> allowed) const;
 };
 
 class Resources {

@@ -5,36 +5,21 @@
 
 #include <stb/stb_image.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
-#include <sys/wait.h>
 
+#include "Processes.h"
 #include "tests/support/TestEngine.h"
 
 using testing_support::TempDir;
 
 namespace {
 
-struct ShellRun {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
-
-ShellRun Shell(const std::string& command) {
-  ShellRun r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+testing_support::ProcessResult Shell(const std::string& command) {
+  return testing_support::RunCommand(command + " 2>&1");
 }
 
 bool OnPath(const std::string& program) {
@@ -52,10 +37,10 @@ std::string Binary() { return std::string("'") + ZARNOCK_BINARY + "'"; }
 
 TEST(Window, WithoutADisplayExitsWithOneLineError) {
   TempDir data;
-  ShellRun r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" + data.Path() + "' timeout 30 " +
+  auto r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" + data.Path() + "' timeout 30 " +
                 Binary() + " --data-dir '" + data.Path() + "'");
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("zarnock: no display available"), std::string::npos) << r.output;
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("zarnock: no display available"), std::string::npos) << r.out;
 }
 
 TEST(Window, OpensUnderXvfbAndQuitsWhenTheWindowIsClosed) {
@@ -64,19 +49,19 @@ TEST(Window, OpensUnderXvfbAndQuitsWhenTheWindowIsClosed) {
   // The window asks itself to close after 30 frames, through the same event
   // the window manager's close button sends; nothing else ends the run, so
   // a broken close path shows up as the timeout's status 124.
-  ShellRun r = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=30 timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
+  auto r = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=30 timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
                 " --size 320x180 --data-dir '" + data.Path() + "'");
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 TEST(Window, HeadlessScreenshotHasTheRequestedSize) {
   TempDir dir;
   std::string png = dir.File("out.png");
-  ShellRun r = Shell(Binary() + " --headless --seconds 2 --size 640x360 --screenshot '" + png + "' --data-dir '" + dir.Path() +
+  auto r = Shell(Binary() + " --headless --seconds 2 --size 640x360 --screenshot '" + png + "' --data-dir '" + dir.Path() +
                 "'");
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.out;
   int w = 0, h = 0, channels = 0;
-  ASSERT_TRUE(stbi_info(png.c_str(), &w, &h, &channels)) << r.output;
+  ASSERT_TRUE(stbi_info(png.c_str(), &w, &h, &channels)) << r.out;
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 360);
 }

@@ -2,48 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
-
+#include "Processes.h"
 #include "TestEngine.h"
 #include "platform/core/Json.h"
 
+using testing_support::LastLine;
+
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
-
-RunResult Zarnock(const std::string& args) {
-  RunResult r;
-  std::string cmd = std::string(ZARNOCK_BINARY) + " " + args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string LastLine(const std::string& s) {
-  auto end = s.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  auto start = s.rfind('\n', end);
-  return s.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
-}
+testing_support::ProcessResult Zarnock(const std::string& args) { return testing_support::RunZarnock(args); }
 
 }  // namespace
 
 TEST(ZarnockApp, HeadlessRunPrintsItsSummaryLine) {
   testing_support::TempDir data;
-  RunResult r = Zarnock("--headless --seconds 1 --data-dir " + data.Path());
+  auto r = Zarnock("--headless --seconds 1 --data-dir " + data.Path());
   ASSERT_EQ(r.status, 0) << r.out;
   auto j = platform::Json::parse(LastLine(r.out));
   EXPECT_EQ(j["frames"], 60);
@@ -51,7 +27,7 @@ TEST(ZarnockApp, HeadlessRunPrintsItsSummaryLine) {
   EXPECT_TRUE(j["scene"].is_string());
   EXPECT_TRUE(j["objects"].is_number_integer());
 
-  RunResult half = Zarnock("--headless --seconds 2 --fps 30 --data-dir " + data.Path());
+  auto half = Zarnock("--headless --seconds 2 --fps 30 --data-dir " + data.Path());
   ASSERT_EQ(half.status, 0);
   EXPECT_EQ(platform::Json::parse(LastLine(half.out))["frames"], 60);
 }

@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Processes.h"
 #include "TestEngine.h"
 #include "game/gameplay/DestroyWhenOffscreen.h"
 #include "game/gameplay/Player.h"
@@ -89,13 +88,8 @@ TEST(GameplayRun, TwoMinutesWithoutInputSpawnCollectExplodeAndEndTheShipInMostRu
 
 TEST(GameplayRun, TheHeadlessCommandReportsTheShipDestroyed) {
   testing_support::TempDir data;
-  std::string cmd = std::string(ZARNOCK_BINARY) + " --headless --scene Gameplay --seconds 120 --seed 3 --data-dir " +
-                    data.Path() + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  ASSERT_TRUE(pipe);
-  std::string out;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
+  std::string out =
+      testing_support::RunZarnock("--headless --scene Gameplay --seconds 120 --seed 3 --data-dir " + data.Path()).out;
   EXPECT_NE(out.find("\"shipDestroyed\":true"), std::string::npos) << out;
 }
 

@@ -5,18 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include <sys/wait.h>
 
+#include "Processes.h"
 #include "TestEngine.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/ScoreController.h"
@@ -72,18 +70,9 @@ struct ProcessRun {
 };
 
 ProcessRun Zarnock(const std::string& args, const std::string& errFile) {
-  ProcessRun r;
-  std::string cmd = std::string(ZARNOCK_BINARY) + " " + args + " 2>" + errFile;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  auto run = testing_support::RunZarnock(args, errFile);
   std::ifstream err(errFile);
-  r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return r;
+  return {run.status, run.out, std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>())};
 }
 
 int TreeSize(const Sticky& s) {

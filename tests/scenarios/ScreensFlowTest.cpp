@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "Processes.h"
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/Player.h"
@@ -135,14 +134,7 @@ TEST(ScreensFlow, TheBestScoreOutlivesTheRun) {
   }
 }
 
-std::string RunGame(const std::string& args) {
-  std::string cmd = std::string(ZARNOCK_BINARY) + " --headless " + args + " 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 512> buf{};
-  while (pipe && fgets(buf.data(), static_cast<int>(buf.size()), pipe.get())) out += buf.data();
-  return out;
-}
+std::string RunGame(const std::string& args) { return testing_support::RunZarnock("--headless " + args).out; }
 
 TEST(ScreensFlow, EnterOnTheMenuStartsTheHeadlessGame) {
   TempDir dir;
