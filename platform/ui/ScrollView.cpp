@@ -67,7 +67,8 @@ float ScrollView::VerticalNormalizedPosition() const {
 
 void ScrollView::SetVerticalNormalizedPosition(float position) {
   float cMin, hc, vMin, hv;
-  if (!Measure(cMin, hc, vMin, hv)) return;
+  // A NaN would stick in the content's offset and hide it for good.
+  if (std::isnan(position) || !Measure(cMin, hc, vMin, hv)) return;
   const float n = hc <= hv ? 1 : Clamp(position, 0, 1);
   ScrollBy(vMin - n * (hc - hv) - cMin);
 }
@@ -75,7 +76,7 @@ void ScrollView::SetVerticalNormalizedPosition(float position) {
 void ScrollView::ScrollBy(float canvasUnits) {
   UIRect* c = Content();
   float cMin, hc, vMin, hv;
-  if (!c || !Measure(cMin, hc, vMin, hv)) return;
+  if (!c || std::isnan(canvasUnits) || !Measure(cMin, hc, vMin, hv)) return;
   // Bottom edge of the content between "bottom meets bottom" and "top meets top".
   const float lo = std::min(vMin, vMin + hv - hc), hi = std::max(vMin, vMin + hv - hc);
   const float target = hc <= hv ? vMin + hv - hc : Clamp(cMin + canvasUnits, lo, hi);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TestEngine.h"
 #include "UIHelpers.h"
 #include "platform/render/Screen.h"
@@ -80,4 +82,15 @@ TEST(ScrollView, ContentThatFitsStaysTopAligned) {
   l.view->SetVerticalNormalizedPosition(0);
   EXPECT_FLOAT_EQ(l.view->VerticalNormalizedPosition(), 1);
   EXPECT_NEAR(l.content->anchoredPosition.y, 0, 1e-3);
+}
+
+TEST(ScrollView, ANotANumberPositionLeavesTheContentWhereItWas) {
+  // A caller's 0/0 must not poison the content's offset for good.
+  List l;
+  l.view->SetVerticalNormalizedPosition(0.5f);
+  l.view->SetVerticalNormalizedPosition(std::nanf(""));
+  EXPECT_NEAR(l.content->anchoredPosition.y, 50, 1e-3);
+  l.view->ScrollBy(std::nanf(""));
+  EXPECT_NEAR(l.content->anchoredPosition.y, 50, 1e-3);
+  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0.5f, 1e-5);
 }
