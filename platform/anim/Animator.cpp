@@ -230,7 +230,7 @@ void Animator::Advance(float dt) {
       if (!IsActiveAndEnabled() || _bound != controller) return;
       continue;  // an event switched this layer's state
     }
-    if (_layers[i].epoch == epoch) TryTransitions(i, from, to, fresh);
+    if (_layers[i].epoch == epoch && !TryTransitions(i, from, to, fresh)) return;
   }
 }
 
@@ -295,7 +295,7 @@ bool Animator::Holds(const AnimatorTransition& t, const AnimatorState& s, double
   return fresh ? p >= from - EPS : p > from + EPS;
 }
 
-void Animator::TryTransitions(size_t layer, double from, double to, bool fresh) {
+bool Animator::TryTransitions(size_t layer, double from, double to, bool fresh) {
   const AnimatorLayer& l = _bound->Layers()[layer];
   const AnimatorState& s = StateOf(layer);
   const AnimatorTransition* taken = nullptr;
@@ -307,12 +307,12 @@ void Animator::TryTransitions(size_t layer, double from, double to, bool fresh) 
       if (Holds(t, s, from, to, fresh)) { taken = &t; break; }
     }
   }
-  if (!taken) return;
+  if (!taken) return true;
   for (const TransitionCondition& c : taken->conditions)
     if (_bound->Parameters()[static_cast<size_t>(c.parameter)].type == ParameterType::Trigger)
       _values[static_cast<size_t>(c.parameter)] = 0;
   Enter(layer, taken->target, 0);
-  ApplyPose(layer);
+  return ApplyPose(layer);
 }
 
 bool Animator::ApplyPose(size_t layer) {

@@ -110,7 +110,8 @@ class Animator : public Component {
   void Enter(size_t layer, int state, double time);
   bool FireEvents(size_t layer, double from, double to, bool inclusive);
   bool FireEvent(size_t layer, const ClipEvent& ev, uint32_t epoch);
-  void TryTransitions(size_t layer, double from, double to, bool fresh);
+  /// False when the new state's pose deactivated or disabled the animator.
+  bool TryTransitions(size_t layer, double from, double to, bool fresh);
   bool Holds(const AnimatorTransition& t, const AnimatorState& s, double from, double to, bool fresh) const;
   bool ApplyPose(size_t layer);
   const AnimatorState& StateOf(size_t layer) const;

@@ -157,6 +157,18 @@ TEST(Animator, UnscaledModeAdvancesWhileTimeIsStopped) {
   EXPECT_NEAR(unscaled->NormalizedTime(0), 0.2f, 1e-5);  // 0.1 s of a 0.5 s state
 }
 
+TEST(Animator, ATransitionThatHidesItsOwnObjectStopsTheOtherLayersEvents) {
+  Rig r;
+  r.anim->controller = Resources::Require<AnimatorController>("Animations/HideSelf");
+  r.anim->Advance(0);
+  // One advance: layer 0 reaches its exit time and enters a state that
+  // deactivates the object; layer 1 would pass its event in the same advance.
+  r.anim->Advance(1.0f);
+  EXPECT_FALSE(r.root->ActiveSelf());
+  EXPECT_TRUE(Pings().empty());
+  EXPECT_EQ(r.t.Problems(), 0) << r.t.Dump();
+}
+
 TEST(Animator, AnEventWithoutAnOperationLogsTheControllerAndTheOperation) {
   TestEngine t({.content = "anim"});
   Object* o = Object::Create("Lonely");
