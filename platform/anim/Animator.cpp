@@ -38,6 +38,8 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
 
 void Animator::OnEnabled() {
   Reset();
+  // The first pose may have deactivated the object again; OnDisabled has run.
+  if (!IsActiveAndEnabled()) return;
   if (AnimationFacility* f = AnimationFacility::Current()) f->Add(this);
 }
 

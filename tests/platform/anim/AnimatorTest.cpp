@@ -169,6 +169,24 @@ TEST(Animator, ATransitionThatHidesItsOwnObjectStopsTheOtherLayersEvents) {
   EXPECT_EQ(r.t.Problems(), 0) << r.t.Dump();
 }
 
+TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
+  TestEngine t({.content = "anim"});
+  Recorder::Journal().clear();
+  Object* o = Object::Create("Popup");
+  o->SetActive(false);
+  o->AddComponent<Recorder>()->tag = "anim";
+  auto* a = o->AddComponent<Animator>();
+  a->controller = Resources::Require<AnimatorController>("Animations/StartHidden");
+  o->SetActive(true);  // the default state's first pose deactivates it again
+  EXPECT_FALSE(o->ActiveSelf());
+  t.Frames(90);
+  EXPECT_FLOAT_EQ(a->NormalizedTime(0), 0);
+  EXPECT_TRUE(Pings().empty());
+  Object::Destroy(o);
+  t.Frames(2);
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
 TEST(Animator, AnEventWithoutAnOperationLogsTheControllerAndTheOperation) {
   TestEngine t({.content = "anim"});
   Object* o = Object::Create("Lonely");
