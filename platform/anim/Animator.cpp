@@ -217,7 +217,7 @@ void Animator::Enter(size_t layer, int state, double time) {
 
 void Animator::Advance(float dt) {
   if (controller != _bound) Reset();
-  if (!_bound || !(dt >= 0)) return;
+  if (!_bound || !(dt >= 0) || !IsActiveAndEnabled()) return;
   for (size_t i = 0; i < _layers.size(); ++i) {
     const AnimatorState& state = StateOf(i);
     LayerRun& run = _layers[i];

@@ -184,6 +184,15 @@ TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
   EXPECT_TRUE(Pings().empty());
   Object::Destroy(o);
   t.Frames(2);
+
+  // The same when the controller is swapped on a running animator.
+  Object* root = Object::Instantiate(*Resources::Require<Template>("Templates/Animated"));
+  auto* b = root->GetComponent<Animator>();
+  b->controller = Resources::Require<AnimatorController>("Animations/StartHidden");
+  b->Advance(0.6f);
+  EXPECT_FALSE(root->ActiveSelf());
+  t.Frames(60);
+  EXPECT_TRUE(Pings().empty());
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
