@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/TypeRegistry.h"
 
@@ -135,7 +136,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const Json& json, const Asse
     clip->_length = Number(*it, ctx, place + "/length");
     if (last > clip->_length) ctx.Fail(place + "/length", "a key or event lies after the clip's length");
   }
-  if (!(clip->_length > 0)) ctx.Fail(place.empty() ? "/length" : place + "/length", "a clip needs a length above 0");
+  if (!(clip->_length >= MIN_LENGTH) || !std::isfinite(clip->_length))
+    ctx.Fail(place.empty() ? "/length" : place + "/length", "a clip needs a finite length of at least 0.001 s");
   std::stable_sort(clip->_events.begin(), clip->_events.end(),
                    [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
   return clip;

@@ -57,6 +57,8 @@ struct ClipEvent {
 class AnimationClip : public Asset {
  public:
   static constexpr const char* KIND = "clip";
+  /// Shortest clip length in seconds; shorter ones would loop without end.
+  static constexpr float MIN_LENGTH = 0.001f;
   static std::shared_ptr<AnimationClip> FromJson(const Json& json, AssetContext& ctx);
   /// Reads a clip description found at `place` of `ctx`'s file (inline clips).
   static std::shared_ptr<AnimationClip> Parse(const Json& json, const AssetContext& ctx, const std::string& place);

@@ -137,7 +137,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
       state.id = StateId(layer.name + "." + state.name);
       if (s.contains("clip")) state.clip = r.Clip(String(s, "clip", ctx, sp), sp + "/clip");
       if (auto sp2 = s.find("speed"); sp2 != s.end()) {
-        if (!sp2->is_number() || sp2->get<float>() < 0) ctx.Fail(sp + "/speed", "expected a number >= 0");
+        if (!sp2->is_number() || !(sp2->get<float>() >= 0 && sp2->get<float>() <= MAX_SPEED))
+          ctx.Fail(sp + "/speed", "expected a number from 0 to 1000");
         state.speed = sp2->get<float>();
       }
       if (auto lo = s.find("loop"); lo != s.end()) {

@@ -87,6 +87,8 @@ struct AnimatorLayer {
 class AnimatorController : public Asset {
  public:
   static constexpr const char* KIND = "controller";
+  /// Fastest state speed; faster ones would fire events without end.
+  static constexpr float MAX_SPEED = 1000.0f;
   static std::shared_ptr<AnimatorController> FromJson(const Json& json, AssetContext& ctx);
 
   /// Stable 32-bit id of a state's full path "Layer.State" (FNV-1a).

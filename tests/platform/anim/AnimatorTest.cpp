@@ -232,6 +232,8 @@ TEST(AnimatorController, BadControllersNameTheFileAndThePlace) {
       {"KeysOutOfOrder", "/clips/C/curves/0/keys/1"},
       {"WrongValue", "/clips/C/curves/0/keys/0"},
       {"BoolWithTriggerTest", "/layers/0/states/0/transitions/0/conditions/0/is"},
+      {"TooFast", "/layers/0/states/0/speed"},  // would fire looping events without end
+      {"TooShort", "/clips/C/length"},
   };
   for (const auto& [name, place] : cases) {
     try {
