@@ -34,6 +34,19 @@ bool IsConvex(const std::vector<Vec2>& p) {
 bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
   return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
 }
+
+// Box2D welds corners closer than half a linear slop, also corners that are
+// not neighbours, and aborts when fewer than three are left.
+bool Collapses(const Vec2* pts, int count) {
+  constexpr float WELD = 0.5f * b2_linearSlop;
+  int kept = 0;
+  for (int i = 0; i < count && kept < 3; ++i) {
+    bool distinct = true;
+    for (int j = 0; j < i && distinct; ++j) distinct = (pts[i] - pts[j]).Length() >= WELD;
+    if (distinct) ++kept;
+  }
+  return kept < 3;
+}
 }  // namespace
 
 ShapeBuilder::ShapeBuilder(b2Body* body, const Collider& collider, const Frame& frame, std::vector<b2Fixture*>& out)
@@ -125,7 +138,7 @@ void ShapeBuilder::AddPolygon(const std::vector<Vec2>& points) {
       }
       if (!empty) continue;
       Vec2 t[3] = {a, b, c};
-      if (std::fabs(Cross(a, b, c)) >= MIN_EDGE * MIN_EDGE) AddConvex(t, 3);
+      if (std::fabs(Cross(a, b, c)) >= MIN_EDGE * MIN_EDGE && !Collapses(t, 3)) AddConvex(t, 3);
       p.erase(p.begin() + static_cast<long>(i));
       clipped = true;
     }
@@ -134,14 +147,18 @@ void ShapeBuilder::AddPolygon(const std::vector<Vec2>& points) {
       return;
     }
   }
-  if (p.size() == 3 && std::fabs(Cross(p[0], p[1], p[2])) >= MIN_EDGE * MIN_EDGE) AddConvex(p.data(), 3);
+  if (p.size() == 3 && std::fabs(Cross(p[0], p[1], p[2])) >= MIN_EDGE * MIN_EDGE && !Collapses(p.data(), 3))
+    AddConvex(p.data(), 3);
 }
 
 void ShapeBuilder::AddConvex(const Vec2* pts, int count) {
+  if (Collapses(pts, count)) {
+    Fail("shape too thin for the solver");
+    return;
+  }
   b2Vec2 v[b2_maxPolygonVertices];
   for (int i = 0; i < count; ++i) v[i].Set(pts[i].x, pts[i].y);
   b2PolygonShape shape;
-  // Set() asserts on a degenerate hull; the callers have ruled that out.
   shape.Set(v, count);
   AddFixture(shape);
 }

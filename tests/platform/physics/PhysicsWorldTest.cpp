@@ -353,6 +353,37 @@ TEST_F(PhysicsWorldTest, StaticCollidersFollowTheirObjectAndScaleApplies) {
   EXPECT_EQ(ball.rec->contacts.size(), 1u);
 }
 
+TEST_F(PhysicsWorldTest, ShapesTooThinForTheSolverAreLeftOutWithoutAborting) {
+  struct Case {
+    const char* name;
+    std::vector<Vec2> points;
+    float scale;
+    bool kept;
+  };
+  // Corners far apart along the outline can still sit closer than the
+  // solver's weld distance; a convex part holding two such corners collapses.
+  const Case cases[] = {
+      {"spike", {{-1, -1}, {1, -1}, {0.002f, 0}, {0, 1}, {0, 0}}, 1, true},
+      {"scaled down", {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, 0.001f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object* o = Object::Create(c.name);
+    o->SetLocalScale({c.scale, c.scale, 1});
+    o->AddComponent<Rigidbody2D>();
+    auto* poly = o->AddComponent<PolygonCollider2D>();
+    poly->points = c.points;
+    Steps(1);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, -0.5f * c.scale}) == poly, c.kept);
+    Object::Destroy(o);
+    Steps(1);
+  }
+  Object* box = Object::Create("flat box");
+  box->AddComponent<BoxCollider2D>()->size = {1, 0};
+  Steps(1);
+  EXPECT_EQ(t.log().Count(LogLevel::Error, "BoxCollider2D on \"flat box\": box too small; the shape is left out"), 1);
+}
+
 TEST_F(PhysicsWorldTest, TemplatesDescribeBodiesAndColliders) {
   auto crate = Resources::Require<Template>("Templates/Crate");
   Object* o = Object::Instantiate(*crate, Vec3{10, 0, 0}, Quat::Identity());
