@@ -40,7 +40,8 @@ float SdlPainter::ToPixelLength(float length, DrawSpace space) const {
 int SdlPainter::CurveSegments(float radiusPixels, float arcFraction) {
   if (radiusPixels <= CURVE_TOLERANCE) return std::max(2, static_cast<int>(std::ceil(8 * arcFraction)));
   float step = 2.0f * std::acos(1.0f - CURVE_TOLERANCE / radiusPixels);
-  int full = static_cast<int>(std::ceil(2 * PI / step));
+  // Huge (or infinite) radii give a step of 0: draw them with the most segments.
+  int full = step > 0 ? static_cast<int>(std::min(std::ceil(2 * PI / step), 256.0f)) : 256;
   full = std::clamp(full, 12, 256);
   return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * arcFraction)));
 }

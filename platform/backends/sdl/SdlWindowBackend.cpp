@@ -169,8 +169,10 @@ void SdlWindowBackend::HandleEvent(const SDL_Event& e) {
           UpdateSize();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          // Keys released while another window has focus never reach us.
+          // Keys and fingers released while another window has focus never
+          // reach us; their touch ids are free again too.
           Input::ReleaseAll();
+          _fingerUsed.fill(false);
           break;
         default:
           break;
