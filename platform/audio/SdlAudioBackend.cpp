@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "platform/audio/AudioFacility.h"
@@ -33,6 +34,14 @@ bool SdlAudioBackend::Open() {
     return false;
   }
   _subsystem = true;
+  // ALSA without a sound card fails after printing its own lines on stderr;
+  // a machine without /dev/snd has no card for it to find.
+  const char* current = SDL_GetCurrentAudioDriver();
+  std::error_code ec;
+  if (current && std::string(current) == "alsa" && !std::filesystem::exists("/dev/snd", ec)) {
+    Log::Warning("No audio device: running silent (no sound card)");
+    return false;
+  }
   SDL_AudioSpec want{};
   want.freq = AudioFacility::OUTPUT_RATE;
   want.format = AUDIO_F32SYS;
