@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,11 +64,7 @@ void SynthesiseMinuteOfMusic(benchmark::State& state) {
 BENCHMARK(SynthesiseMinuteOfMusic)->Unit(benchmark::kMillisecond);
 
 void MixOneFrame(benchmark::State& state) {
-  EngineOptions opts;
-  opts.contentDir = ZARNOCK_CONTENT_DIR;
-  opts.loadFirstScene = false;
-  Engine engine(opts);
-  engine.Start();
+  bench_support::BenchEngine bench;
   auto mixer = std::make_shared<AudioMixer>();
   int master = mixer->AddGroup("Master");
   mixer->AddGroup("Sfx", master, -6);

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include <memory>
 
 #include "platform/core/Engine.h"
@@ -42,13 +44,8 @@ ZK_COMPONENT(Spinner, "BenchSpinner");
 ZK_COMPONENT(Drifter, "BenchDrifter");
 
 void BM_FrameLoop(benchmark::State& state) {
-  LogCapture quiet;
-  EngineOptions opts;
-  opts.contentDir = ZARNOCK_CONTENT_DIR;
-  opts.loadFirstScene = false;
-  opts.dataDir = "";
-  Engine engine(opts);
-  engine.Start();
+  bench_support::BenchEngine bench;
+  Engine& engine = bench.engine;
   for (int64_t i = 0; i < state.range(0); ++i) {
     Object* o = Object::Create("bench");
     o->AddComponent<Spinner>();
@@ -69,12 +66,7 @@ class Marker : public Component {
 ZK_COMPONENT(Marker, "BenchMarker");
 
 void BM_GetComponent(benchmark::State& state) {
-  LogCapture quiet;
-  EngineOptions opts;
-  opts.contentDir = ZARNOCK_CONTENT_DIR;
-  opts.loadFirstScene = false;
-  Engine engine(opts);
-  engine.Start();
+  bench_support::BenchEngine bench;
   Object* o = Object::Create("bench");
   o->AddComponent<Spinner>();
   o->AddComponent<Drifter>();

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
+
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -18,12 +20,8 @@ namespace {
 using namespace platform;
 
 void BM_RenderFrame(benchmark::State& state) {
-  LogCapture quiet;
-  EngineOptions opts;
-  opts.contentDir = ZARNOCK_CONTENT_DIR;
-  opts.loadFirstScene = false;
-  Engine engine(opts);
-  engine.Start();
+  bench_support::BenchEngine bench;
+  Engine& engine = bench.engine;
   engine.SetRenderEveryFrame(true);
   Object::Create("Camera")->AddComponent<Camera>()->SetOrthographicSize(5);
   const int count = static_cast<int>(state.range(0));
