@@ -3,17 +3,12 @@
 // spin: torque 0 in the middle, +4 at the left edge, -4 at the right edge,
 // stopping a quarter of the width outside an edge beyond +-6.
 
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
+#include "game/screens/ShipIndicator.h"
 #include "platform/core/TypeRegistry.h"
-
-namespace platform {
-class UIRect;
-}  // namespace platform
 
 namespace zarnock {
 
-class SetAnchorForPlayerTorque : public platform::Component {
+class SetAnchorForPlayerTorque : public ShipIndicator {
  public:
   static constexpr float TORQUE_FACTOR = 4.0f;
   static constexpr float ANCHOR_PER_TORQUE = 0.125f;
@@ -26,11 +21,7 @@ class SetAnchorForPlayerTorque : public platform::Component {
   static float AnchorFor(float torque);
 
  protected:
-  void OnCreated() override;
-  void OnFrameUpdate() override;
-
- private:
-  platform::Ref<platform::UIRect> _rect;
+  platform::Vec2 AnchorForShip(const Player& ship) const override;
 };
 
 }  // namespace zarnock

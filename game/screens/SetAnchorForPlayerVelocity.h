@@ -2,17 +2,12 @@
 // Slides its UI element along the height of its parent to show the ship's
 // vertical speed: -4 at the bottom, 0 in the middle, +4 at the top.
 
-#include "platform/core/Component.h"
-#include "platform/core/Ref.h"
+#include "game/screens/ShipIndicator.h"
 #include "platform/core/TypeRegistry.h"
-
-namespace platform {
-class UIRect;
-}  // namespace platform
 
 namespace zarnock {
 
-class SetAnchorForPlayerVelocity : public platform::Component {
+class SetAnchorForPlayerVelocity : public ShipIndicator {
  public:
   static constexpr float VELOCITY_OFFSET = 4.0f;
   static constexpr float ANCHOR_PER_VELOCITY = 0.125f;
@@ -23,11 +18,7 @@ class SetAnchorForPlayerVelocity : public platform::Component {
   static float AnchorFor(float verticalVelocity) { return (verticalVelocity + VELOCITY_OFFSET) * ANCHOR_PER_VELOCITY; }
 
  protected:
-  void OnCreated() override;
-  void OnFrameUpdate() override;
-
- private:
-  platform::Ref<platform::UIRect> _rect;
+  platform::Vec2 AnchorForShip(const Player& ship) const override;
 };
 
 }  // namespace zarnock
