@@ -27,4 +27,4 @@ werror=OFF
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DZARNOCK_WERROR=$werror
 fi
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "${ZARNOCK_JOBS:-$(nproc)}"
