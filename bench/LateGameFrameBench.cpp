@@ -1,0 +1,129 @@
+// CPU cost of a late-game frame, without rendering: the Gameplay scene on the
+// real content, every spawn curve at its floor (the game clock moved ten
+// minutes on), and a clump of 100 or 300 trash bodies around the ship,
+// attached the way contacts attach them. Each round is a fresh game: the
+// clump is built, the world settles for two seconds, then three seconds of
+// frames are timed one by one (a round ends early when the ship is
+// destroyed). Counters: p50, p99 and max of the frame time in milliseconds,
+// the frames timed and the objects alive at the end of the last round.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchEngine.h"
+#include "game/gameplay/Sticky.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr double LATE_GAME_SECONDS = 600;  // past the floor of every spawn curve
+constexpr int SETTLE_FRAMES = 120;
+constexpr int TIMED_FRAMES = 180;
+constexpr size_t WANTED_FRAMES = 1200;
+constexpr int MAX_ROUNDS = 16;
+
+const char* const CLUMP_TEMPLATES[] = {"Content/TrashSmall1", "Content/TrashSmall2", "Content/TrashSmall3",
+                                       "Content/TrashMedium1", "Content/TrashSmall2", "Content/Turret"};
+
+zarnock::Sticky* FindShip(Engine& engine) {
+  for (zarnock::Sticky* s : engine.FindAll<zarnock::Sticky>())
+    if (s->IsPlayer()) return s;
+  return nullptr;
+}
+
+/// Places `count` bodies on a sunflower spiral around the ship (about half a
+/// unit apart) and attaches each to the nearest body placed before it, so the
+/// clump is a tree about as deep as its radius, like one grown by contacts.
+void BuildClump(zarnock::Sticky& ship, int count) {
+  std::vector<zarnock::Sticky*> nodes{&ship};
+  std::vector<Vec3> where{ship.GetObject()->Position()};
+  const float golden = 2.39996323f;
+  for (int i = 1; i <= count; ++i) {
+    float r = 0.5f * std::sqrt(static_cast<float>(i) + 1.5f);
+    float a = golden * static_cast<float>(i);
+    Vec3 p = where[0] + Vec3{r * std::cos(a), r * std::sin(a), 0};
+    auto tmpl = Resources::Require<Template>(CLUMP_TEMPLATES[i % std::size(CLUMP_TEMPLATES)]);
+    Object* o = Object::Instantiate(*tmpl, p, Quat::Euler(0, 0, static_cast<float>(i * 37 % 360)));
+    auto* piece = o->GetComponent<zarnock::Sticky>();
+    size_t nearest = 0;
+    float best = 1e30f;
+    for (size_t k = 0; k < where.size(); ++k) {
+      float d = (where[k] - p).XY().SqrLength();
+      if (d < best) { best = d; nearest = k; }
+    }
+    nodes[nearest]->HandleStickyCollision(*piece, p);
+    nodes.push_back(piece);
+    where.push_back(p);
+  }
+}
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  size_t k = std::min(v.size() - 1, static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1);
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
+}
+
+void BM_LateGameFrame(benchmark::State& state) {
+  const int clump = static_cast<int>(state.range(0));
+  LogCapture quiet;
+  std::string dataDir = (std::filesystem::temp_directory_path() / "zarnock-bench-late-game").string();
+  std::vector<double> frameMs;
+  size_t objects = 0;
+  for (auto _ : state) {
+    frameMs.clear();
+    for (int round = 0; round < MAX_ROUNDS && frameMs.size() < WANTED_FRAMES; ++round) {
+      std::filesystem::remove_all(dataDir);
+      EngineOptions opts = bench_support::EmptyWorldOptions();
+      opts.loadFirstScene = true;
+      opts.firstScene = "Gameplay";
+      opts.dataDir = dataDir;
+      opts.seed = static_cast<uint64_t>(round + 1);
+      Engine engine(opts);
+      engine.Start();
+      engine.RunFrame();
+      Clock& clock = engine.GetClock();
+      clock.gameTime += LATE_GAME_SECONDS;
+      clock.fixedTime += LATE_GAME_SECONDS;
+      zarnock::Sticky* ship = FindShip(engine);
+      if (!ship) {
+        state.SkipWithError("no ship in the Gameplay scene");
+        return;
+      }
+      BuildClump(*ship, clump);
+      engine.RunFrames(SETTLE_FRAMES);
+      // The ship's destruction slows time down: the late game is over.
+      for (int i = 0; i < TIMED_FRAMES && clock.timeScale == 1.0; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        engine.RunFrame();
+        auto t1 = std::chrono::steady_clock::now();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      }
+      objects = engine.ObjectCount();
+    }
+  }
+  std::filesystem::remove_all(dataDir);
+  state.counters["p50_ms"] = Percentile(frameMs, 0.50);
+  state.counters["p99_ms"] = Percentile(frameMs, 0.99);
+  state.counters["max_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+  state.counters["frames"] = static_cast<double>(frameMs.size());
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_LateGameFrame)->ArgName("clump")->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
