@@ -1,5 +1,7 @@
 #include "game/gameplay/ScoreController.h"
 
+#include <cmath>
+
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
@@ -24,6 +26,22 @@ int ScoreController::Multiplier() {
   return s ? s->InstanceMultiplier() : 1;
 }
 
+int ScoreController::HighestMultiplier() {
+  const ScoreController* s = I();
+  return s ? s->_highestMultiplier : 1;
+}
+
+int ScoreController::LargestClump() {
+  const ScoreController* s = I();
+  return s ? s->_largestClump : 0;
+}
+
+double ScoreController::TimeSurvived() {
+  const ScoreController* s = I();
+  if (!s) return 0;
+  return (s->_destroyedAt >= 0 ? s->_destroyedAt : Time::GameTimeDouble()) - s->_startedAt;
+}
+
 void ScoreController::AddPointsForShootingSomething(bool isTNT) {
   ScoreController* s = I();
   if (!s) return;
@@ -42,6 +60,8 @@ void ScoreController::OnEnabled() {
   _avoidanceMultiplier = 0;
   _survivalMultiplier = 0;
   float now = Time::GameTime();
+  _startedAt = Time::GameTimeDouble();
+  _destroyedAt = -1;
   _nextScorePeriodAfter = now + SCORE_PERIOD;
   _nextAvoidanceMultiplierAfter = now + AVOIDANCE_MULTIPLIER_PERIOD;
   _nextSurvivalMultiplierAfter = now + SURVIVAL_MULTIPLIER_PERIOD;
@@ -52,28 +72,40 @@ void ScoreController::OnEnabled() {
     return;
   }
   _shipSticky->onChildrenChanged.Subscribe(platform::Callback::Of<&ScoreController::HandlePlayerStickiesChanged>(this));
+  Player::onDestroyed.Subscribe(platform::Callback::Of<&ScoreController::HandlePlayerDestroyed>(this));
   HandlePlayerStickiesChanged();
 }
 
 void ScoreController::OnDisabled() {
   if (_i.Get() == this) _i = nullptr;
+  Player::onDestroyed.Unsubscribe(platform::Callback::Of<&ScoreController::HandlePlayerDestroyed>(this));
   if (Sticky* sticky = _shipSticky.Get())
     sticky->onChildrenChanged.Unsubscribe(platform::Callback::Of<&ScoreController::HandlePlayerStickiesChanged>(this));
   _shipSticky = nullptr;
 }
 
 void ScoreController::HandlePlayerStickiesChanged() {
-  if (const Sticky* sticky = _shipSticky.Get())
+  if (const Sticky* sticky = _shipSticky.Get()) {
     _stickyMultiplier = sticky->NumDescendents() * MULT_PER_DESCENDANT + sticky->NumTNTs() * MULT_PER_TNT;
+    _largestClump = std::max(_largestClump, sticky->NumDescendents());
+  }
   CheckAvoidanceMultiplier();
+  NoteMultiplier();
   onMultiplierChanged.Fire();
+}
+
+void ScoreController::HandlePlayerDestroyed() {
+  if (_destroyedAt < 0) _destroyedAt = Time::GameTimeDouble();
 }
 
 void ScoreController::OnFrameUpdate() {
   if (!_shipSticky || Player::Destroyed()) return;
   bool avoidance = CheckAvoidanceMultiplier();
   bool survival = CheckSurvivalMultiplier();
-  if (avoidance || survival) onMultiplierChanged.Fire();
+  if (avoidance || survival) {
+    NoteMultiplier();
+    onMultiplierChanged.Fire();
+  }
   if (CheckScorePeriod()) onScoreChanged.Fire();
 }
 
@@ -126,6 +158,9 @@ void AddScoreToRunReport(nlohmann::ordered_json& summary) {
   summary["multiplier"] = ScoreController::Multiplier();
   summary["highScore"] = GameConfig::HighScore();
   summary["shipDestroyed"] = Player::Destroyed();
+  summary["timeSurvived"] = std::round(ScoreController::TimeSurvived() * 1000.0) / 1000.0;
+  summary["largestClump"] = ScoreController::LargestClump();
+  summary["highestMultiplier"] = ScoreController::HighestMultiplier();
 }
 
 }  // namespace

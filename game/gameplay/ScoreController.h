@@ -5,6 +5,10 @@
 // sticky part (1 per body in the ship's tree, 10 more per TNT). Bodies shot
 // by the clump's own turrets add 3 (TNT) or 1 times the multiplier.
 // Deadlines are absolute game times; a late frame pays every whole period.
+// It also keeps the game's records for the summary and the scores board:
+// the highest multiplier, the largest clump and the time survived.
+
+#include <algorithm>
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -39,6 +43,14 @@ class ScoreController : public platform::Component {
   static int Score();
   /// The current multiplier; 1 without an enabled score keeper.
   static int Multiplier();
+  /// The highest multiplier of this game so far; 1 without a score keeper.
+  static int HighestMultiplier();
+  /// The most bodies attached to the ship at once this game (the ship not
+  /// counted); 0 without a score keeper.
+  static int LargestClump();
+  /// Game seconds from the start of scoring to the ship's destruction (or to
+  /// now while it lives); 0 without a score keeper.
+  static double TimeSurvived();
   /// Adds the points for a body shot by the clump's own turret. Does nothing
   /// without an enabled score keeper.
   static void AddPointsForShootingSomething(bool isTNT);
@@ -57,6 +69,8 @@ class ScoreController : public platform::Component {
   bool CheckAvoidanceMultiplier();
   bool CheckSurvivalMultiplier();
   bool CheckScorePeriod();
+  void HandlePlayerDestroyed();
+  void NoteMultiplier() { _highestMultiplier = std::max(_highestMultiplier, InstanceMultiplier()); }
   int InstanceMultiplier() const { return _avoidanceMultiplier + _survivalMultiplier + _stickyMultiplier + 1; }
 
   static inline platform::Ref<ScoreController> _i;
@@ -68,6 +82,10 @@ class ScoreController : public platform::Component {
   float _nextScorePeriodAfter = 0;
   float _nextAvoidanceMultiplierAfter = 0;
   float _nextSurvivalMultiplierAfter = 0;
+  int _highestMultiplier = 1;
+  int _largestClump = 0;
+  double _startedAt = 0;
+  double _destroyedAt = -1;  // game time of the ship's destruction; < 0 while it lives
   /// The ship's body whose tree changes are followed while enabled.
   platform::Ref<Sticky> _shipSticky;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestEngine.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
@@ -123,6 +126,37 @@ TEST(ScoreControllerTest, ShootingPointsAndTheEndOfTheShip) {
   EXPECT_EQ(summary["shipDestroyed"], true);
 }
 
+TEST(ScoreControllerTest, KeepsTheGamesRecordsForTheSummary) {
+  Fixture f;
+  f.RunUntil(4.0f);
+  ASSERT_EQ(ScoreController::Multiplier(), 3);
+  Sticky* tnt = Make("Bodies/TNT");
+  f.ship->HandleStickyCollision(*tnt, {});
+  ASSERT_EQ(ScoreController::Multiplier(), 1 + 11);
+  platform::Object::Destroy(tnt->GetObject());
+  f.RunUntil(4.5f);
+  ASSERT_EQ(f.ship->NumDescendents(), 0);
+  EXPECT_LT(ScoreController::Multiplier(), 12);
+  EXPECT_EQ(ScoreController::HighestMultiplier(), 12) << "the highest stays when the multiplier drops";
+  EXPECT_EQ(ScoreController::LargestClump(), 1);
+
+  f.RunUntil(6.0f);
+  const double diedAfter = Time::GameTimeDouble() - f.start;
+  f.ship->onDestroyed.Fire();
+  f.RunUntil(12.0f);
+  EXPECT_NEAR(ScoreController::TimeSurvived(), diedAfter, 1e-6) << "the clock stops with the ship";
+
+  auto summary = platform::RunReport::Build();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : summary.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"scene", "frames", "seconds", "score", "multiplier", "highScore",
+                                            "shipDestroyed", "timeSurvived", "largestClump", "highestMultiplier",
+                                            "objects"}));
+  EXPECT_NEAR(summary["timeSurvived"].get<double>(), diedAfter, 1e-3);
+  EXPECT_EQ(summary["largestClump"], 1);
+  EXPECT_EQ(summary["highestMultiplier"], 12);
+}
+
 TEST(ScoreControllerTest, NoScoreFieldsWithoutAScoreKeeper) {
   TestEngine t({.content = "gameplay"});
   auto summary = platform::RunReport::Build();
@@ -130,4 +164,7 @@ TEST(ScoreControllerTest, NoScoreFieldsWithoutAScoreKeeper) {
   EXPECT_EQ(ScoreController::Score(), 0);
   ScoreController::AddPointsForShootingSomething(true);
   EXPECT_EQ(ScoreController::Multiplier(), 1);
+  EXPECT_EQ(ScoreController::HighestMultiplier(), 1);
+  EXPECT_EQ(ScoreController::LargestClump(), 0);
+  EXPECT_EQ(ScoreController::TimeSurvived(), 0);
 }
