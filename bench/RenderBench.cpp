@@ -1,23 +1,145 @@
-// Cost of a rendered frame in the headless software renderer at 1280x720:
-// collecting, sorting and painting shapes (mixed circles, outlined concave
-// polygons and boxes) and a few text labels through a camera.
+// Cost of rendered frames in the headless software renderer at 1280x720.
+//
+// BM_SoftwareLateGameFrame paints the draw list of a late-game frame (the
+// Gameplay scene with a 300-body clump around the ship and loose trash,
+// turrets and TNT across the view, about 1,200 objects): the picture alone,
+// reporting p50/p99/max per frame besides the mean.
+// BM_LateGameRenderStep is the whole render step of that frame: collecting
+// what every drawable draws, sorting it and painting it.
+// BM_RenderFrame runs whole engine frames of synthetic shapes (mixed circles,
+// outlined concave polygons and boxes) and a few text labels.
 
 #include <benchmark/benchmark.h>
 
 #include "BenchEngine.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/backends/software/SoftwareBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Template.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderFacility.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextRenderer.h"
 
 namespace {
 
 using namespace platform;
+
+// The Gameplay scene in play with a late-game crowd built from the real
+// templates: no physics step runs after they are placed, so the frame stays
+// exactly as built.
+struct LateGameFrame {
+  bench_support::BenchEngine bench;
+  RenderFacility* render = nullptr;
+
+  LateGameFrame() {
+    Engine& engine = bench.engine;
+    SceneManager::LoadScene("Gameplay");
+    engine.RunFrames(150);  // past the fade-in
+    render = engine.GetFacility<RenderFacility>();
+    Camera* cam = Camera::Main();
+    Vec2 centre = cam ? cam->GetObject()->Position().XY() : Vec2{};
+
+    static constexpr std::array CLUMP = {"Content/TrashSmall1",  "Content/TrashSmall2",  "Content/TrashSmall3",
+                                         "Content/TrashMedium1", "Content/TrashMedium2", "Content/TrashMedium3",
+                                         "Content/ScoreTrash1",  "Content/ScoreTrash2",  "Content/ScoreTrash3",
+                                         "Content/TrashLarge1"};
+    static constexpr std::array LOOSE = {"Content/TrashLarge2", "Content/TrashLarge3", "Content/TrashDeath1",
+                                         "Content/TrashDeath2", "Content/TrashDeath3", "Content/Turret",
+                                         "Content/TNT",         "Content/TrashMedium1", "Content/TrashSmall2"};
+    // The clump: 300 bodies on a sunflower spiral around the view's centre.
+    for (int i = 0; i < 300; ++i) {
+      float r = 0.22f * std::sqrt(static_cast<float>(i) + 1);
+      float a = static_cast<float>(i) * 2.39996f;
+      Place(CLUMP[static_cast<size_t>(i) % CLUMP.size()], centre + Vec2{std::cos(a), std::sin(a)} * r,
+            static_cast<float>(i * 37 % 360));
+    }
+    // Loose objects across the whole view and just beyond it.
+    for (int i = 0; i < 48; ++i) {
+      float x = static_cast<float>(i % 12) * 2.1f - 12.5f, y = static_cast<float>(i / 12) * 2.0f - 4.2f;
+      Place(LOOSE[static_cast<size_t>(i) % LOOSE.size()], centre + Vec2{x, y}, static_cast<float>(i * 53 % 360));
+    }
+    render->Render();
+  }
+
+  static void Place(const char* path, Vec2 at, float angle) {
+    auto tmpl = Resources::Require<Template>(path);
+    Object::Instantiate(*tmpl, Vec3{at.x, at.y, 0}, Quat::Euler(0, 0, angle));
+  }
+
+  static RenderView View() {
+    RenderView view;
+    if (Camera* cam = Camera::Main()) {
+      view.hasCamera = true;
+      view.position = cam->GetObject()->Position().XY();
+      view.angle = cam->GetObject()->ZAngle();
+      view.unitsPerPixel = cam->UnitsPerPixel();
+      view.background = cam->backgroundColor;
+    }
+    return view;
+  }
+};
+
+// Per-iteration times in microseconds, reported as p50/p99/max counters.
+class FrameTimes {
+ public:
+  FrameTimes() { _times.reserve(1 << 16); }
+  template <class F>
+  void Time(F&& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    auto t1 = std::chrono::steady_clock::now();
+    if (_times.size() < _times.capacity()) _times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  void Report(benchmark::State& state) {
+    if (_times.empty()) return;
+    std::sort(_times.begin(), _times.end());
+    auto at = [&](double q) { return _times[std::min(_times.size() - 1, static_cast<size_t>(q * static_cast<double>(_times.size())))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = _times.back();
+  }
+
+ private:
+  std::vector<double> _times;
+};
+
+void BM_SoftwareLateGameFrame(benchmark::State& state) {
+  LateGameFrame frame;
+  const DrawList& list = frame.render->LastList();
+  const RenderView view = LateGameFrame::View();
+  SoftwareBackend backend;
+  const std::string noShot;
+  // ZARNOCK_BENCH_PICTURE=file.png writes the picture being measured.
+  const char* picture = std::getenv("ZARNOCK_BENCH_PICTURE");
+  backend.Present(list, view, picture ? picture : "");
+  FrameTimes times;
+  for (auto _ : state) times.Time([&] { backend.Present(list, view, noShot); });
+  times.Report(state);
+  state.counters["objects"] = static_cast<double>(frame.bench.engine.ObjectCount());
+  state.counters["commands"] = static_cast<double>(list.Commands().size());
+}
+BENCHMARK(BM_SoftwareLateGameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LateGameRenderStep(benchmark::State& state) {
+  LateGameFrame frame;
+  FrameTimes times;
+  for (auto _ : state) times.Time([&] { frame.render->Render(); });
+  times.Report(state);
+}
+BENCHMARK(BM_LateGameRenderStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RenderFrame(benchmark::State& state) {
   bench_support::BenchEngine bench;
