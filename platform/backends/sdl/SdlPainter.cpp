@@ -120,7 +120,24 @@ void SdlPainter::ComputeOffsets() {
   }
 }
 
+// Drops points that repeat their predecessor (the last one also against
+// the first). Where the arcs of a fully rounded rectangle meet they share a
+// point: a repeated point makes a zero-length edge whose fringe turns the
+// wrong way and a zero-area triangle along a fan diagonal, both of which
+// show as a bright seam through translucent shapes.
+void SdlPainter::DropRepeatedPoints() {
+  constexpr float EPS2 = 1e-6f;  // squared pixels
+  size_t out = 0;
+  for (size_t i = 0; i < _scratch.size(); ++i) {
+    if (out > 0 && (_scratch[i] - _scratch[out - 1]).SqrLength() <= EPS2) continue;
+    _scratch[out++] = _scratch[i];
+  }
+  while (out > 1 && (_scratch[out - 1] - _scratch[0]).SqrLength() <= EPS2) --out;
+  _scratch.resize(out);
+}
+
 void SdlPainter::FillPath(SDL_Color c) {
+  DropRepeatedPoints();
   const size_t n = _scratch.size();
   if (n < 3) return;
   float area = Triangulator::SignedArea(_scratch);
@@ -142,6 +159,7 @@ void SdlPainter::FillPath(SDL_Color c) {
 }
 
 void SdlPainter::StrokePath(SDL_Color c, float halfWidth, bool closed) {
+  if (closed) DropRepeatedPoints();
   const size_t n = _scratch.size();
   if (n < 2) return;
   ComputeOffsets();

@@ -39,6 +39,7 @@ class SdlPainter {
   float ToPixelLength(float length, DrawSpace space) const;
   static int CurveSegments(float radiusPixels, float arcFraction);
   uint32_t Vertex(Vec2 p, SDL_Color c);
+  void DropRepeatedPoints();
   void ComputeOffsets();
   /// Fills the closed path in _scratch (pixels) with anti-aliased edges.
   void FillPath(SDL_Color c);

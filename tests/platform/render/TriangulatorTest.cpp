@@ -54,6 +54,26 @@ TEST(Triangulator, OffsetsIndicesAndIgnoresDegenerateOutlines) {
   EXPECT_EQ(idx, (std::vector<int>{10, 11, 12}));
 }
 
+TEST(Triangulator, CollinearPointsGiveNoZeroAreaTriangles) {
+  // A box with extra points on its edges, and a circle-like outline whose
+  // arcs meet in repeated points: fan triangles along an edge cover nothing
+  // and would only draw their line.
+  std::vector<std::vector<Vec2>> shapes = {
+      {{0, 0}, {2, 0}, {4, 0}, {4, 2}, {4, 4}, {2, 4}, {0, 4}, {0, 2}},
+      {{0, -1}, {0.7f, -0.7f}, {1, 0}, {1, 0}, {0.7f, 0.7f}, {0, 1}, {0, 1}, {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}},
+  };
+  Triangulator tri;
+  for (const auto& shape : shapes) {
+    std::vector<int> idx;
+    tri.Triangulate(shape, 0, idx);
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      Vec2 a = shape[idx[i]], b = shape[idx[i + 1]], c = shape[idx[i + 2]];
+      EXPECT_GT(std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)), 1e-6f) << "triangle " << i / 3;
+    }
+    EXPECT_NEAR(CoveredArea(shape, idx), std::fabs(Triangulator::SignedArea(shape)), 1e-3f);
+  }
+}
+
 TEST(Triangulator, SelfIntersectingOutlineStillEnds) {
   Triangulator tri;
   std::vector<int> idx;
