@@ -10,6 +10,7 @@ const char* Usage() {
   return "usage: zarnock [options]\n"
          "  (none)               play in a window, starting at the first scene\n"
          "  --headless           no window and no audio device; simulated time\n"
+         "  --touch              run as a phone: on-screen touch buttons, touch hints\n"
          "  --seconds S          headless: stop after S simulated seconds (default 10)\n"
          "  --fps F              headless: simulated frames per second (default 60)\n"
          "  --seed N             seed of the shared random generator (headless default 1)\n"
@@ -66,6 +67,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     };
     std::string v;
     if (a == "--headless") out.headless = true;
+    else if (a == "--touch") out.touch = true;
     else if (a == "--help" || a == "-h") out.help = true;
     else if (a == "--version") out.version = true;
     else if (a == "--seconds") {

@@ -9,6 +9,7 @@ namespace zarnock {
 
 struct CommandLine {
   bool headless = false;
+  bool touch = false;
   double seconds = 10;
   double fps = 60;
   uint64_t seed = 1;

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   opts.contentDir = cl.contentDir.empty() ? ZARNOCK_DEFAULT_CONTENT : cl.contentDir;
   opts.dataDir = cl.dataDir;
   opts.headless = cl.headless;
+  opts.touch = cl.touch;
   opts.frameDt = 1.0 / cl.fps;
   opts.seed = cl.seedGiven || cl.headless ? cl.seed
                                           : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -101,9 +101,12 @@ platform::RuntimePlatform FlagController::FlaggedPlatform() {
 void FlagController::PreparePlatformFlags() {
   using platform::RuntimePlatform;
   const bool editor = platform::PlatformInfo::IsEditor();
+  // A desktop or browser running in the touch form (--touch, a phone's
+  // browser) is flagged as a phone, so the interface shows its phone parts.
+  const bool touch = platform::PlatformInfo::TouchScreen();
   auto pc = [&](const char* os) {
     Add_(os);
-    Add_("platform_pc");
+    Add_(touch ? "platform_phone" : "platform_pc");
     if (editor) Add_("platform_editor");
   };
   switch (FlaggedPlatform()) {
@@ -118,7 +121,10 @@ void FlagController::PreparePlatformFlags() {
       Add_("platform_android");
       Add_("platform_phone");
       break;
-    case RuntimePlatform::WebGLPlayer: Add_("platform_web"); break;
+    case RuntimePlatform::WebGLPlayer:
+      Add_("platform_web");
+      if (touch) Add_("platform_phone");
+      break;
     default: platform::Log::Warning("Unsupported platform"); break;
   }
 }

@@ -53,6 +53,7 @@ struct EngineOptions {
   bool loadFirstScene = true;    // false: start with an empty world (tests)
   int width = 1280, height = 720;  // window or picture size in pixels
   bool quietAudio = false;       // window mode: never open an audio device
+  bool touch = false;            // run in the touch form (PlatformInfo::TouchScreen)
 };
 
 class Engine {

@@ -1,5 +1,7 @@
 #include "platform/core/PlatformInfo.h"
 
+#include "platform/core/Engine.h"
+
 namespace platform {
 
 namespace {
@@ -25,6 +27,13 @@ RuntimePlatform PlatformInfo::Current() {
 }
 
 bool PlatformInfo::IsEditor() { return false; }
+
+bool PlatformInfo::TouchScreen() {
+  const RuntimePlatform p = Current();
+  if (p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer) return true;
+  const Engine* engine = Engine::Current();
+  return engine && engine->Options().touch;
+}
 void PlatformInfo::Override(RuntimePlatform p) { g_overridden = true; g_override = p; }
 void PlatformInfo::ClearOverride() { g_overridden = false; }
 

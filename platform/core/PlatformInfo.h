@@ -11,6 +11,11 @@ class PlatformInfo {
  public:
   static RuntimePlatform Current();
   static bool IsEditor();
+  /// Whether the game runs in its touch form: on a phone, or on any machine
+  /// whose engine was started with the touch option (`--touch`, a phone's
+  /// browser). Touch form means on-screen buttons and touch wording; the
+  /// keyboard still works where there is one.
+  static bool TouchScreen();
   /// Tests may pretend to be another platform.
   static void Override(RuntimePlatform p);
   static void ClearOverride();

@@ -44,6 +44,7 @@ TestEngine::TestEngine(TestEngineOptions o) {
   eo.firstScene = o.firstScene;
   eo.loadFirstScene = !o.firstScene.empty();
   eo.width = o.width;
+  eo.touch = o.touch;
   eo.height = o.height;
   _engine = std::make_unique<platform::Engine>(eo);
   _engine->Start();

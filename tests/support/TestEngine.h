@@ -32,6 +32,7 @@ struct TestEngineOptions {
   uint64_t seed = 1;
   std::string dataDir;      // "" = a fresh temporary folder
   int width = 1280, height = 720;
+  bool touch = false;       // the touch form (--touch)
 };
 
 class TestEngine {
