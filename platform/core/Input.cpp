@@ -13,16 +13,8 @@ namespace {
 constexpr int MAX_BUTTONS = 8;
 constexpr size_t KEY_COUNT = static_cast<size_t>(Key::Count);
 
-enum class EvType : uint8_t { Key, Button, Move, Wheel, Touch, ReleaseAll };
-struct Ev {
-  EvType type;
-  Key key = Key::None;
-  int index = 0;
-  bool down = false;
-  PointerPhase phase = PointerPhase::Move;
-  Vec2 pos;
-  float wheel = 0;
-};
+using EvType = InputEvent::Type;
+using Ev = InputEvent;
 
 struct State {
   std::array<bool, KEY_COUNT> keys{}, keysDown{}, keysUp{};
@@ -35,6 +27,12 @@ struct State {
   std::vector<Ev> queue;
 };
 State g;
+InputStepHook* g_hook = nullptr;
+
+// Names in Key order, as KeyName gives them.
+constexpr const char* KEY_NAMES[] = {"",  "Up",    "Down", "Left", "Right", "W", "A", "S", "D", "Escape", "Enter",
+                                     "Space", "F11", "Q", "E", "R", "P", "M", "Tab", "Backspace"};
+static_assert(std::size(KEY_NAMES) == KEY_COUNT);
 
 Pointer* Find(int id) {
   for (auto& p : g.pointers) if (p.id == id) return &p;
@@ -81,6 +79,7 @@ void InputState::ApplyQueued() {
   }
   std::vector<Ev> queue;
   queue.swap(g.queue);
+  if (g_hook) g_hook->OnInputStep(queue);
   for (const Ev& e : queue) {
     switch (e.type) {
       case EvType::Key: {
@@ -170,6 +169,13 @@ Key Input::KeyFromName(std::string_view name) {
   for (const auto& [n, k] : NAMES) if (lower == n) return k;
   return Key::None;
 }
+
+const char* Input::KeyName(Key key) {
+  auto i = static_cast<size_t>(key);
+  return i < KEY_COUNT ? KEY_NAMES[i] : "";
+}
+
+void Input::SetStepHook(InputStepHook* hook) { g_hook = hook; }
 
 void Input::InjectKey(Key key, bool down) { g.queue.push_back({EvType::Key, key, 0, down}); }
 void Input::InjectMouseButton(int button, bool down) { g.queue.push_back({EvType::Button, Key::None, button, down}); }

@@ -19,6 +19,27 @@ enum class Key : uint16_t {
 
 enum class PointerPhase : uint8_t { Down, Move, Up };
 
+/// One injected input event, as the frame loop's input step applies it.
+struct InputEvent {
+  enum class Type : uint8_t { Key, Button, Move, Wheel, Touch, ReleaseAll };
+  Type type = Type::Key;
+  Key key = Key::None;  // Key
+  int index = 0;        // Button: mouse button; Touch: touch id
+  bool down = false;    // Key, Button
+  PointerPhase phase = PointerPhase::Move;  // Touch
+  Vec2 pos;             // Move, Touch: screen pixels, origin bottom-left
+  float wheel = 0;      // Wheel
+};
+
+/// Sees the events of every input step (frame loop step 4, also when there
+/// are none) just before they are applied, and may change them: a recorder
+/// copies them, a replay puts its own in their place.
+class InputStepHook {
+ public:
+  virtual ~InputStepHook() = default;
+  virtual void OnInputStep(std::vector<InputEvent>& events) = 0;
+};
+
 struct Pointer {
   int id = -1;          // touches 0, 1, ...; the mouse -1
   Vec2 position;        // screen pixels, origin bottom-left
@@ -43,6 +64,12 @@ class Input {
 
   /// Parses "Up", "Enter", "W", ... (case-insensitive); Key::None if unknown.
   static Key KeyFromName(std::string_view name);
+  /// The name KeyFromName reads back ("Up", "Enter", ...); "" for Key::None.
+  static const char* KeyName(Key key);
+
+  /// Installs the input step hook (one at a time; nullptr removes it). Not
+  /// owned; it stays installed across engine starts until removed.
+  static void SetStepHook(InputStepHook* hook);
 
   // ---- Feeding (backends and tests) ----------------------------------------
   static void InjectKey(Key key, bool down);

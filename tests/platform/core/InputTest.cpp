@@ -94,3 +94,41 @@ TEST(Input, ReleasedTouchesLastOneFrameAndTheMouseHoversAgainAfterARelease) {
   EXPECT_FALSE(Input::FindPointer(-1)->releasedThisFrame);
   EXPECT_EQ(Input::Pointers().size(), 1u);
 }
+
+TEST(Input, KeyNamesReadBackAsTheirKeys) {
+  for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
+    Key key = static_cast<Key>(k);
+    EXPECT_EQ(Input::KeyFromName(Input::KeyName(key)), key) << k;
+  }
+  EXPECT_STREQ(Input::KeyName(Key::None), "");
+}
+
+TEST(Input, TheStepHookSeesEveryInputStepAndCanReplaceItsEvents) {
+  struct Swap : InputStepHook {
+    int steps = 0;
+    std::vector<InputEvent> seen;
+    void OnInputStep(std::vector<InputEvent>& events) override {
+      ++steps;
+      seen.insert(seen.end(), events.begin(), events.end());
+      events.clear();
+      if (steps == 2) events.push_back({.type = InputEvent::Type::Key, .key = Key::Up, .down = true});
+    }
+  } hook;
+  struct Unhook {
+    ~Unhook() { Input::SetStepHook(nullptr); }
+  } unhook;
+  TestEngine t({.content = "core"});
+  Input::SetStepHook(&hook);
+  Input::InjectKey(Key::Space, true);
+  t.Frame();
+  EXPECT_FALSE(Input::GetKey(Key::Space)) << "the hook dropped it";
+  ASSERT_EQ(hook.seen.size(), 1u);
+  EXPECT_EQ(hook.seen[0].key, Key::Space);
+  t.Frame();
+  EXPECT_TRUE(Input::GetKeyDown(Key::Up)) << "the hook's own event applies";
+  EXPECT_EQ(hook.steps, 2) << "called in a step without events too";
+  Input::SetStepHook(nullptr);
+  Input::InjectKey(Key::Space, true);
+  t.Frame();
+  EXPECT_TRUE(Input::GetKey(Key::Space));
+}
