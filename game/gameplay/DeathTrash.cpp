@@ -17,13 +17,13 @@ void DeathTrash::OnTriggerBegin(const platform::TriggerContact& contact) {
     // Of two that meet, only the older one acts, and only once per victim.
     if (trash == this || _id > trash->_id || trash->GetObject()->DestroyRequested()) return;
     Object::Destroy(trash->GetObject());
-    onSpawnFailed.Fire();
+    if (GameSession* session = GameSession::Of(*this)) session->onDeathTrashSpawnFailed.Fire();
     return;
   }
   Turret* turret = other->GetComponentInParent<Turret>();
   if (!turret || turret->Stable() || turret->GetObject()->DestroyRequested()) return;
   Object::Destroy(turret->GetObject());
-  onTurretSpawnPrevented.Fire();
+  if (GameSession* session = GameSession::Of(*this)) session->onTurretSpawnPrevented.Fire();
 }
 
 ZK_COMPONENT(DeathTrash, "DeathTrash");

@@ -5,9 +5,9 @@
 // first frame, whose spawn-check collider (layer "DeathTrashSpawnCheck")
 // lands inside it, and tells the spawner to try that kind again.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Contact.h"
-#include "platform/core/Event.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace zarnock {
@@ -16,10 +16,12 @@ class DeathTrash : public platform::Component {
  public:
   static void Describe(platform::TypeBuilder<DeathTrash>&) {}
 
-  /// Fired when the spawn check removed a newer lethal trash.
-  static inline platform::Event onSpawnFailed;
-  /// Fired when the spawn check removed a turret in its first frame.
-  static inline platform::Event onTurretSpawnPrevented;
+  /// Fired when the spawn check removed a newer lethal trash (the current
+  /// session's onDeathTrashSpawnFailed).
+  static inline const SessionEvent<&GameSession::onDeathTrashSpawnFailed> onSpawnFailed{};
+  /// Fired when the spawn check removed a turret in its first frame (the
+  /// current session's onTurretSpawnPrevented).
+  static inline const SessionEvent<&GameSession::onTurretSpawnPrevented> onTurretSpawnPrevented{};
 
   /// A new one each time the component is enabled: higher means later.
   int Id() const { return _id; }

@@ -10,7 +10,8 @@ namespace zarnock {
 using platform::Object;
 
 void DestroyWhenOffscreen::CheckForDestruction() {
-  const Player* ship = Player::I();
+  const GameSession* session = _session.Get();
+  const Player* ship = session ? session->Ship() : nullptr;
   Object* o = GetObject();
   if (!ship || o->DestroyRequested()) return;
   platform::Vec3 p = o->Position();

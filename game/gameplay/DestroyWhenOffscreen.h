@@ -2,7 +2,9 @@
 // Removes its object once it has fallen far behind the ship, run far ahead
 // of it, or drifted far above or below the play area. All bounds are strict.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace zarnock {
@@ -22,7 +24,12 @@ class DestroyWhenOffscreen : public platform::Component {
   void CheckForDestruction();
 
  protected:
+  void OnEnabled() override { _session = GameSession::Of(*this); }
   void OnPhysicsStep() override { CheckForDestruction(); }
+
+ private:
+  /// The session whose ship sets the bounds.
+  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

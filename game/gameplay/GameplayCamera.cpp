@@ -16,13 +16,15 @@ void GameplayCamera::OnCreated() {
 }
 
 void GameplayCamera::OnFrameUpdate() {
-  if (!Player::I()) return;
+  if (!_session) _session = GameSession::Of(*this);
+  const GameSession* session = _session.Get();
+  if (!session || !session->Ship()) return;
   MoveToPlayer();
   UpdateCameraPositionerWorldRect();
 }
 
 void GameplayCamera::MoveToPlayer() {
-  float x = Player::I()->GetObject()->Position().x;
+  float x = _session->Ship()->GetObject()->Position().x;
   GetObject()->SetPosition(Vec3{x + _playerOffset.x, 0, 0});
 }
 

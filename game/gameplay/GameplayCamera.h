@@ -5,8 +5,10 @@
 // before the framing component, so each frame is framed on the rectangle
 // set in that same frame.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace vantrel {
@@ -37,6 +39,8 @@ class GameplayCamera : public platform::Component {
   static constexpr platform::Vec2 _coreDisplaySize{16, 9};
 
   vantrel::CameraRectPositioner2D* _cameraPositioner = nullptr;
+  /// The session whose ship the camera follows (found on first use).
+  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

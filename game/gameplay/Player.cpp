@@ -4,7 +4,6 @@
 
 #include "game/gameplay/GameplayInput.h"
 #include "game/gameplay/Sticky.h"
-#include "platform/core/LoadHooks.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -18,6 +17,11 @@ using platform::Vec3;
 
 void Player::Describe(platform::TypeBuilder<Player>&) {}
 
+Player* Player::I() {
+  const GameSession* session = GameSession::Current();
+  return session ? session->Ship() : nullptr;
+}
+
 bool Player::Destroyed() {
   const Player* p = I();
   return p && p->_destroyed;
@@ -25,12 +29,7 @@ bool Player::Destroyed() {
 
 bool Player::JustReceivedInput() {
   const Player* p = I();
-  return p && (p->_prevVertInput != 0 || p->_prevRotInput != 0);
-}
-
-void Player::ResetClassState() {
-  _i = nullptr;
-  onDestroyed.Clear();
+  return p && p->ReceivedInput();
 }
 
 Vec2 Player::Velocity() const { return _rb ? _rb->Velocity() : Vec2{}; }
@@ -44,7 +43,8 @@ void Player::OnCreated() {
 }
 
 void Player::OnEnabled() {
-  _i = this;
+  _session = GameSession::Of(*this);
+  if (GameSession* session = _session.Get()) session->RegisterShip(*this);
   if (_sticky) _sticky->torque = START_TORQUE;
   _prevVertInput = 0;
   _prevRotInput = 0;
@@ -53,7 +53,8 @@ void Player::OnEnabled() {
 }
 
 void Player::OnDisabled() {
-  if (_i.Get() == this) _i = nullptr;
+  if (GameSession* session = _session.Get()) session->UnregisterShip(*this);
+  _session = nullptr;
   if (_sticky) _sticky->onDestroyed.Unsubscribe(platform::Callback::Of<&Player::HandleStickyDestroyed>(this));
 }
 
@@ -104,10 +105,9 @@ void Player::HandleStickyDestroyed() {
   vantrel::Async::Create(this)->Lerp(
       1, 0, SLOW_MOTION_SECONDS, [](float scale) { platform::Time::SetTimeScale(scale); }, vantrel::TimeMode::Unscaled);
   _destroyed = true;
-  onDestroyed.Fire();
+  if (GameSession* session = _session.Get()) session->onShipDestroyed.Fire();
 }
 
 ZK_COMPONENT(Player, "Player");
-ZK_LOAD_HOOK(-20000, &Player::ResetClassState);
 
 }  // namespace zarnock

@@ -4,6 +4,7 @@
 // which turns the whole clump). It is the root of the ship's tree. When its
 // body explodes, time slows to a stop within one real second.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
@@ -33,17 +34,22 @@ class Player : public platform::Component {
 
   static void Describe(platform::TypeBuilder<Player>& t);
 
-  /// Fired once when the ship is destroyed.
-  static inline platform::Event onDestroyed;
+  /// Fired once when the ship is destroyed: the current session's
+  /// onShipDestroyed under its class-wide name.
+  static inline const SessionEvent<&GameSession::onShipDestroyed> onDestroyed{};
 
-  /// The enabled ship, or nullptr.
-  static Player* I() { return _i.Get(); }
-  /// The ship has been destroyed. Read only while a ship exists.
+  /// The current session's ship, or nullptr. Components that know their
+  /// session ask it instead.
+  static Player* I();
+  /// The current ship has been destroyed (false without a ship).
   static bool Destroyed();
-  /// The last physics step saw input on either axis.
+  /// The last physics step of the current ship saw input on either axis.
   static bool JustReceivedInput();
-  /// Forgets the class-wide state of a previous run (engine start).
-  static void ResetClassState();
+
+  /// This ship has been destroyed.
+  bool IsDestroyed() const { return _destroyed; }
+  /// The last physics step saw input on either axis.
+  bool ReceivedInput() const { return _prevVertInput != 0 || _prevRotInput != 0; }
 
   zarnock::Sticky* Sticky() const { return _sticky; }
   /// World units per second.
@@ -67,10 +73,9 @@ class Player : public platform::Component {
   /// +1 for values >= 0, else -1.
   static int Sign(float v) { return v >= 0 ? 1 : -1; }
 
-  static inline platform::Ref<Player> _i;
-
   platform::Rigidbody2D* _rb = nullptr;
   zarnock::Sticky* _sticky = nullptr;
+  platform::Ref<GameSession> _session;
   bool _destroyed = false;
   int _prevVertInput = 0;
   int _prevRotInput = 0;

@@ -7,9 +7,12 @@
 // Deadlines are absolute game times; a late frame pays every whole period.
 // It also keeps the game's records for the summary and the scores board:
 // the highest multiplier, the largest clump and the time survived.
+//
+// The score state belongs to the game session; this component advances it
+// each frame and follows the ship's tree through the session. The class-wide
+// operations and events are the current session's under their usual names.
 
-#include <algorithm>
-
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -27,35 +30,31 @@ class ScoreController : public platform::Component {
   static constexpr float SURVIVAL_MULTIPLIER_PERIOD = 5.0f;
   static constexpr int MULT_PER_DESCENDANT = 1;
   static constexpr int MULT_PER_TNT = 10;
-  static constexpr int SHOOT_TNT_POINTS = 3;
-  static constexpr int SHOOT_STICKY_POINTS = 1;
+  static constexpr int SHOOT_TNT_POINTS = GameSession::SHOOT_TNT_POINTS;
+  static constexpr int SHOOT_STICKY_POINTS = GameSession::SHOOT_STICKY_POINTS;
 
   static void Describe(platform::TypeBuilder<ScoreController>& t);
 
   /// Fired when a part of the multiplier may have changed.
-  static inline platform::Event onMultiplierChanged;
+  static inline const SessionEvent<&GameSession::onMultiplierChanged> onMultiplierChanged{};
   /// Fired after the score changed.
-  static inline platform::Event onScoreChanged;
+  static inline const SessionEvent<&GameSession::onScoreChanged> onScoreChanged{};
 
-  /// The enabled score keeper, or nullptr.
-  static ScoreController* I() { return _i.Get(); }
-  /// The score; 0 without an enabled score keeper.
+  /// The current session's score; 0 without a session.
   static int Score();
-  /// The current multiplier; 1 without an enabled score keeper.
+  /// The current session's multiplier; 1 without a session.
   static int Multiplier();
-  /// The highest multiplier of this game so far; 1 without a score keeper.
+  /// The highest multiplier of this game so far; 1 without a session.
   static int HighestMultiplier();
   /// The most bodies attached to the ship at once this game (the ship not
-  /// counted); 0 without a score keeper.
+  /// counted); 0 without a session.
   static int LargestClump();
   /// Game seconds from the start of scoring to the ship's destruction (or to
-  /// now while it lives); 0 without a score keeper.
+  /// now while it lives); 0 without a session.
   static double TimeSurvived();
-  /// Adds the points for a body shot by the clump's own turret. Does nothing
-  /// without an enabled score keeper.
+  /// Adds the points for a body shot by the clump's own turret to the current
+  /// session. Does nothing without a session.
   static void AddPointsForShootingSomething(bool isTNT);
-  /// Forgets the class-wide state of a previous run (engine start).
-  static void ResetClassState();
 
   int ExecutionOrder() const override { return EXEC_ORDER; }
 
@@ -70,23 +69,11 @@ class ScoreController : public platform::Component {
   bool CheckSurvivalMultiplier();
   bool CheckScorePeriod();
   void HandlePlayerDestroyed();
-  void NoteMultiplier() { _highestMultiplier = std::max(_highestMultiplier, InstanceMultiplier()); }
-  int InstanceMultiplier() const { return _avoidanceMultiplier + _survivalMultiplier + _stickyMultiplier + 1; }
+  void NoteMultiplier();
 
-  static inline platform::Ref<ScoreController> _i;
-
-  int _score = 0;
-  int _avoidanceMultiplier = 0;
-  int _survivalMultiplier = 0;
-  int _stickyMultiplier = 0;
-  float _nextScorePeriodAfter = 0;
-  float _nextAvoidanceMultiplierAfter = 0;
-  float _nextSurvivalMultiplierAfter = 0;
-  int _highestMultiplier = 1;
-  int _largestClump = 0;
-  double _startedAt = 0;
-  double _destroyedAt = -1;  // game time of the ship's destruction; < 0 while it lives
-  /// The ship's body whose tree changes are followed while enabled.
+  /// The session whose score this keeper advances, while enabled.
+  platform::Ref<GameSession> _session;
+  /// The ship's body, whose counts make the sticky part.
   platform::Ref<Sticky> _shipSticky;
 };
 

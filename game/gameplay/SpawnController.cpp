@@ -46,13 +46,19 @@ void SpawnController::OnEnabled() {
   _startTime = now;
   _nextSpawnAt.fill(0);
   _nextSpawnAt[static_cast<int>(SpawnType::TNT)] = now + TNTSpawnDelay(0);
-  DeathTrash::onSpawnFailed.Subscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
-  DeathTrash::onTurretSpawnPrevented.Subscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
+  _session = GameSession::Of(*this);
+  if (GameSession* session = _session.Get()) {
+    session->onDeathTrashSpawnFailed.Subscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
+    session->onTurretSpawnPrevented.Subscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
+  }
 }
 
 void SpawnController::OnDisabled() {
-  DeathTrash::onSpawnFailed.Unsubscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
-  DeathTrash::onTurretSpawnPrevented.Unsubscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
+  if (GameSession* session = _session.Get()) {
+    session->onDeathTrashSpawnFailed.Unsubscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
+    session->onTurretSpawnPrevented.Unsubscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
+  }
+  _session = nullptr;
 }
 
 void SpawnController::OnPhysicsStep() {
@@ -147,7 +153,8 @@ void SpawnController::HandleTurretSpawnFailed() {
 }
 
 float SpawnController::ShipX() const {
-  const Player* ship = Player::I();
+  const GameSession* session = _session.Get();
+  const Player* ship = session ? session->Ship() : nullptr;
   return ship ? ship->GetObject()->Position().x : 0.0f;
 }
 

@@ -8,7 +8,9 @@
 
 #include <array>
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -85,6 +87,8 @@ class SpawnController : public platform::Component {
 
   float _startTime = 0;
   std::array<float, SPAWN_TYPE_COUNT> _nextSpawnAt{};
+  /// The session whose ship this spawner follows, while enabled.
+  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

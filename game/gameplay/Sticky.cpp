@@ -5,8 +5,8 @@
 
 #include "game/gameplay/DeathTrash.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/Player.h"
-#include "game/gameplay/ScoreController.h"
 #include "game/gameplay/TNT.h"
 #include "game/gameplay/TurretBullet.h"
 #include "game/gameplay/Visuals.h"
@@ -193,12 +193,7 @@ Sticky* Sticky::LiveParent() const {
   return parent && !parent->GetObject()->DestroyRequested() ? parent : nullptr;
 }
 
-bool Sticky::IsInShipTree() const {
-  const Player* ship = Player::I();
-  if (!ship) return false;
-  const Sticky* root = _root.Get();
-  return GetObject() == ship->GetObject() || (root && root->GetObject() == ship->GetObject());
-}
+bool Sticky::IsInShipTree() const { return _isPlayer || IsConnectedToPlayer(); }
 
 void Sticky::DestroyFromCollision(const platform::Contact& contact, TurretBullet* bullet) {
   assert(contact.pointCount > 0 && "a solid contact has a point");
@@ -212,7 +207,8 @@ void Sticky::DoTheBoom(Vec3 boomPoint, TurretBullet* bullet) {
   SpawnBoomFX(boomPoint, bullet);
   onDestroyed.Fire();
   if (_isPlayer) return;
-  if (bullet && bullet->WasShotFromPlayer()) ScoreController::AddPointsForShootingSomething(_isTNT);
+  if (bullet && bullet->WasShotFromPlayer())
+    if (GameSession* session = GameSession::Of(*this)) session->AddPointsForShootingSomething(_isTNT);
 
   Sticky* root = _root ? _root.Get() : this;
   float rootTorque = root->torque;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/Player.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -30,7 +31,9 @@ void Visuals::Spawn(Vec3 point, std::string_view bucketName, int numVisuals, boo
       paths.insert(paths.begin(), vantrel::Extensions::PickRandom(GameConfig::RequireBucket(SHOT_VISUALS_BUCKET)));
       ++numVisuals;
     }
-    Player* owner = Player::I();
+    // The chains belong to the ship, so they end with the game.
+    const GameSession* session = GameSession::Current();
+    Player* owner = session ? session->Ship() : nullptr;
     for (int i = 0; i < numVisuals; ++i) {
       const std::string& path = paths[static_cast<size_t>(i) % paths.size()];
       std::shared_ptr<platform::Template> visual = platform::Resources::Load<platform::Template>(path);

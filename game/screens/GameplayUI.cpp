@@ -3,10 +3,7 @@
 #include <string>
 
 #include "game/gameplay/GameConfig.h"
-#include "game/gameplay/Player.h"
-#include "game/gameplay/ScoreController.h"
 #include "platform/anim/Animator.h"
-#include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneManager.h"
@@ -29,28 +26,31 @@ void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
   t.Operation("FadeOutMusic", &GameplayUI::FadeOutMusic);
 }
 
-void GameplayUI::ResetClassState() { onHighscoreChanged.Clear(); }
-
 void GameplayUI::OnCreated() {
   _anim = GetObject()->GetComponent<platform::Animator>();
   if (!_anim) platform::Log::Error("GameplayUI on \"" + GetObject()->Name() + "\" has no Animator");
 }
 
 void GameplayUI::OnEnabled() {
-  Player::onDestroyed.Subscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
+  _session = GameSession::Of(*this);
+  if (GameSession* session = _session.Get())
+    session->onShipDestroyed.Subscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
 }
 
 void GameplayUI::OnDisabled() {
-  Player::onDestroyed.Unsubscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
+  if (GameSession* session = _session.Get())
+    session->onShipDestroyed.Unsubscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
+  _session = nullptr;
 }
 
 void GameplayUI::HandlePlayerDestroyed() {
   SetBool(PARAM_IS_END_GAME, true);
   const int previousBest = GameConfig::HighScore();
-  const int score = ScoreController::Score();
+  GameSession* session = _session.Get();
+  const int score = session ? session->Score() : 0;
   if (score > previousBest) {
     GameConfig::SetHighScore(score);
-    onHighscoreChanged.Fire();
+    if (session) session->onHighscoreChanged.Fire();
   }
   if (platform::Label* label = _scoreText.Get()) label->SetText(std::to_string(score));
   if (platform::Label* label = _highScoreText.Get()) label->SetText(std::to_string(previousBest));
@@ -87,6 +87,5 @@ void GameplayUI::SetTrigger(const char* name) {
 }
 
 ZK_COMPONENT(GameplayUI, "GameplayUI");
-ZK_LOAD_HOOK(-20000, &GameplayUI::ResetClassState);
 
 }  // namespace zarnock

@@ -6,6 +6,7 @@
 // parameters, and the animations call Again / ReturnToMenu once their
 // transition has played.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -29,12 +30,12 @@ class GameplayUI : public platform::Component {
 
   static void Describe(platform::TypeBuilder<GameplayUI>& t);
 
-  /// Fired when a game ends with a new best score (already stored).
-  static inline platform::Event onHighscoreChanged;
-  /// Forgets the class-wide state of a previous run (engine start).
-  static void ResetClassState();
+  /// Fired when a game ends with a new best score (already stored): the
+  /// current session's onHighscoreChanged.
+  static inline const SessionEvent<&GameSession::onHighscoreChanged> onHighscoreChanged{};
 
-  /// The game-over step; subscribed to Player::onDestroyed while enabled.
+  /// The game-over step; subscribed to the session's onShipDestroyed while
+  /// enabled.
   void HandlePlayerDestroyed();
   void HandleBackToMenuPressed();
   void HandleAgainButtonPressed();
@@ -59,6 +60,7 @@ class GameplayUI : public platform::Component {
   platform::Ref<platform::Label> _scoreText;
   platform::Ref<platform::Label> _highScoreText;
   platform::Ref<platform::Animator> _anim;
+  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

@@ -1,6 +1,5 @@
 #include "game/screens/HideWhenShipDestroyed.h"
 
-#include "game/gameplay/Player.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 
@@ -9,11 +8,15 @@ namespace zarnock {
 using platform::Callback;
 
 void HideWhenShipDestroyed::OnEnabled() {
-  Player::onDestroyed.Subscribe(Callback::Of<&HideWhenShipDestroyed::HandleShipDestroyed>(this));
+  _session = GameSession::Of(*this);
+  if (GameSession* session = _session.Get())
+    session->onShipDestroyed.Subscribe(Callback::Of<&HideWhenShipDestroyed::HandleShipDestroyed>(this));
 }
 
 void HideWhenShipDestroyed::OnDisabled() {
-  Player::onDestroyed.Unsubscribe(Callback::Of<&HideWhenShipDestroyed::HandleShipDestroyed>(this));
+  if (GameSession* session = _session.Get())
+    session->onShipDestroyed.Unsubscribe(Callback::Of<&HideWhenShipDestroyed::HandleShipDestroyed>(this));
+  _session = nullptr;
 }
 
 void HideWhenShipDestroyed::HandleShipDestroyed() { GetObject()->SetActive(false); }

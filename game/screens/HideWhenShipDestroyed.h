@@ -3,7 +3,9 @@
 // in the scene after its explosion (still the root of its clump), so its hull
 // drawings sit on a child carrying this component and vanish with the blast.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace zarnock {
@@ -18,6 +20,8 @@ class HideWhenShipDestroyed : public platform::Component {
 
  private:
   void HandleShipDestroyed();
+
+  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

@@ -1,7 +1,6 @@
 #include "game/screens/LeaderboardController.h"
 
 #include "game/gameplay/GameConfig.h"
-#include "game/screens/GameplayUI.h"
 #include "platform/core/Event.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Object.h"
@@ -21,12 +20,20 @@ void LeaderboardController::Init() {
 
 void LeaderboardController::OnEnabled() {
   _i = this;
-  GameplayUI::onHighscoreChanged.Subscribe(platform::Callback::Of<&LeaderboardController::MaybeUploadHighscore>(this));
+  Follow(GameSession::Current());
 }
 
 void LeaderboardController::OnDisabled() {
   if (_i.Get() == this) _i = nullptr;
-  GameplayUI::onHighscoreChanged.Unsubscribe(platform::Callback::Of<&LeaderboardController::MaybeUploadHighscore>(this));
+  Follow(nullptr);
+}
+
+void LeaderboardController::Follow(GameSession* session) {
+  if (_followed.Get() == session) return;
+  auto cb = platform::Callback::Of<&LeaderboardController::MaybeUploadHighscore>(this);
+  if (GameSession* old = _followed.Get()) old->onHighscoreChanged.Unsubscribe(cb);
+  _followed = session;
+  if (session) session->onHighscoreChanged.Subscribe(cb);
 }
 
 void LeaderboardController::MaybeUploadHighscore() {
@@ -41,7 +48,6 @@ void LeaderboardController::ShowLeaderboard() {}
 void LeaderboardController::MaybeAutoconnect() {}
 
 ZK_COMPONENT(LeaderboardController, "LeaderboardController");
-// After GameplayUI's reset (-20000), which clears the event this subscribes to.
 ZK_LOAD_HOOK(0, &LeaderboardController::Init);
 
 }  // namespace zarnock

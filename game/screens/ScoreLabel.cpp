@@ -12,14 +12,23 @@ void ScoreLabel::OnCreated() {
 }
 
 void ScoreLabel::OnEnabled() {
-  Changed().Subscribe(platform::Callback::Of<&ScoreLabel::Refresh>(this));
+  _session = GameSession::Of(*this);
+  GameSession* session = _session.Get();
+  if (!session) return;
+  Changed(*session).Subscribe(platform::Callback::Of<&ScoreLabel::Refresh>(this));
   Refresh();
 }
 
-void ScoreLabel::OnDisabled() { Changed().Unsubscribe(platform::Callback::Of<&ScoreLabel::Refresh>(this)); }
+void ScoreLabel::OnDisabled() {
+  if (GameSession* session = _session.Get())
+    Changed(*session).Unsubscribe(platform::Callback::Of<&ScoreLabel::Refresh>(this));
+  _session = nullptr;
+}
 
 void ScoreLabel::Refresh() {
-  std::string text = std::to_string(Value());
+  const GameSession* session = _session.Get();
+  if (!session) return;
+  std::string text = std::to_string(Value(*session));
   if (platform::TextRenderer* world = _worldText.Get()) world->text = text;
   if (platform::Label* ui = _uiText.Get()) ui->SetText(std::move(text));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Base of the HUD's number labels: shows a value of the score keeper in a
-// label on its own object (a world text, a UI label, or both), refreshed on
-// every change of that value while enabled and at once on enable.
+// Base of the HUD's number labels: shows a value of the game session's score
+// in a label on its own object (a world text, a UI label, or both), refreshed
+// on every change of that value while enabled and at once on enable. Without
+// a session the label keeps its text.
 
 #include <string>
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -25,8 +27,8 @@ class ScoreLabel : public platform::Component {
 
  protected:
   /// The event that announces a change of the value.
-  virtual platform::Event& Changed() const = 0;
-  virtual int Value() const = 0;
+  virtual platform::Event& Changed(GameSession& session) const = 0;
+  virtual int Value(const GameSession& session) const = 0;
 
   void OnCreated() override;
   void OnEnabled() override;
@@ -35,6 +37,7 @@ class ScoreLabel : public platform::Component {
  private:
   platform::Ref<platform::TextRenderer> _worldText;
   platform::Ref<platform::Label> _uiText;
+  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

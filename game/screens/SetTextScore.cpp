@@ -1,11 +1,10 @@
 #include "game/screens/SetTextScore.h"
 
-#include "game/gameplay/ScoreController.h"
 
 namespace zarnock {
 
-platform::Event& SetTextScore::Changed() const { return ScoreController::onScoreChanged; }
-int SetTextScore::Value() const { return ScoreController::Score(); }
+platform::Event& SetTextScore::Changed(GameSession& session) const { return session.onScoreChanged; }
+int SetTextScore::Value(const GameSession& session) const { return session.Score(); }
 
 ZK_COMPONENT(SetTextScore, "SetTextScore");
 

@@ -1,11 +1,10 @@
 #include "game/screens/SetTextScoreMultiplier.h"
 
-#include "game/gameplay/ScoreController.h"
 
 namespace zarnock {
 
-platform::Event& SetTextScoreMultiplier::Changed() const { return ScoreController::onMultiplierChanged; }
-int SetTextScoreMultiplier::Value() const { return ScoreController::Multiplier(); }
+platform::Event& SetTextScoreMultiplier::Changed(GameSession& session) const { return session.onMultiplierChanged; }
+int SetTextScoreMultiplier::Value(const GameSession& session) const { return session.Multiplier(); }
 
 ZK_COMPONENT(SetTextScoreMultiplier, "SetTextScoreMultiplier");
 

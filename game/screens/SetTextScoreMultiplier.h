@@ -12,8 +12,8 @@ class SetTextScoreMultiplier : public ScoreLabel {
   static void Describe(platform::TypeBuilder<SetTextScoreMultiplier>&) {}
 
  protected:
-  platform::Event& Changed() const override;
-  int Value() const override;
+  platform::Event& Changed(GameSession& session) const override;
+  int Value(const GameSession& session) const override;
 };
 
 }  // namespace zarnock

@@ -16,7 +16,9 @@ void ShipIndicator::OnCreated() {
 
 void ShipIndicator::OnFrameUpdate() {
   platform::UIRect* rect = _rect.Get();
-  const Player* ship = Player::I();
+  if (!_session) _session = GameSession::Of(*this);
+  const GameSession* session = _session.Get();
+  const Player* ship = session ? session->Ship() : nullptr;
   if (!rect || !ship) return;
   const platform::Vec2 anchor = AnchorForShip(*ship);
   rect->SetAnchors(anchor, anchor);

@@ -3,6 +3,7 @@
 // its UI element's anchors (both corners to one point) to where the ship's
 // state puts them.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -25,6 +26,8 @@ class ShipIndicator : public platform::Component {
 
  private:
   platform::Ref<platform::UIRect> _rect;
+  /// The session whose ship is shown (found on first use).
+  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Arena.h"
 #include "TestEngine.h"
 #include "game/gameplay/Sticky.h"
 #include "platform/core/Object.h"
@@ -26,6 +27,7 @@ namespace {
 /// One physics step per frame, so a frame is one step of input response.
 struct Fixture {
   TestEngine t{{.content = "gameplay", .fps = 50}};
+  platform::Object* session = testing_support::StartGameSession();
   Player* ship = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Bodies/Ship"))
                      ->GetComponent<Player>();
   platform::Rigidbody2D* body = ship->GetObject()->GetComponent<platform::Rigidbody2D>();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Arena.h"
 #include "TestEngine.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
@@ -33,6 +34,7 @@ struct Counter {
 
 struct Fixture {
   TestEngine t{{.content = "gameplay"}};
+  platform::Object* session = testing_support::StartGameSession();
   Sticky* ship = Make("Bodies/Ship");
   ScoreController* score = platform::Object::Create("Score")->AddComponent<ScoreController>();
   float start = Time::GameTime();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Arena.h"
 #include "TestEngine.h"
 #include "game/gameplay/Player.h"
 #include "platform/core/Object.h"
@@ -20,6 +21,7 @@ namespace {
 
 struct Fixture {
   TestEngine t{{.content = "gameplay"}};
+  platform::Object* session = testing_support::StartGameSession();
   platform::Object* ship = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Bodies/Ship"));
 
   /// Names of the effect visuals created so far, in creation order.

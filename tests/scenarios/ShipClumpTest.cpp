@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "Arena.h"
 #include "TestEngine.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/ScoreController.h"
@@ -120,6 +121,7 @@ TEST(ShipClump, ATurretOfTheClumpShootsAFreeTNTForThreeTimesTheMultiplier) {
   // Hold the ship still so the shot's line is known.
   shipObject->GetComponent<Rigidbody2D>()->SetVelocity({0, 0});
   ship->Sticky()->torque = 0;
+  testing_support::StartGameSession();
   Object::Create("Score")->AddComponent<ScoreController>();
   Object* turret = SpawnAt("Content/Turret", {0, 1.2f}, 90);
   std::unordered_set<const Sticky*> visited{ship->Sticky()};
@@ -167,6 +169,7 @@ TEST(ShipClump, TheClumpRunningIntoLethalTrashDoesNotSlowTheShip) {
   Object* shipObject = SpawnAt("Content/Ship", {0, 0});
   Player* ship = shipObject->GetComponent<Player>();
   ship->Sticky()->torque = 0;
+  testing_support::StartGameSession();
   Object::Create("Score")->AddComponent<ScoreController>();
   Ref<Object> attached = SpawnAt("Content/TrashMedium1", {0.9f, 0});
   std::unordered_set<const Sticky*> visited{ship->Sticky()};

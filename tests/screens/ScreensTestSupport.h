@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Arena.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/ScoreController.h"
 #include "game/gameplay/Sticky.h"
@@ -18,8 +19,10 @@ inline platform::Object* Spawn(const char* templatePath) {
   return platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(templatePath));
 }
 
-/// The ship, then the score keeper (which needs the ship when enabled).
+/// The game session, the ship, then the score keeper (which needs the ship
+/// when enabled).
 inline void SpawnShipAndScore() {
+  testing_support::StartGameSession();
   Spawn("Content/Ship");
   platform::Object::Create("Score")->AddComponent<zarnock::ScoreController>();
 }

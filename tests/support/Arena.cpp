@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Recorder.h"
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/Sticky.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
@@ -23,7 +24,16 @@ TestEngineOptions ArenaOptions(uint64_t seed) {
 }
 }  // namespace
 
-ArenaEngine::ArenaEngine(uint64_t seed) : TestEngine(ArenaOptions(seed)) { Recorder::Journal().clear(); }
+platform::Object* StartGameSession() {
+  Object* o = Object::Create("Game Session");
+  o->AddComponent<zarnock::GameSession>();
+  return o;
+}
+
+ArenaEngine::ArenaEngine(uint64_t seed) : TestEngine(ArenaOptions(seed)) {
+  Recorder::Journal().clear();
+  StartGameSession();
+}
 
 void ArenaEngine::Steps(int n) {
   for (int i = 0; i < n; ++i) engine().RunFrame(platform::Clock::FIXED_STEP);

@@ -19,7 +19,12 @@ class Sticky;
 
 namespace testing_support {
 
-/// A test engine on the "arena" fixture, with an empty journal.
+/// A game session on an object of its own, for worlds built by hand (any
+/// content); make it before the ship or after, the ship joins it either way.
+platform::Object* StartGameSession();
+
+/// A test engine on the "arena" fixture, with an empty journal and a game
+/// session.
 class ArenaEngine : public TestEngine {
  public:
   explicit ArenaEngine(uint64_t seed = 1);

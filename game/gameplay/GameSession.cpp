@@ -1,0 +1,76 @@
+#include "game/gameplay/GameSession.h"
+
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Sticky.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace zarnock {
+
+GameSession* GameSession::Of(const platform::Component& component) {
+  if (const platform::Object* o = component.GetObject())
+    if (GameSession* own = o->GetComponentInParent<GameSession>()) return own;
+  return Current();
+}
+
+void ReportNoSession() {
+  platform::Log::Error("no game session in this scene: the subscription to its event is dropped");
+}
+
+bool GameSession::ShipDestroyed() const {
+  const Player* ship = Ship();
+  return ship && ship->IsDestroyed();
+}
+
+void GameSession::OnEnabled() {
+  if (GameSession* other = Current(); other && other != this)
+    platform::Log::Warning("a second game session was enabled; the newer one is the scene's");
+  _current = this;
+  // A ship enabled before its session (built by hand, not by a scene load)
+  // joins it now.
+  if (!_ship) {
+    if (platform::Engine* engine = platform::Engine::Current())
+      for (Player* ship : engine->FindAll<Player>())
+        if (ship->IsActiveAndEnabled() && Of(*ship) == this) {
+          RegisterShip(*ship);
+          break;
+        }
+  }
+}
+
+void GameSession::OnDisabled() {
+  if (_current.Get() == this) _current = nullptr;
+}
+
+void GameSession::RegisterShip(Player& ship) {
+  if (Player* old = _ship.Get(); old && old != &ship) FollowShipTree(old, false);
+  if (_ship.Get() == &ship) return;
+  _ship = &ship;
+  FollowShipTree(&ship, true);
+}
+
+void GameSession::UnregisterShip(Player& ship) {
+  if (_ship.Get() != &ship) return;
+  FollowShipTree(&ship, false);
+  _ship = nullptr;
+}
+
+void GameSession::FollowShipTree(Player* ship, bool follow) {
+  Sticky* sticky = ship ? ship->Sticky() : nullptr;
+  if (!sticky) return;
+  auto cb = platform::Callback::Of<&GameSession::HandleShipTreeChanged>(this);
+  if (follow)
+    sticky->onChildrenChanged.Subscribe(cb);
+  else
+    sticky->onChildrenChanged.Unsubscribe(cb);
+}
+
+void GameSession::AddPointsForShootingSomething(bool isTNT) {
+  _score.score += _score.Multiplier() * (isTNT ? SHOOT_TNT_POINTS : SHOOT_STICKY_POINTS);
+  onScoreChanged.Fire();
+}
+
+ZK_COMPONENT(GameSession, "GameSession");
+
+}  // namespace zarnock
