@@ -500,6 +500,7 @@ void Engine::DestroyObjectNow(Object* root) {
     auto& siblings = parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
     root->_parent = nullptr;
+    root->MarkWorldStale();
   }
   for (Object* o : tree) {
     for (auto& c : o->_components) {

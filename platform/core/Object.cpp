@@ -1,6 +1,7 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -87,30 +88,68 @@ void Object::SetActive(bool active) {
   _engine->OnActiveChanged(this);
 }
 
-Vec3 Object::Position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
-
 void Object::SetPosition(Vec3 p) {
   _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
   Touch();
 }
-
-Quat Object::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
 
 void Object::SetRotation(Quat q) {
   _localRotation = _parent ? (_parent->Rotation().Inverse() * q).Normalized() : q;
   Touch();
 }
 
-Vec3 Object::LossyScale() const { return _parent ? Vec3::Scale(_parent->LossyScale(), _localScale) : _localScale; }
-
 Vec3 Object::TransformPoint(Vec3 local) const {
-  return Position() + Rotation() * Vec3::Scale(LossyScale(), local);
+  const Object& w = World();
+  return w._position + w._worldRotation * Vec3::Scale(w._worldScale, local);
 }
 
 Vec3 Object::InverseTransformPoint(Vec3 world) const {
-  Vec3 v = Rotation().Inverse() * (world - Position());
-  Vec3 s = LossyScale();
+  const Object& w = World();
+  Vec3 v = w._worldRotation.Inverse() * (world - w._position);
+  Vec3 s = w._worldScale;
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
+}
+
+void Object::MarkWorldStale() {
+  // Iterative: hierarchies can be deep (a clump grown as a chain).
+  _worldStale = true;
+  if (_children.empty()) return;
+  std::vector<Object*> stack(_children.begin(), _children.end());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    if (o->_worldStale) continue;  // its descendants are stale already
+    o->_worldStale = true;
+    stack.insert(stack.end(), o->_children.begin(), o->_children.end());
+  }
+}
+
+void Object::ComposeWorld() const {
+  // The stale ancestors, nearest first, are composed from the top down.
+  // The arithmetic is the parent's TransformPoint, rotation product and
+  // scale product, in that order, so cached values equal composed ones.
+  const Object* chain[64];
+  size_t n = 0;
+  std::vector<const Object*> deep;
+  for (const Object* o = this; o && o->_worldStale; o = o->_parent) {
+    if (n < std::size(chain)) chain[n++] = o;
+    else deep.push_back(o);
+  }
+  auto compose = [](const Object* o) {
+    if (const Object* p = o->_parent) {
+      o->_position = p->_position + p->_worldRotation * Vec3::Scale(p->_worldScale, o->_localPosition);
+      o->_worldRotation = p->_worldRotation * o->_localRotation;
+      o->_worldScale = Vec3::Scale(p->_worldScale, o->_localScale);
+    } else {
+      o->_position = o->_localPosition;
+      o->_worldRotation = o->_localRotation;
+      o->_worldScale = o->_localScale;
+    }
+    ++o->_worldStamp;
+    o->_worldStale = false;
+  };
+  for (auto it = deep.rbegin(); it != deep.rend(); ++it) compose(*it);
+  while (n > 0) compose(chain[--n]);
 }
 
 void Object::SetParent(Object* parent, bool keepWorldPose) {

@@ -3,6 +3,13 @@
 // a transform (local position, rotation, scale; world values derived through
 // the parent chain), ordered children and an ordered list of components.
 //
+// World values are cached: a change of the local transform or the parent
+// marks the object and its descendants stale (a walk that stops at nodes
+// already stale, so a stale node's descendants are always stale too), and
+// the first read composes the object's world pose from its parent's, once.
+// Reading a world value is O(1) when nothing above changed, and marking
+// touches each node at most once between two reads.
+//
 // Objects are created through the running engine (Object::Create,
 // Object::Instantiate) and owned by it. Destroying is a request carried out
 // at the next destruction point; raw pointers stay valid until then, and
@@ -80,13 +87,13 @@ class Object final : public Lifetime {
   Vec3 LocalScale() const { return _localScale; }
   void SetLocalScale(Vec3 s) { _localScale = s; Touch(); }
   /// World position.
-  Vec3 Position() const;
+  Vec3 Position() const { return World()._position; }
   void SetPosition(Vec3 p);
   /// World rotation.
-  Quat Rotation() const;
+  Quat Rotation() const { return World()._worldRotation; }
   void SetRotation(Quat q);
   /// World scale (product of local scales along the chain).
-  Vec3 LossyScale() const;
+  Vec3 LossyScale() const { return World()._worldScale; }
   /// World angle about z in degrees.
   float ZAngle() const { return Rotation().ZAngle(); }
   Vec3 TransformPoint(Vec3 local) const;
@@ -95,6 +102,10 @@ class Object final : public Lifetime {
   Vec3 Right() const { return Rotation() * Vec3{1, 0, 0}; }
   /// Increases whenever this object's local transform changes.
   uint32_t TransformStamp() const { return _stamp; }
+  /// Changes whenever this object's world pose is composed again after a
+  /// change of the object or of an ancestor (so it may differ with equal
+  /// values, but never stays the same across a change).
+  uint32_t WorldStamp() const { return World()._worldStamp; }
 
   // ---- Hierarchy -----------------------------------------------------------
   Object* Parent() const { return _parent; }
@@ -167,7 +178,18 @@ class Object final : public Lifetime {
   friend class RoutineScheduler;
   Object() = default;
   Component* Attach(std::unique_ptr<Component> component);
-  void Touch() { ++_stamp; }
+  void Touch() {
+    ++_stamp;
+    if (!_worldStale) MarkWorldStale();
+  }
+  /// Marks this object and its descendants stale (stops at stale ones).
+  void MarkWorldStale();
+  /// This object with its world pose composed.
+  const Object& World() const {
+    if (_worldStale) ComposeWorld();
+    return *this;
+  }
+  void ComposeWorld() const;
   void MarkDestroyed() { MarkDead(); }
 
   std::string _name;
@@ -179,6 +201,12 @@ class Object final : public Lifetime {
   Quat _localRotation;
   Vec3 _localScale{1, 1, 1};
   uint32_t _stamp = 0;
+  // The cached world pose, valid unless _worldStale.
+  mutable Vec3 _position;
+  mutable Quat _worldRotation;
+  mutable Vec3 _worldScale{1, 1, 1};
+  mutable uint32_t _worldStamp = 0;
+  mutable bool _worldStale = true;
   uint32_t _hideFlags = HIDE_NONE;
   int _layer = 0;
   size_t _index = 0;  // slot in the engine's object list

@@ -1,0 +1,120 @@
+// Cached world transforms: whatever changes above an object, its world
+// values equal the ones composed afresh along the parent chain.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestEngine.h"
+#include "platform/core/Object.h"
+
+using namespace platform;
+using testing_support::TestEngine;
+
+namespace {
+
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+
+// The world pose composed from the local values alone, with the same
+// arithmetic the engine promises (parent's point transform, rotation
+// product, scale product).
+Pose Composed(const Object* o) {
+  if (!o->Parent()) return {o->LocalPosition(), o->LocalRotation(), o->LocalScale()};
+  Pose p = Composed(o->Parent());
+  return {p.position + p.rotation * Vec3::Scale(p.scale, o->LocalPosition()), p.rotation * o->LocalRotation(),
+          Vec3::Scale(p.scale, o->LocalScale())};
+}
+
+void ExpectFresh(const std::vector<Object*>& all, const std::string& step) {
+  for (Object* o : all) {
+    Pose want = Composed(o);
+    Vec3 p = o->Position();
+    Quat q = o->Rotation();
+    Vec3 s = o->LossyScale();
+    SCOPED_TRACE(step + ": " + o->Name());
+    EXPECT_EQ(p.x, want.position.x);
+    EXPECT_EQ(p.y, want.position.y);
+    EXPECT_EQ(p.z, want.position.z);
+    EXPECT_EQ(q.x, want.rotation.x);
+    EXPECT_EQ(q.y, want.rotation.y);
+    EXPECT_EQ(q.z, want.rotation.z);
+    EXPECT_EQ(q.w, want.rotation.w);
+    EXPECT_EQ(s.x, want.scale.x);
+    EXPECT_EQ(s.y, want.scale.y);
+  }
+}
+
+}  // namespace
+
+TEST(Transform, CachedWorldValuesFollowEveryChangeAboveThem) {
+  TestEngine t;
+  Object* a = Object::Create("a");
+  Object* b = Object::Create("b");
+  Object* c = Object::Create("c");
+  Object* d = Object::Create("d");
+  Object* e = Object::Create("e");
+  b->SetParent(a, false);
+  c->SetParent(b, false);
+  d->SetParent(b, false);
+  e->SetLocalPosition({-3, 1, 0});
+  std::vector<Object*> all{a, b, c, d, e};
+  a->SetLocalPosition({1, 2, 0});
+  b->SetLocalPosition({0.5f, -1, 0});
+  c->SetLocalPosition({2, 0, 0});
+  d->SetLocalRotation(Quat::Euler(0, 0, 30));
+  ExpectFresh(all, "built");
+
+  // Each change is read on a different node first, so stale caches of
+  // nodes not read in between are exercised too.
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"root moved", [&] { a->SetPosition({5, -2, 0}); }},
+      {"middle turned", [&] { b->SetLocalRotation(Quat::Euler(0, 0, 75)); }},
+      {"root scaled", [&] { a->SetLocalScale({2, 0.5f, 1}); }},
+      {"leaf placed in world", [&] { c->SetPosition({-1, 4, 0}); }},
+      {"leaf turned in world", [&] { d->SetRotation(Quat::Euler(0, 0, -40)); }},
+      {"subtree moved under another root, pose kept", [&] { b->SetParent(e); }},
+      {"new root turned", [&] { e->SetRotation(Quat::Euler(0, 0, 120)); }},
+      {"leaf re-parented without keeping its pose", [&] { c->SetParent(a, false); }},
+      {"old root moved (no longer above b)", [&] { a->SetLocalPosition({9, 9, 0}); }},
+      {"subtree detached to the top", [&] { b->SetParent(nullptr); }},
+      {"two changes before a read", [&] { e->SetLocalPosition({0, 0, 1}); b->SetLocalScale({3, 3, 1}); }},
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    changes[i].second();
+    (void)all[i % all.size()]->Position();
+    ExpectFresh(all, changes[i].first);
+  }
+}
+
+TEST(Transform, ADeepChainIsComposedOnceAndItsStampChangesOnlyWithIt) {
+  TestEngine t;
+  // Deep enough to break any recursion on the machine stack.
+  constexpr int DEPTH = 20000;
+  std::vector<Object*> chain{Object::Create("0")};
+  for (int i = 1; i < DEPTH; ++i) {
+    Object* o = Object::Create(std::to_string(i));
+    o->SetParent(chain.back(), false);
+    o->SetLocalPosition({1, 0, 0});
+    chain.push_back(o);
+  }
+  Object* leaf = chain.back();
+  EXPECT_FLOAT_EQ(leaf->Position().x, DEPTH - 1.0f);
+  uint32_t stamp = leaf->WorldStamp();
+  EXPECT_EQ(leaf->WorldStamp(), stamp) << "nothing changed";
+  chain[DEPTH / 2]->SetLocalPosition({0, 0, 0});  // turns 1 unit into 0
+  EXPECT_NE(leaf->WorldStamp(), stamp);
+  EXPECT_FLOAT_EQ(leaf->Position().x, DEPTH - 2.0f);
+  chain[0]->SetRotation(Quat::Euler(0, 0, 90));
+  EXPECT_NEAR(leaf->Position().y, DEPTH - 2.0f, 1e-2);
+  EXPECT_NEAR(leaf->Position().x, 0, 1e-2);
+  // A change beside the chain leaves it alone.
+  stamp = leaf->WorldStamp();
+  Object::Create("aside")->SetPosition({3, 3, 0});
+  EXPECT_EQ(leaf->WorldStamp(), stamp);
+}
