@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "BrowserLoop.h"
 #include "CommandLine.h"
 #include "ScriptedInput.h"
 #include "platform/core/Engine.h"
@@ -30,6 +31,7 @@ int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
   return 0;
 }
 
+#if !defined(ZARNOCK_WEB_BROWSER)
 // Paces frames to the target frame rate on a fixed schedule, so time lost
 // oversleeping one frame is made up in the next; a frame that runs late
 // restarts the schedule instead of rushing to catch up.
@@ -53,6 +55,7 @@ int RunWindow(platform::Engine& engine) {
   }
   return 0;
 }
+#endif
 
 }  // namespace
 
@@ -110,7 +113,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  platform::Engine engine(opts);
+  // On the heap: in the browser the engine outlives main, driven by the page.
+  auto enginePtr = std::make_unique<platform::Engine>(opts);
+  platform::Engine& engine = *enginePtr;
   if (!cl.headless) {
     auto* render = engine.GetFacility<platform::RenderFacility>();
     if (!render || !render->Ready()) {
@@ -121,5 +126,10 @@ int main(int argc, char** argv) {
   }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
   engine.Start();
-  return cl.headless ? RunHeadless(engine, cl) : RunWindow(engine);
+  if (cl.headless) return RunHeadless(engine, cl);
+#if defined(ZARNOCK_WEB_BROWSER)
+  return zarnock::RunInBrowser(std::move(enginePtr));
+#else
+  return RunWindow(engine);
+#endif
 }

@@ -15,6 +15,7 @@
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
+#include "vantrel/FloatText.h"
 #include "vantrel/InvalidOperationError.h"
 #include "vantrel/VantrelConfig.h"
 
@@ -51,9 +52,8 @@ void AppendFloat(std::string& out, float v) {
     out += "-0.0";  // "-0" would read as the integer 0
     return;
   }
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
+  char buf[FLOAT_TEXT_MAX];
+  out.append(buf, FloatToChars(buf, buf + sizeof buf, v));
 }
 
 template <class Entry, class AppendVal>

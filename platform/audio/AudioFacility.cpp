@@ -91,19 +91,19 @@ void AudioFacility::AfterUpdate(float unscaledDt) {
   bool output = _backend && (_outputStarted || !_playing.empty()) && _backend->WantsOutput();
   if (output) {
     _outputStarted = true;
-    Render(_block.data(), frames, true);
+    Mix(_block.data(), frames, true);
     _backend->Submit(_block.data(), frames);
   } else {
-    Render(nullptr, frames, true);
+    Mix(nullptr, frames, true);
   }
 }
 
 void AudioFacility::MixInto(float* out, int frames) {
   if (frames <= 0) return;
-  Render(out, frames, false);
+  Mix(out, frames, false);
 }
 
-void AudioFacility::Render(float* out, int frames, bool skipFresh) {
+void AudioFacility::Mix(float* out, int frames, bool skipFresh) {
   if (out) std::fill_n(out, frames, 0.0f);
   const uint64_t frame = Time::FrameCount();
   for (AudioSource* s : _playing) {

@@ -62,7 +62,7 @@ class AudioFacility : public Facility {
   friend class AudioSource;
   void StartVoice(AudioSource* source);
   void StopVoice(AudioSource* source);
-  void Render(float* out, int frames, bool skipFresh);
+  void Mix(float* out, int frames, bool skipFresh);
   /// Moves one source by `frames` output frames; false when it has ended.
   static bool Step(AudioSource& s, int frames, float* out, float gainStart, float gainEnd);
 

@@ -15,6 +15,10 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+void (*g_changeHook)() = nullptr;
+}  // namespace
+
 std::string Files::DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg) return std::string(xdg) + "/zarnock";
@@ -81,12 +85,17 @@ bool Files::WriteAtomic(const std::string& path, std::string_view content) {
     ::unlink(tmp.c_str());
     return false;
   }
+  if (g_changeHook) g_changeHook();
   return true;
 }
 
 bool Files::Delete(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  bool removed = fs::remove(path, ec);
+  if (removed && g_changeHook) g_changeHook();
+  return removed;
 }
+
+void Files::SetChangeHook(void (*hook)()) { g_changeHook = hook; }
 
 }  // namespace platform

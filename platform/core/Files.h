@@ -22,6 +22,9 @@ class Files {
   /// renamed over the target. On failure the old file is left as it was.
   static bool WriteAtomic(const std::string& path, std::string_view content);
   static bool Delete(const std::string& path);
+  /// `hook` runs after each file these helpers write or delete (the browser
+  /// build writes its data folder through to the page's storage).
+  static void SetChangeHook(void (*hook)());
   /// Creates a folder and its parents; false on failure.
   static bool MakeDirs(const std::string& path);
 };

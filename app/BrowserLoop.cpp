@@ -1,0 +1,114 @@
+#include "BrowserLoop.h"
+
+#if defined(ZARNOCK_WEB_BROWSER)
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "platform/core/Object.h"
+#include "platform/core/RunReport.h"
+
+namespace zarnock {
+
+namespace {
+
+std::unique_ptr<platform::Engine> g_engine;
+double g_lastMs = -1;  // the previous frame's start; < 0 restarts the clock
+bool g_dataChanged = false;
+bool g_firstFrameDone = false;
+
+// The CPU time of the latest frames, for the page's figures.
+constexpr size_t FRAME_SAMPLES = 600;
+std::array<float, FRAME_SAMPLES> g_frameMs{};
+size_t g_frameSamples = 0;
+
+// The page's side (web/shell.html, web/data.js); each call is optional.
+EM_JS(void, PageSyncData, (), { if (Module.zarnockSyncData) Module.zarnockSyncData(); });
+EM_JS(void, PageVisibility, (int hidden), { if (Module.zarnockVisibility) Module.zarnockVisibility(hidden); });
+EM_JS(void, PageStarted, (), { if (Module.zarnockStarted) Module.zarnockStarted(); });
+EM_JS(void, PageFirstFrame, (), { if (Module.zarnockFirstFrame) Module.zarnockFirstFrame(); });
+EM_JS(void, PageEnded, (), { if (Module.zarnockEnded) Module.zarnockEnded(); });
+
+// Writes the data folder back to IndexedDB (the page queues overlapping syncs).
+void SyncData() { PageSyncData(); }
+
+// Hidden tabs get no animation frames; when the page shows again the clock
+// restarts, so the first frame back has no time gap to catch up on.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden) {
+    if (g_dataChanged) {
+      g_dataChanged = false;
+      SyncData();
+    }
+  } else {
+    g_lastMs = -1;
+  }
+  PageVisibility(e->hidden);
+  return EM_FALSE;
+}
+
+void Frame() {
+  double now = emscripten_get_now();
+  double dt = g_lastMs < 0 ? 0.0 : (now - g_lastMs) / 1000.0;
+  g_lastMs = now;
+  g_engine->RunFrame(dt);
+  g_frameMs[g_frameSamples++ % FRAME_SAMPLES] = static_cast<float>(emscripten_get_now() - now);
+  if (!g_firstFrameDone) {
+    g_firstFrameDone = true;
+    PageFirstFrame();
+  }
+  if (g_dataChanged) {
+    g_dataChanged = false;
+    SyncData();
+  }
+  if (g_engine->HasShutDown()) {
+    // Nothing to return to in a page: stop cleanly and let the page offer a restart.
+    emscripten_cancel_main_loop();
+    g_engine.reset();
+    SyncData();
+    PageEnded();
+  }
+}
+
+}  // namespace
+
+// The game's state for the page (and its tests) as JSON: the run summary,
+// the ship's position and heading, and the frame time figures.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_state() {
+  static std::string text;
+  nlohmann::ordered_json j = platform::RunReport::Build();
+  if (g_engine) {
+    if (platform::Object* ship = g_engine->FindObject("Ship")) {
+      platform::Vec3 p = ship->Position();
+      j["ship"] = {{"x", p.x}, {"y", p.y}, {"angle", ship->ZAngle()}};
+    }
+  }
+  size_t n = std::min(g_frameSamples, FRAME_SAMPLES);
+  if (n > 0) {
+    std::array<float, FRAME_SAMPLES> sorted = g_frameMs;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<long>(n));
+    j["frameMs"] = {{"samples", n}, {"p50", sorted[n / 2]}, {"p95", sorted[std::min(n - 1, n * 95 / 100)]}};
+  }
+  text = j.dump();
+  return text.c_str();
+}
+
+int RunInBrowser(std::unique_ptr<platform::Engine> engine) {
+  g_engine = std::move(engine);
+  platform::Files::SetChangeHook([] { g_dataChanged = true; });
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  PageStarted();
+  // 0: one frame per animation frame; true: main does not return to its caller.
+  emscripten_set_main_loop(Frame, 0, true);
+  return 0;
+}
+
+}  // namespace zarnock
+
+#endif

@@ -1,0 +1,17 @@
+#pragma once
+// The game in a browser page: the page's animation frames drive the engine
+// instead of a blocking loop, and the data folder lives in IndexedDB.
+
+#include <memory>
+
+namespace platform {
+class Engine;
+}
+
+namespace zarnock {
+
+/// Hands the started engine to the page's frame loop and returns; main's
+/// caller never resumes. Browser builds only.
+int RunInBrowser(std::unique_ptr<platform::Engine> engine);
+
+}  // namespace zarnock

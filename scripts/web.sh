@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Builds Zarnock for the browser (WebAssembly) and serves it on 127.0.0.1.
+#
+#   scripts/web.sh [--port N] [--build-only] [--node] [--build-dir DIR]
+#
+# Installs what is missing (Debian's emscripten and chromium), builds the
+# wasm dependencies (Box2D, SDL2, SDL2_ttf, freetype) from Debian's source
+# packages into a cache outside the clone, keyed by their versions, then
+# builds the game with emcmake into build-web/ (or --build-dir).
+#   --build-only  build and stop (CI)
+#   --node        also build the node target used by the headless tests
+#   --port N      serve on 127.0.0.1:N (default 8080)
+# ZARNOCK_WEB_CACHE overrides the cache folder, ZARNOCK_JOBS the parallel jobs.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+port=8080
+build_only=0
+with_node=0
+build_dir=$here/build-web
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=${2:?--port needs a number}; shift 2 ;;
+    --port=*) port=${1#--port=}; shift ;;
+    --build-only) build_only=1; shift ;;
+    --node) with_node=1; shift ;;
+    --build-dir) build_dir=${2:?--build-dir needs a folder}; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
+  esac
+done
+case "$port" in ''|*[!0-9]*) echo "web.sh: --port needs a number, got '$port'" >&2; exit 2 ;; esac
+if [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+  echo "web.sh: --port must be 1..65535, got $port" >&2; exit 2
+fi
+jobs=${ZARNOCK_JOBS:-$(nproc)}
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+# emcc's JavaScript tools need Debian's node modules (acorn and friends).
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# --- Debian packages --------------------------------------------------------
+packages=(emscripten dpkg-dev cmake ninja-build make python3
+          nlohmann-json3-dev libstb-dev fonts-dejavu-core)
+[ $build_only -eq 0 ] && packages+=(chromium)
+[ "${ZARNOCK_WEB_BROWSER:-}" = "1" ] && packages+=(chromium)
+# node and npm come with the nodejs package (its own npm, or Debian's).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+apt_updated=0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo_cmd apt-get update -qq
+  apt_updated=1
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# --- wasm dependencies from Debian's source packages ------------------------
+src_packages=(box2d libsdl2 libsdl2-ttf freetype)
+# The candidate version of each source package (its binary -dev package
+# carries the same version), so the cache follows Debian's updates.
+src_version() {
+  case "$1" in
+    box2d) bin=libbox2d-dev ;; libsdl2) bin=libsdl2-dev ;;
+    libsdl2-ttf) bin=libsdl2-ttf-dev ;; freetype) bin=libfreetype-dev ;;
+  esac
+  apt-cache policy "$bin" | awk '/Candidate:/ {print $2}'
+}
+emcc_version=$(emcc --version 2>/dev/null | head -1 | grep -o '[0-9][0-9.]*' | head -1)
+# Bump recipe when the way the dependencies are built changes.
+recipe=1
+key="emcc$emcc_version-r$recipe"
+for p in "${src_packages[@]}"; do key="$key-$p$(src_version "$p")"; done
+key=$(printf '%s' "$key" | tr ':~+' '___')
+cache_root=${ZARNOCK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarnock-web}
+cache=$cache_root/$key
+prefix=$cache/prefix
+
+enable_deb_src() {
+  # deb-src lines next to the deb ones, once.
+  if apt-get source --print-uris -qq box2d >/dev/null 2>&1; then return; fi
+  local f=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$f" ] && grep -q '^Types: deb$' "$f"; then
+    $sudo_cmd sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
+  elif [ -f /etc/apt/sources.list ]; then
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo_cmd tee /etc/apt/sources.list.d/zarnock-src.list >/dev/null
+  fi
+  $sudo_cmd apt-get update -qq
+}
+
+build_deps() {
+  local src=$cache/src work=$cache/work
+  mkdir -p "$src" "$work"
+  enable_deb_src
+  ( cd "$src"
+    for p in "${src_packages[@]}"; do
+      ls -d "$src/$p"-[0-9]*/ >/dev/null 2>&1 || apt-get source -qq "$p" >/dev/null
+    done )
+  local dir
+  dir() { ls -d "$src/$1"-[0-9]*/ | head -1; }
+  local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+                -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
+                -DBUILD_SHARED_LIBS=OFF)
+  echo "Building Box2D for wasm"
+  emcmake cmake -S "$(dir box2d)" -B "$work/box2d" "${common[@]}" \
+    -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF >/dev/null
+  cmake --build "$work/box2d" --parallel "$jobs" >/dev/null
+  cmake --install "$work/box2d" >/dev/null
+  echo "Building freetype for wasm"
+  emcmake cmake -S "$(dir freetype)" -B "$work/freetype" "${common[@]}" \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
+  cmake --build "$work/freetype" --parallel "$jobs" >/dev/null
+  cmake --install "$work/freetype" >/dev/null
+  echo "Building SDL2 for wasm (its configure step is slow under emscripten)"
+  emcmake cmake -S "$(dir libsdl2)" -B "$work/sdl2" "${common[@]}" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=OFF >/dev/null
+  cmake --build "$work/sdl2" --parallel "$jobs" >/dev/null
+  cmake --install "$work/sdl2" >/dev/null
+  echo "Building SDL2_ttf for wasm"
+  emcmake cmake -S "$(dir libsdl2-ttf)" -B "$work/sdl2_ttf" "${common[@]}" \
+    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
+    -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype" >/dev/null
+  cmake --build "$work/sdl2_ttf" --parallel "$jobs" >/dev/null
+  cmake --install "$work/sdl2_ttf" >/dev/null
+  # Header-only libraries: the toolchain must not see the native /usr/include.
+  mkdir -p "$prefix/include"
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  mkdir -p "$prefix/include/stb" && cp /usr/include/stb/*.h "$prefix/include/stb/"
+  mkdir -p "$prefix/share/cmake" && cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+  # stb's PNG writer as the static library the game links (libstb).
+  printf '#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n' > "$cache/stb.c"
+  emcc -O2 -I"$prefix/include" -c "$cache/stb.c" -o "$cache/stb.o"
+  emar rcs "$prefix/lib/libstb.a" "$cache/stb.o"
+  rm -f "$cache/stb.c" "$cache/stb.o"
+  rm -rf "$work"
+  touch "$cache/ready"
+}
+
+if [ ! -f "$cache/ready" ]; then
+  echo "wasm dependencies: building into the cache ($key)"
+  build_deps
+else
+  echo "wasm dependencies: cached ($key)"
+fi
+
+[ "${ZARNOCK_WEB_DEPS_ONLY:-}" = "1" ] && exit 0
+
+# --- the game ----------------------------------------------------------------
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  emcmake cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZARNOCK_WERROR=$werror -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+fi
+cmake --build "$build_dir" --parallel "$jobs"
+site=$build_dir/app
+echo "Built the browser game in $site (zarnock.html) and the node build (zarnock-node.js)"
+[ $build_only -eq 1 ] && exit 0
+
+# --- serve --------------------------------------------------------------------
+echo "Zarnock is at http://127.0.0.1:$port/zarnock.html (Ctrl+C stops)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"

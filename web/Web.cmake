@@ -1,0 +1,80 @@
+# The browser (WebAssembly) build, configured by scripts/web.sh under
+# emcmake with CMAKE_PREFIX_PATH at the wasm dependencies it built (SDL2,
+# SDL2_ttf, freetype, Box2D, and copies of the header-only libraries).
+# Included from the top-level CMakeLists.txt before any dependency is found.
+
+set(ZARNOCK_TESTS OFF CACHE BOOL "Build the test suites" FORCE)
+set(ZARNOCK_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
+set(ZARNOCK_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Content errors are exceptions: catching them must work in wasm too.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# Standard libraries that keep coroutines under <experimental/coroutine>
+# get a <coroutine> of ours; nothing else sees that folder.
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -std=c++20)
+check_cxx_source_compiles("#include <coroutine>\nint main() { return 0; }" ZARNOCK_HAS_COROUTINE_HEADER)
+unset(CMAKE_REQUIRED_FLAGS)
+if(NOT ZARNOCK_HAS_COROUTINE_HEADER)
+  include_directories(BEFORE SYSTEM ${ZARNOCK_WEB_DIR}/compat)
+  add_compile_options(-Wno-deprecated-experimental-coroutine)
+endif()
+
+# The wasm SDL2 and SDL2_ttf are static; give them the names the native
+# build links.
+find_package(SDL2 REQUIRED CONFIG)
+if(NOT TARGET SDL2::SDL2)
+  add_library(SDL2::SDL2 INTERFACE IMPORTED)
+  target_link_libraries(SDL2::SDL2 INTERFACE SDL2::SDL2-static)
+endif()
+find_package(SDL2_ttf REQUIRED CONFIG)
+if(NOT TARGET SDL2_ttf::SDL2_ttf)
+  add_library(SDL2_ttf::SDL2_ttf INTERFACE IMPORTED)
+  target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE SDL2_ttf::SDL2_ttf-static)
+endif()
+find_library(ZARNOCK_STB_LIBRARY stb REQUIRED)
+find_path(ZARNOCK_STB_INCLUDE stb/stb_image_write.h REQUIRED)
+add_library(stb STATIC IMPORTED)
+set_target_properties(stb PROPERTIES IMPORTED_LOCATION ${ZARNOCK_STB_LIBRARY}
+                                     INTERFACE_INCLUDE_DIRECTORIES ${ZARNOCK_STB_INCLUDE})
+
+# The game for the browser (zarnock.html/.js/.wasm/.data beside the page's
+# manifest, icon and service worker) and for node (zarnock-node.js, real
+# files, for the headless tests). Called from app/CMakeLists.txt.
+# The text font, preloaded where the native build finds it.
+set(ZARNOCK_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+
+function(zarnock_web_executables sources)
+  set(common -sALLOW_MEMORY_GROWTH=1 -sUSE_SDL=0
+      --js-library ${ZARNOCK_WEB_DIR}/library.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=zarnock_sdl_audio_support)
+  target_link_options(zarnock PRIVATE ${common} -sENVIRONMENT=web
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
+    --shell-file ${ZARNOCK_WEB_DIR}/shell.html
+    --pre-js ${ZARNOCK_WEB_DIR}/data.js
+    "SHELL:--preload-file ${ZARNOCK_CONTENT_DIR}@/content"
+    "SHELL:--preload-file ${ZARNOCK_FONT}@${ZARNOCK_FONT}")
+  set_target_properties(zarnock PROPERTIES SUFFIX ".html"
+    LINK_DEPENDS "${ZARNOCK_WEB_DIR}/shell.html;${ZARNOCK_FONT};${ZARNOCK_WEB_DIR}/data.js;${ZARNOCK_WEB_DIR}/library.js")
+  target_compile_definitions(zarnock PRIVATE ZARNOCK_WEB_BROWSER=1)
+
+  add_executable(zarnock-node ${sources})
+  target_link_libraries(zarnock-node PRIVATE zk_game vantrel zk_platform zarnock_warnings)
+  target_compile_definitions(zarnock-node PRIVATE
+    ZARNOCK_VERSION="${PROJECT_VERSION}"
+    ZARNOCK_DEFAULT_CONTENT="${ZARNOCK_CONTENT_DIR}")
+  target_link_options(zarnock-node PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1
+    -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
+
+  # The page's other files: manifest, icon, service worker (stamped with the
+  # build so a new build replaces the cached one).
+  foreach(f manifest.webmanifest icon.svg icon-192.png icon-512.png)
+    configure_file(${ZARNOCK_WEB_DIR}/${f} ${CMAKE_BINARY_DIR}/app/${f} COPYONLY)
+  endforeach()
+  add_custom_command(TARGET zarnock POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DIN=${ZARNOCK_WEB_DIR}/sw.js -DOUT=$<TARGET_FILE_DIR:zarnock>/sw.js
+            -DDIR=$<TARGET_FILE_DIR:zarnock> -P ${ZARNOCK_WEB_DIR}/StampWorker.cmake
+    VERBATIM)
+endfunction()
