@@ -22,10 +22,11 @@ void FieldTraits<CanvasSpace, void>::Load(const Json& j, CanvasSpace& out, Field
 void FieldTraits<CanvasScaleMode, void>::Load(const Json& j, CanvasScaleMode& out, FieldContext& ctx) {
   if (j.is_string()) {
     const auto& s = j.get_ref<const std::string&>();
+    if (s == "short") { out = CanvasScaleMode::ShortSide; return; }
     if (s == "height") { out = CanvasScaleMode::MatchHeight; return; }
     if (s == "min") { out = CanvasScaleMode::Shrink; return; }
   }
-  ctx.Fail("expected \"height\" or \"min\"");
+  ctx.Fail("expected \"short\", \"height\" or \"min\"");
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
@@ -46,10 +47,18 @@ void Canvas::OnDisabled() {
 
 float Canvas::ScaleFactor() const {
   if (space == CanvasSpace::World) return 1;
-  const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
-  const float rw = referenceResolution.x > 0 ? referenceResolution.x : REFERENCE_WIDTH;
-  const float rh = referenceResolution.y > 0 ? referenceResolution.y : REFERENCE_HEIGHT;
-  return scaleMode == CanvasScaleMode::MatchHeight ? h / rh : std::min(w / rw, h / rh);
+  const Vec2 reference{referenceResolution.x > 0 ? referenceResolution.x : REFERENCE_WIDTH,
+                       referenceResolution.y > 0 ? referenceResolution.y : REFERENCE_HEIGHT};
+  return ScaleFor(scaleMode, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()), reference);
+}
+
+float Canvas::ScaleFor(CanvasScaleMode mode, float w, float h, Vec2 reference) {
+  switch (mode) {
+    case CanvasScaleMode::ShortSide: return std::min(w, h) / std::min(reference.x, reference.y);
+    case CanvasScaleMode::MatchHeight: return h / reference.y;
+    case CanvasScaleMode::Shrink: break;
+  }
+  return std::min(w / reference.x, h / reference.y);
 }
 
 Rect Canvas::RootRect() const {

@@ -5,11 +5,20 @@
 // Screen space ("space": "screen", the default): the canvas covers the
 // screen. Its units are reference pixels of `referenceResolution`
 // (1920x1080); ScaleFactor() screen pixels make one unit:
-//   "scaleMode": "height"  screen height / reference height (the default:
-//                          the interface keeps its height, wider screens
-//                          show more at the sides)
+//   "scaleMode": "short"   the screen's shorter side / the reference's
+//                          shorter side (the default): the short side is
+//                          always 1080 units, so text keeps its size against
+//                          the hand-held width of a portrait phone and the
+//                          height of a landscape screen. A landscape canvas
+//                          is 1080 units high and 1440 (4:3) to 2560 (21:9)
+//                          or more wide; a portrait one is 1080 units wide
+//                          and 1440 (3:4) to 2400 (9:20) or more high.
+//   "scaleMode": "height"  screen height / reference height (wider screens
+//                          show more at the sides; a portrait screen gets
+//                          a narrow canvas)
 //   "scaleMode": "min"     the smaller of the width and height ratios (the
 //                          whole reference area always fits)
+// Elements pick their portrait layout on a screen taller than wide (UIRect).
 // The canvas object's own transform is ignored; canvas point (0, 0) is the
 // screen's bottom-left corner.
 //
@@ -29,7 +38,7 @@
 namespace platform {
 
 enum class CanvasSpace : uint8_t { Screen, World };
-enum class CanvasScaleMode : uint8_t { MatchHeight, Shrink };
+enum class CanvasScaleMode : uint8_t { ShortSide, MatchHeight, Shrink };
 
 template <>
 struct FieldTraits<CanvasSpace, void> {
@@ -49,7 +58,7 @@ class Canvas : public Component {
 
   CanvasSpace space = CanvasSpace::Screen;
   Vec2 referenceResolution{REFERENCE_WIDTH, REFERENCE_HEIGHT};
-  CanvasScaleMode scaleMode = CanvasScaleMode::MatchHeight;
+  CanvasScaleMode scaleMode = CanvasScaleMode::ShortSide;
   /// World space: size of the canvas rectangle in canvas units.
   Vec2 worldSize{0, 0};
   /// Draw order of the whole canvas among drawings of its space.
@@ -59,6 +68,9 @@ class Canvas : public Component {
 
   /// Screen space: screen pixels per canvas unit. World space: 1.
   float ScaleFactor() const;
+  /// Screen pixels per canvas unit of `mode` for a screen of w x h pixels
+  /// and a reference resolution (both sides above 0).
+  static float ScaleFor(CanvasScaleMode mode, float w, float h, Vec2 reference);
   /// The canvas rectangle in canvas units (screen space: from (0, 0)).
   Rect RootRect() const;
   /// A canvas point in screen pixels (screen space) or world units (world).

@@ -282,6 +282,27 @@ void UIFacility::AfterInput() {
   }
 }
 
+void UIFacility::LaidOut(std::vector<UIElementBox>& out) {
+  out.clear();
+  Collect();
+  for (const Node& n : _nodes) {
+    if (n.canvas->space != CanvasSpace::Screen) continue;
+    const UIBox b = BoundsOf(n.toCanvas, n.local);
+    const float s = n.canvas->ScaleFactor();
+    UIElementBox e;
+    e.object = n.object;
+    e.screen = {b.minX * s, b.minY * s, (b.maxX - b.minX) * s, (b.maxY - b.minY) * s};
+    e.clippedAway = n.clipped && !b.Overlaps(n.clip);
+    e.image = n.image;
+    e.label = n.label;
+    if (n.label) {
+      const Vec2 up = n.toCanvas * Vec2{0, 1} - n.toCanvas * Vec2{0, 0};
+      e.textPixels = n.label->size * up.Length() * s;
+    }
+    out.push_back(e);
+  }
+}
+
 void UIFacility::Draw(DrawList& list) {
   Collect();
   for (const Node& n : _nodes) {

@@ -33,6 +33,19 @@ struct Affine2;
 struct UIBox;
 struct UIClip;
 
+class Image;
+class Label;
+
+/// One laid-out element of a screen-space canvas, as the next Draw draws it.
+struct UIElementBox {
+  Object* object = nullptr;
+  Rect screen;               // axis-aligned bounds in screen pixels (origin bottom-left)
+  bool clippedAway = false;  // wholly outside the viewport of its scroll view
+  const Image* image = nullptr;
+  const Label* label = nullptr;
+  float textPixels = 0;      // a label's line height in screen pixels
+};
+
 class UIFacility : public Facility, public Drawable {
  public:
   static constexpr int ORDER = 300;
@@ -48,6 +61,9 @@ class UIFacility : public Facility, public Drawable {
 
   /// The object of the top-most raycast target at a screen point, or nullptr.
   Object* HitTest(Vec2 pixels);
+  /// The drawn elements (with an Image or a Label) of every enabled
+  /// screen-space canvas, in draw order: for layout checks and tools.
+  void LaidOut(std::vector<UIElementBox>& out);
 
   void AfterInput() override;
   void Draw(DrawList& list) override;

@@ -13,7 +13,10 @@ ZK_COMPONENT(UIRect, "UIRect");
 namespace {
 
 // Elements outside any canvas lay out as under a default screen canvas.
-float DefaultScale() { return static_cast<float>(Screen::Height()) / Canvas::REFERENCE_HEIGHT; }
+float DefaultScale() {
+  return Canvas::ScaleFor(CanvasScaleMode::ShortSide, static_cast<float>(Screen::Width()),
+                          static_cast<float>(Screen::Height()), {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
+}
 
 Rect DefaultRoot() {
   const float s = DefaultScale();
@@ -28,15 +31,22 @@ void UIRect::Describe(TypeBuilder<UIRect>& t) {
   t.Field("pivot", &UIRect::pivot);
   t.Field("sizeDelta", &UIRect::sizeDelta);
   t.Field("anchoredPosition", &UIRect::anchoredPosition);
+  t.Field("portrait", &UIRect::portrait);
 }
 
+bool UIRect::PortraitScreen() { return Screen::Height() > Screen::Width(); }
+
 void UIRect::PlaceIn(const platform::Rect& parent, platform::Rect& local, Vec2& pivotInParent) const {
-  const Vec2 amin{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
-  const Vec2 amax{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
-  const Vec2 size = amax - amin + sizeDelta;
-  pivotInParent = {amin.x + (amax.x - amin.x) * pivot.x + anchoredPosition.x,
-                   amin.y + (amax.y - amin.y) * pivot.y + anchoredPosition.y};
-  local = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  const bool tall = PortraitScreen();
+  auto pick = [tall](const std::optional<Vec2>& p, Vec2 own) { return tall && p ? *p : own; };
+  const Vec2 aMin = pick(portrait.anchorMin, anchorMin), aMax = pick(portrait.anchorMax, anchorMax);
+  const Vec2 piv = pick(portrait.pivot, pivot), delta = pick(portrait.sizeDelta, sizeDelta);
+  const Vec2 offset = pick(portrait.anchoredPosition, anchoredPosition);
+  const Vec2 amin{parent.x + aMin.x * parent.width, parent.y + aMin.y * parent.height};
+  const Vec2 amax{parent.x + aMax.x * parent.width, parent.y + aMax.y * parent.height};
+  const Vec2 size = amax - amin + delta;
+  pivotInParent = {amin.x + (amax.x - amin.x) * piv.x + offset.x, amin.y + (amax.y - amin.y) * piv.y + offset.y};
+  local = {-piv.x * size.x, -piv.y * size.y, size.x, size.y};
 }
 
 void UIRect::ComputeInCanvas(Affine2& toCanvas, platform::Rect& local) const {

@@ -12,14 +12,45 @@
 // about its pivot (animations use them); its local position is not used:
 // move an element with anchoredPosition (a clip's "position" curve does).
 //
+// `portrait` holds the values that replace these on a screen taller than
+// wide; members it leaves out keep the element's own values (so an
+// animation that moves an element still moves it in portrait unless the
+// portrait layout names the position):
+//   "portrait": { "anchorMin": [0, 1], "anchorMax": [1, 1], "sizeDelta": [-80, 60] }
+//
 // Everything is computed from the current fields on demand, so a change is
 // seen at once, with no layout step to wait for.
+
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
+
+template <>
+struct FieldTraits<std::optional<Vec2>> {
+  static void Load(const Json& j, std::optional<Vec2>& out, FieldContext& ctx) {
+    Vec2 v;
+    FieldTraits<Vec2>::Load(j, v, ctx);
+    out = v;
+  }
+  static void Copy(const std::optional<Vec2>& s, std::optional<Vec2>& d, const CloneContext&) { d = s; }
+};
+
+/// The layout values of a UIRect that differ on a portrait screen.
+struct UIRectPortrait {
+  std::optional<Vec2> anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+  template <class V>
+  void Visit(V& v) {
+    v("anchorMin", anchorMin);
+    v("anchorMax", anchorMax);
+    v("pivot", pivot);
+    v("sizeDelta", sizeDelta);
+    v("anchoredPosition", anchoredPosition);
+  }
+};
 
 class Canvas;
 struct Affine2;
@@ -31,8 +62,12 @@ class UIRect : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 sizeDelta{100, 100};
   Vec2 anchoredPosition{0, 0};
+  UIRectPortrait portrait;
 
   static void Describe(TypeBuilder<UIRect>& t);
+
+  /// Whether elements take their portrait layout: the screen is taller than wide.
+  static bool PortraitScreen();
 
   void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
   /// The rectangle in local units, relative to the pivot.

@@ -1,0 +1,236 @@
+// Every screen of the real content, laid out at the phone, tablet and
+// monitor sizes players have, in the touch and the keyboard form: what is
+// shown lies inside the screen, controls do not overlap, the touch buttons
+// keep clear of the HUD and of the edge and are thumb-sized, every label's
+// text fits its rectangle as the real font draws it, and no text is too
+// small to read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestEngine.h"
+#include "game/gameplay/MobileInputButton.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/Sticky.h"
+#include "game/screens/Menu.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/render/Screen.h"
+#include "platform/render/TextMetrics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UIFacility.h"
+
+using platform::Object;
+using platform::Rect;
+using platform::UIElementBox;
+using testing_support::TestEngine;
+using testing_support::TestEngineOptions;
+
+namespace {
+
+struct Size {
+  int w, h;
+};
+const Size SIZES[] = {{390, 844},  {844, 390},   {360, 800},   {768, 1024}, {1024, 768},
+                      {1280, 720}, {1920, 1080}, {2560, 1080}, {3840, 2160}};
+
+// Readable text: 14 px on a 390 px wide phone, in proportion elsewhere.
+constexpr float MIN_TEXT_PX_AT_390 = 14;
+// Touch buttons: at least a seventh of the short side and 48 px, and this
+// share of the short side away from the edge.
+constexpr float MIN_BUTTON_SHARE = 1.0f / 7;
+constexpr float MIN_BUTTON_PX = 48;
+constexpr float EDGE_SHARE = 0.02f;
+constexpr float SLACK_PX = 0.75f;  // rounding of pixel positions
+
+Object* Find(const std::string& path) {
+  size_t slash = path.find('/');
+  Object* o = platform::Engine::Current()->FindObject(path.substr(0, slash));
+  while (o && slash != std::string::npos) {
+    const size_t next = path.find('/', slash + 1);
+    o = o->FindChild(path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1));
+    slash = next;
+  }
+  return o;
+}
+
+bool Shown(const std::string& path) {
+  Object* o = Find(path);
+  return o && o->ActiveInHierarchy();
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  const float s = SLACK_PX;
+  return a.x + s < b.x + b.width && b.x + s < a.x + a.width && a.y + s < b.y + b.height && b.y + s < a.y + a.height;
+}
+
+bool IsAncestor(const Object* a, const Object* b) {
+  for (const Object* o = b->Parent(); o; o = o->Parent()) {
+    if (o == a) return true;
+  }
+  return false;
+}
+
+bool Below(const Object* o, const Object* root) { return o == root || IsAncestor(root, o); }
+
+std::string PathOf(const Object* o) {
+  std::string p = o->Name();
+  for (const Object* q = o->Parent(); q; q = q->Parent()) p = q->Name() + "/" + p;
+  return p;
+}
+
+std::string Describe(const Rect& r) {
+  std::ostringstream s;
+  s << "[" << r.x << ", " << r.y << " " << r.width << "x" << r.height << "]";
+  return s.str();
+}
+
+bool Visible(const UIElementBox& e) {
+  if (e.clippedAway) return false;
+  const float imageAlpha = e.image ? e.image->DrawColor().a : 0;
+  const float labelAlpha = e.label && !e.label->Text().empty() ? e.label->DrawColor().a : 0;
+  return imageAlpha > 0.01f || labelAlpha > 0.01f;
+}
+
+bool Interactive(const Object* o) {
+  return o->GetComponent<platform::Button>() || o->GetComponent<zarnock::MobileInputButton>() ||
+         o->GetComponent<platform::ScrollView>();
+}
+
+// Walks what is on screen now and reports every fault with its element.
+void CheckLayout(const std::string& where) {
+  SCOPED_TRACE(where);
+  std::vector<UIElementBox> all;
+  platform::UIFacility::Current()->LaidOut(all);
+  std::vector<UIElementBox> shown;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(shown), Visible);
+  ASSERT_FALSE(shown.empty());
+
+  const float w = static_cast<float>(platform::Screen::Width()), h = static_cast<float>(platform::Screen::Height());
+  const float shortSide = std::min(w, h);
+  const float minText = MIN_TEXT_PX_AT_390 * shortSide / 390;
+  const Rect screen{0, 0, w, h};
+  Object* hud = Find("GameplayHUD/HUD");
+  const bool playing = hud && hud->ActiveInHierarchy();
+
+  for (const UIElementBox& e : shown) {
+    const std::string name = PathOf(e.object);
+    const Rect& r = e.screen;
+    EXPECT_TRUE(r.x >= -SLACK_PX && r.y >= -SLACK_PX && r.x + r.width <= w + SLACK_PX && r.y + r.height <= h + SLACK_PX)
+        << name << " leaves the screen: " << Describe(r);
+    if (e.label && !e.label->Text().empty() && e.label->DrawColor().a > 0.01f) {
+      EXPECT_GE(e.textPixels, minText - 0.01f) << name << " text \"" << e.label->Text() << "\" too small";
+      const float width = platform::TextMetrics::Width(e.label->Text(), e.textPixels);
+      ASSERT_GE(width, 0) << "no font to measure with";
+      EXPECT_LE(width, r.width + SLACK_PX) << name << " text \"" << e.label->Text() << "\" wider than its rect";
+      EXPECT_LE(e.textPixels, r.height + SLACK_PX) << name << " text \"" << e.label->Text() << "\" taller than its rect";
+    }
+  }
+
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const UIElementBox& a = shown[i];
+    if (!Interactive(a.object)) continue;
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const UIElementBox& b = shown[j];
+      if (!Interactive(b.object) || IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
+      EXPECT_FALSE(Overlap(a.screen, b.screen)) << PathOf(a.object) << " " << Describe(a.screen) << " overlaps "
+                                                << PathOf(b.object) << " " << Describe(b.screen);
+    }
+  }
+
+  if (!playing) return;
+  int touchButtons = 0;
+  for (const UIElementBox& b : shown) {
+    const auto* button = b.object->GetComponent<zarnock::MobileInputButton>();
+    if (!button) continue;
+    ++touchButtons;
+    const std::string name = PathOf(b.object);
+    const Rect& r = b.screen;
+    EXPECT_GE(std::min(r.width, r.height), std::max(MIN_BUTTON_PX, shortSide * MIN_BUTTON_SHARE)) << name;
+    const float edge = EDGE_SHARE * shortSide;
+    EXPECT_TRUE(r.x >= edge && r.y >= edge && r.x + r.width <= w - edge && r.y + r.height <= h - edge)
+        << name << " too close to the edge: " << Describe(r);
+    // Thumb zones: the lower half, climb and dive at the left, spin at the right.
+    EXPECT_LE(r.y + r.height, h / 2) << name << " out of the thumb zone";
+    const bool climbOrDive = button->Direction().y != 0;
+    EXPECT_EQ(r.x + r.width / 2 < w / 2, climbOrDive) << name << " on the wrong side";
+    for (const UIElementBox& e : shown) {
+      if (Below(e.object, hud)) {
+        EXPECT_FALSE(Overlap(r, e.screen)) << name << " covers " << PathOf(e.object) << " " << Describe(e.screen);
+      }
+    }
+  }
+  if (zarnock::MobileInputButton::Active()) {
+    EXPECT_EQ(touchButtons, 4);
+  }
+}
+
+struct Screen {
+  const char* name;
+  const char* scene;
+  // Brings the scene to the screen; returns false when it cannot.
+  std::function<bool(TestEngine&)> show;
+};
+
+void ShowEveryQuote(const std::string& where) {
+  auto* menu = Find("Menu")->GetComponent<zarnock::Menu>();
+  for (int i = 0; i < 13; ++i) {
+    menu->RefreshTrashTalk();
+    CheckLayout(where + " quote " + std::to_string(i));
+  }
+}
+
+bool ToGameOver(TestEngine& t) {
+  t.Seconds(0.5);
+  zarnock::Player::I()->Sticky()->onDestroyed.Fire();
+  if (!t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/CreditsButton"); }, 240)) return false;
+  t.Seconds(1.5);  // the card's entrance has finished
+  return true;
+}
+
+const Screen SCREENS[] = {
+    {"menu", "Menu", [](TestEngine& t) { t.Seconds(2); return Shown("Menu/PlayButton"); }},
+    {"play", "Gameplay", [](TestEngine& t) { t.Seconds(1); return Shown("GameplayHUD/HUD/Score"); }},
+    {"game over", "Gameplay", ToGameOver},
+    {"credits", "Gameplay",
+     [](TestEngine& t) {
+       if (!ToGameOver(t)) return false;
+       Find("GameplayHUD/GameOver/Card/CreditsButton")->GetComponent<platform::Button>()->Click();
+       t.Seconds(1.5);
+       return Shown("GameplayHUD/Credits/Card/BackButton");
+     }},
+};
+
+TEST(Layout, EveryScreenFitsEverySize) {
+  for (const Screen& s : SCREENS) {
+    for (const Size& size : SIZES) {
+      for (bool touch : {true, false}) {
+        const std::string where = std::string(s.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h) +
+                                  (touch ? " touch" : " keyboard");
+        TestEngineOptions o;
+        o.firstScene = s.scene;
+        o.width = size.w;
+        o.height = size.h;
+        o.touch = touch;
+        TestEngine t(o);
+        ASSERT_TRUE(s.show(t)) << where;
+        if (std::string(s.name) == "menu") {
+          ShowEveryQuote(where);
+        } else {
+          CheckLayout(where);
+        }
+        EXPECT_EQ(t.Problems(), 0) << where << "\n" << t.Dump();
+      }
+    }
+  }
+}
+
+}  // namespace
