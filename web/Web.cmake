@@ -61,7 +61,7 @@ function(zarnock_web_executables sources)
   target_compile_definitions(zarnock PRIVATE ZARNOCK_WEB_BROWSER=1)
 
   add_executable(zarnock-node ${sources})
-  target_link_libraries(zarnock-node PRIVATE zk_game vantrel zk_platform zarnock_warnings)
+  target_link_libraries(zarnock-node PRIVATE zk_game vantrel zk_platform zk_backends zarnock_warnings)
   target_compile_definitions(zarnock-node PRIVATE
     ZARNOCK_VERSION="${PROJECT_VERSION}"
     ZARNOCK_DEFAULT_CONTENT="${ZARNOCK_CONTENT_DIR}")

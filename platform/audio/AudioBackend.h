@@ -1,11 +1,16 @@
 #pragma once
-// What the audio facility hands its mix to: a device, or nothing.
+// What the audio facility hands its mix to: a device, or nothing. Audio
+// backends register by name (Backends.h): "sdl" (the device), "null".
 
 namespace platform {
 
 class AudioBackend {
  public:
+  static constexpr const char* KIND = "audio";
   virtual ~AudioBackend() = default;
+  /// False for backends that never play anything (the null one): the
+  /// facility then synthesises clips only when something mixes them.
+  virtual bool Audible() const { return true; }
   /// True while mixed samples are wanted; false skips mixing altogether
   /// (playback state still advances).
   virtual bool WantsOutput() = 0;

@@ -6,8 +6,9 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "platform/audio/SdlAudioBackend.h"
+#include "platform/core/Backends.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -16,6 +17,7 @@ namespace {
 AudioFacility* g_current = nullptr;
 
 std::unique_ptr<Facility> MakeAudioFacility(Engine& engine) { return std::make_unique<AudioFacility>(engine); }
+std::unique_ptr<AudioBackend> MakeNullAudio(BackendContext&) { return std::make_unique<NullAudioBackend>(); }
 
 // The longest frame the engine hands out, in output samples, so the scratch
 // block never grows while running.
@@ -35,12 +37,18 @@ float Limit(float x) {
 }  // namespace
 
 ZK_FACILITY(AudioFacility::ORDER, &MakeAudioFacility);
+ZK_BACKEND(AudioBackend, "null", &MakeNullAudio);
 
 AudioFacility::AudioFacility(Engine& engine) {
   const EngineOptions& o = engine.Options();
-  _audible = !o.headless && !o.quietAudio;
-  if (!_audible) _backend = std::make_unique<NullAudioBackend>();
-  else _backend = std::make_unique<SdlAudioBackend>();
+  std::string name = !o.backends.audio.empty() ? o.backends.audio : o.headless || o.quietAudio ? "null" : "sdl";
+  BackendContext context{engine};
+  _backend = BackendRegistry<AudioBackend>::Create(name, context);
+  if (!_backend) {
+    Log::Error("audio: " + context.error + "; running silent");
+    _backend = std::make_unique<NullAudioBackend>();
+  }
+  _audible = _backend->Audible();
   _playing.reserve(64);
   _ended.reserve(64);
   _block.resize(MAX_BLOCK);

@@ -4,10 +4,11 @@
 // game is slowed or stopped), mixes them through their mixer groups and
 // hands the mix to the backend.
 //
-// Backends: headless runs and window runs with EngineOptions::quietAudio use
-// the null backend (no output, no mixing); window runs open the SDL audio
-// device when the first sound plays, and run silent after one warning when
-// no device can be opened.
+// Backends: the one EngineOptions::backends.audio names. By default headless
+// runs and window runs with EngineOptions::quietAudio use "null" (no output,
+// no mixing); window runs use "sdl", which opens the audio device when the
+// first sound plays and runs silent after one warning when no device can be
+// opened.
 //
 // Timing: each frame advances the sources by the unscaled time that passed
 // since the previous frame; a source started during a frame begins with the
@@ -46,8 +47,9 @@ class AudioFacility : public Facility {
   /// Renders `frames` samples of the current mix into `out` and advances
   /// every playing source by them (tests; offline rendering).
   void MixInto(float* out, int frames);
-  /// Whether this engine's sound can be heard: false in headless and
-  /// quietAudio runs, whose clips are then synthesised only when first mixed.
+  /// Whether this engine's sound can be heard: false with the null backend
+  /// (headless and quietAudio runs), whose clips are then synthesised only
+  /// when first mixed.
   bool Audible() const { return _audible; }
   /// Number of sources playing now.
   size_t PlayingCount() const { return _playing.size(); }

@@ -8,6 +8,7 @@ namespace platform {
 
 class NullAudioBackend : public AudioBackend {
  public:
+  bool Audible() const override { return false; }
   bool WantsOutput() override { return false; }
   void Submit(const float*, int) override {}
 };

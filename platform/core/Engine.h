@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Backends.h"
 #include "platform/core/Event.h"
 #include "platform/core/Facility.h"
 #include "platform/core/Object.h"
@@ -54,6 +55,7 @@ struct EngineOptions {
   int width = 1280, height = 720;  // window or picture size in pixels
   bool quietAudio = false;       // window mode: never open an audio device
   bool touch = false;            // run in the touch form (PlatformInfo::TouchScreen)
+  BackendNames backends;         // empty names: the defaults for the mode (Backends.h)
 };
 
 class Engine {

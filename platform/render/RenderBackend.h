@@ -1,6 +1,8 @@
 #pragma once
-// What the render facility hands a frame to: the SDL window or the headless
-// software renderer. Backends live under platform/backends/.
+// What the render facility hands a frame to: painting into the SDL window,
+// the headless software renderer, or nothing ("null"). Backends live under
+// platform/backends/ and register by name (Backends.h); a render backend
+// only paints: the window's events are the window backend's.
 
 #include <string>
 
@@ -21,14 +23,20 @@ struct RenderView {
 
 class RenderBackend {
  public:
+  static constexpr const char* KIND = "render";
   virtual ~RenderBackend() = default;
-  /// Step 4: read window and input events (window backend).
-  virtual void PollEvents() {}
   /// Draws a sorted list and shows it. With a non-empty `screenshotPath`,
   /// also writes the frame there as a PNG (an error is logged on failure).
   virtual void Present(const DrawList& list, const RenderView& view, const std::string& screenshotPath) = 0;
   /// The last presented frame; false when nothing has been presented.
   virtual bool ReadBack(Picture& out) = 0;
+};
+
+/// Paints nothing; a screenshot asked of it is an error.
+class NullRenderBackend : public RenderBackend {
+ public:
+  void Present(const DrawList& list, const RenderView& view, const std::string& screenshotPath) override;
+  bool ReadBack(Picture&) override { return false; }
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/render/RenderFacility.h"
 
-#include "platform/backends/sdl/SdlWindowBackend.h"
-#include "platform/backends/software/SoftwareBackend.h"
+#include "platform/core/Backends.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -12,17 +11,42 @@ namespace platform {
 
 namespace {
 std::unique_ptr<Facility> MakeRenderFacility(Engine& engine) { return std::make_unique<RenderFacility>(engine); }
+std::unique_ptr<WindowBackend> MakeNullWindow(BackendContext&) { return std::make_unique<NullWindowBackend>(); }
+std::unique_ptr<RenderBackend> MakeNullRender(BackendContext&) { return std::make_unique<NullRenderBackend>(); }
 }  // namespace
 
 ZK_FACILITY(RenderFacility::ORDER, &MakeRenderFacility);
+ZK_BACKEND(WindowBackend, "null", &MakeNullWindow);
+ZK_BACKEND(RenderBackend, "null", &MakeNullRender);
+
+void NullRenderBackend::Present(const DrawList&, const RenderView&, const std::string& screenshotPath) {
+  if (!screenshotPath.empty()) Log::Error("screenshot \"" + screenshotPath + "\": the null renderer draws no picture");
+}
 
 RenderFacility::RenderFacility(Engine& engine) : _engine(engine) {
-  Screen::SetSize(engine.Options().width, engine.Options().height);
+  const EngineOptions& o = engine.Options();
+  Screen::SetSize(o.width, o.height);
   Screen::SetFullScreen(false);
-  if (!engine.Options().headless) {
-    _backend = SdlWindowBackend::Open(engine.Options().width, engine.Options().height, _error);
-    _ready = _backend != nullptr;
+  std::string windowName = !o.backends.window.empty() ? o.backends.window : o.headless ? "null" : "sdl";
+  _backendName = !o.backends.render.empty() ? o.backends.render : o.headless ? "software" : "sdl";
+  BackendContext context{engine};
+  _window = BackendRegistry<WindowBackend>::Create(windowName, context);
+  if (!_window) {
+    _error = context.error;
+    _ready = false;
+    _window = std::make_unique<NullWindowBackend>();
+    return;
   }
+  if (windowName != "null") _ready = MakeBackend();
+}
+
+bool RenderFacility::MakeBackend() {
+  BackendContext context{_engine, _window.get()};
+  _backend = BackendRegistry<RenderBackend>::Create(_backendName, context);
+  if (_backend) return true;
+  _error = context.error;
+  _backendName.clear();  // tried once; the error stays
+  return false;
 }
 
 RenderFacility::~RenderFacility() = default;
@@ -32,7 +56,7 @@ void RenderFacility::SetBackend(std::unique_ptr<RenderBackend> backend) { _backe
 bool RenderFacility::ReadBack(Picture& out) { return _backend && _backend->ReadBack(out); }
 
 void RenderFacility::PollInput() {
-  if (_backend) _backend->PollEvents();
+  if (_window) _window->PollEvents();
 }
 
 void RenderFacility::Render() {
@@ -54,11 +78,19 @@ void RenderFacility::Render() {
     view.background = cam->backgroundColor;
   }
   std::string shot = _engine.TakeScreenshotRequest();
-  if (!_backend && _engine.Options().headless) _backend = std::make_unique<SoftwareBackend>();
-  if (_backend) _backend->Present(_list, view, shot);
-  else if (!shot.empty()) Log::Error("screenshot \"" + shot + "\": no window to take it from");
+  if (!_backend && !_backendName.empty() && !MakeBackend()) Log::Error("render: " + _error);
+  if (_backend) {
+    _backend->Present(_list, view, shot);
+    if (_window) _window->FramePresented();
+  } else if (!shot.empty()) {
+    Log::Error("screenshot \"" + shot + "\": no renderer to take it from");
+  }
 }
 
-void RenderFacility::Shutdown() { _backend.reset(); }
+void RenderFacility::Shutdown() {
+  // The painter draws into the window: it goes first.
+  _backend.reset();
+  _window.reset();
+}
 
 }  // namespace platform

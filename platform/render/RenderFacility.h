@@ -1,8 +1,14 @@
 #pragma once
 // Frame step 10: collects what every registered Drawable draws, sorts it and
-// hands it to the backend. Window mode opens an SDL window when the engine
-// is created (check Ready()); headless, the software renderer is made on the
-// first rendered frame, so runs that never ask for a picture never pay for it.
+// hands it to the render backend. Owns the window backend too, whose events
+// it polls at step 4.
+//
+// The backends are the ones EngineOptions::backends names (defaults: "sdl"
+// window and painting in window runs; headless, no window and "software"
+// painting). A window, and the painter that draws into it, open when the
+// engine is created (check Ready()); without a window the painter is made on
+// the first rendered frame, so runs that never ask for a picture never pay
+// for it.
 
 #include <memory>
 #include <string>
@@ -10,6 +16,7 @@
 #include "platform/core/Facility.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/WindowBackend.h"
 
 namespace platform {
 
@@ -22,9 +29,9 @@ class RenderFacility : public Facility {
   explicit RenderFacility(Engine& engine);
   ~RenderFacility() override;
 
-  /// False when window mode could not open its window; see Error().
+  /// False when the chosen window or painter could not start; see Error().
   bool Ready() const { return _ready; }
-  /// Why the window could not be opened, or "".
+  /// Why they could not start, or "".
   const std::string& Error() const { return _error; }
 
   /// The list of the last rendered frame (sorted).
@@ -39,8 +46,12 @@ class RenderFacility : public Facility {
   void Shutdown() override;
 
  private:
+  bool MakeBackend();
+
   Engine& _engine;
+  std::unique_ptr<WindowBackend> _window;
   std::unique_ptr<RenderBackend> _backend;
+  std::string _backendName;
   DrawList _list;
   std::string _error;
   bool _ready = true;

@@ -46,6 +46,7 @@ TestEngine::TestEngine(TestEngineOptions o) {
   eo.width = o.width;
   eo.touch = o.touch;
   eo.height = o.height;
+  eo.backends = o.backends;
   _engine = std::make_unique<platform::Engine>(eo);
   _engine->Start();
 }

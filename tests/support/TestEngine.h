@@ -33,6 +33,7 @@ struct TestEngineOptions {
   std::string dataDir;      // "" = a fresh temporary folder
   int width = 1280, height = 720;
   bool touch = false;       // the touch form (--touch)
+  platform::BackendNames backends;  // empty names: the headless defaults
 };
 
 class TestEngine {

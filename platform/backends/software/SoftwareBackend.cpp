@@ -1,9 +1,16 @@
 #include "platform/backends/software/SoftwareBackend.h"
 
+#include "platform/core/Backends.h"
 #include "platform/core/Log.h"
 #include "platform/render/Screen.h"
 
 namespace platform {
+
+namespace {
+std::unique_ptr<RenderBackend> MakeSoftware(BackendContext&) { return std::make_unique<SoftwareBackend>(); }
+}  // namespace
+
+ZK_BACKEND(RenderBackend, "software", &MakeSoftware);
 
 SoftwareBackend::SoftwareBackend() = default;
 

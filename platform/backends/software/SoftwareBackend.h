@@ -1,7 +1,8 @@
 #pragma once
-// The headless renderer: SDL's software renderer drawing on an XBGR8888
-// surface (no alpha channel, so blending leaves no stray alpha), sized to
-// the Screen. Needs no display and no video subsystem.
+// Internal to the backends: the headless renderer ("software" render
+// backend), SDL's software renderer drawing on an XBGR8888 surface (no alpha
+// channel, so blending leaves no stray alpha), sized to the Screen. Needs no
+// display and no video subsystem.
 
 #include <SDL2/SDL.h>
 

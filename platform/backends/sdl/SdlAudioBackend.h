@@ -1,5 +1,6 @@
 #pragma once
-// The SDL2 audio device. Opened when the facility first has something to
+// Internal to the SDL backends: the SDL2 audio device ("sdl" audio
+// backend). Opened when the facility first has something to
 // play; if that fails (no sound card, no driver), one warning is logged and
 // the backend stays silent for the rest of the run.
 //

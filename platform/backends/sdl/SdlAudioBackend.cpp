@@ -1,15 +1,22 @@
-#include "platform/audio/SdlAudioBackend.h"
+#include "platform/backends/sdl/SdlAudioBackend.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "platform/audio/AudioFacility.h"
+#include "platform/core/Backends.h"
 #include "platform/core/Log.h"
 
 namespace platform {
+
+namespace {
+std::unique_ptr<AudioBackend> MakeAudio(BackendContext&) { return std::make_unique<SdlAudioBackend>(); }
+}  // namespace
+
+ZK_BACKEND(AudioBackend, "sdl", &MakeAudio);
 
 SdlAudioBackend::SdlAudioBackend(std::string driver) : _driver(std::move(driver)), _ring(4 * MAX_QUEUED) {}
 

@@ -1,7 +1,7 @@
 // The SDL device: fed through its ring with bounded latency, and a missing
 // device is one warning and a silent run.
 
-#include "platform/audio/SdlAudioBackend.h"
+#include "platform/backends/sdl/SdlAudioBackend.h"
 
 #include <chrono>
 #include <thread>

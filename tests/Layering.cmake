@@ -1,0 +1,72 @@
+# The layering check (CTest "Layering"): SDL and Box2D stay behind the
+# engine layer.
+#   - SDL headers are included only under platform/backends/ (and by the
+#     backends' own tests under tests/platform/backends/).
+#   - Box2D headers are included only by the engine's sources
+#     (platform/**.cpp; no header, so no engine header hands Box2D on), and
+#     by bench/PhysicsBench.cpp, which measures the engine against raw Box2D.
+#   - Backend headers (platform/backends/...) are included only by the
+#     backends and their tests: everything else reaches a backend by name.
+#   - Game, library and app sources are compiled without SDL's or Box2D's
+#     include folders (read from compile_commands.json when given).
+# Run: cmake -DROOT=<source root> [-DCOMPILE_COMMANDS=<file>] -P Layering.cmake
+if(NOT ROOT)
+  message(FATAL_ERROR "Layering: ROOT is not set")
+endif()
+
+set(box2d_allowed "bench/PhysicsBench.cpp")
+set(problems "")
+
+file(GLOB tops RELATIVE ${ROOT} ${ROOT}/*)
+foreach(top ${tops})
+  if(NOT IS_DIRECTORY ${ROOT}/${top} OR top MATCHES "^(build|\\.|node_modules)")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${top}/*.h ${ROOT}/${top}/*.hpp ${ROOT}/${top}/*.cpp
+       ${ROOT}/${top}/*.cc ${ROOT}/${top}/*.inl)
+  foreach(src ${sources})
+    file(STRINGS ${ROOT}/${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+      set(backend_side FALSE)
+      if(src MATCHES "^platform/backends/" OR src MATCHES "^tests/platform/backends/")
+        set(backend_side TRUE)
+      endif()
+      if(header MATCHES "^(SDL2/)?SDL[A-Za-z0-9_]*\\.h$" AND NOT backend_side)
+        list(APPEND problems "${src}: includes <${header}> (SDL belongs to platform/backends/)")
+      elseif(header MATCHES "^box2d/")
+        list(FIND box2d_allowed ${src} exempt)
+        if(exempt EQUAL -1 AND NOT (src MATCHES "^platform/" AND src MATCHES "\\.cpp$"))
+          list(APPEND problems "${src}: includes <${header}> (Box2D belongs to the engine's physics sources)")
+        endif()
+      elseif(header MATCHES "^platform/backends/" AND NOT backend_side)
+        list(APPEND problems "${src}: includes \"${header}\" (backends are reached by name, see platform/core/Backends.h)")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(COMPILE_COMMANDS AND EXISTS ${COMPILE_COMMANDS})
+  file(READ ${COMPILE_COMMANDS} json)
+  string(JSON count LENGTH "${json}")
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON file GET "${json}" ${i} file)
+      file(RELATIVE_PATH rel ${ROOT} ${file})
+      if(NOT rel MATCHES "^(game|vantrel|app)/")
+        continue()
+      endif()
+      string(JSON command GET "${json}" ${i} command)
+      if(command MATCHES "[-/]I?[^ ]*(SDL2|box2d)")
+        list(APPEND problems "${rel}: compiled with SDL's or Box2D's include folder")
+      endif()
+    endforeach()
+  endif()
+endif()
+
+if(problems)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Layering: SDL or Box2D reached outside the engine layer:\n  ${text}")
+endif()
+message(STATUS "Layering: SDL and Box2D stay behind platform/")
