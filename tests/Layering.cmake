@@ -6,7 +6,8 @@
 #     (platform/**.cpp; no header, so no engine header hands Box2D on), and
 #     by bench/PhysicsBench.cpp, which measures the engine against raw Box2D.
 #   - Backend headers (platform/backends/...) are included only by the
-#     backends and their tests: everything else reaches a backend by name.
+#     backends, tests and benchmarks (which may try a backend on its own):
+#     the engine, the game, the library and the app reach backends by name.
 #   - Game, library and app sources are compiled without SDL's or Box2D's
 #     include folders (read from compile_commands.json when given).
 # Run: cmake -DROOT=<source root> [-DCOMPILE_COMMANDS=<file>] -P Layering.cmake
@@ -39,7 +40,7 @@ foreach(top ${tops})
         if(exempt EQUAL -1 AND NOT (src MATCHES "^platform/" AND src MATCHES "\\.cpp$"))
           list(APPEND problems "${src}: includes <${header}> (Box2D belongs to the engine's physics sources)")
         endif()
-      elseif(header MATCHES "^platform/backends/" AND NOT backend_side)
+      elseif(header MATCHES "^platform/backends/" AND NOT backend_side AND NOT src MATCHES "^(tests|bench)/")
         list(APPEND problems "${src}: includes \"${header}\" (backends are reached by name, see platform/core/Backends.h)")
       endif()
     endforeach()
