@@ -347,22 +347,53 @@ void Engine::OnParentChanged(Object* o, Object* oldParent) {
     o->_activeInHierarchy = o->_activeSelf && (!newParent || newParent->_activeInHierarchy);
     return;
   }
-  {
-    std::vector<Component*> enable, disable;
-    bool parentActive = !newParent || newParent->_activeInHierarchy;
-    CollectActivation(o, parentActive, enable, disable);
-    ApplyDisable(disable);
-    std::vector<Object*> tree;
-    CollectTree(o, tree);
-    for (Object* t : tree)
-      for (size_t i = 0; i < t->_components.size(); ++i) {
-        Component* c = t->_components[i].get();
-        Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
-      }
-    ActivateBatch(enable);
+  if (_hierarchyEdits > 0) {
+    _editMoved.emplace_back(o);
+    for (Object* p : {oldParent, newParent}) if (p) _editParents.emplace_back(p);
+    return;
   }
-  for (Object* p : {oldParent, newParent}) {
-    if (!p || p->_building || !p->IsAlive()) continue;
+  NotifyParentChanged({o}, {oldParent, newParent});
+}
+
+void Engine::EndHierarchyEdit() {
+  if (_hierarchyEdits == 0 || --_hierarchyEdits > 0) return;
+  std::vector<Object*> moved, parents;
+  for (auto& r : _editMoved) if (Object* o = r.Get()) moved.push_back(o);
+  for (auto& r : _editParents) if (Object* p = r.Get()) parents.push_back(p);
+  _editMoved.clear();
+  _editParents.clear();
+  NotifyParentChanged(moved, parents);
+}
+
+void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents) {
+  std::vector<Component*> enable, disable;
+  for (Object* o : moved) CollectActivation(o, !o->_parent || o->_parent->_activeInHierarchy, enable, disable);
+  ApplyDisable(disable);
+  // Every object of the moved subtrees once, each subtree depth first. A
+  // node met again heads a subtree that was walked whole already.
+  uint32_t round = ++_editRound;
+  std::vector<Object*> tree, stack;
+  for (Object* o : moved) {
+    stack.push_back(o);
+    while (!stack.empty()) {
+      Object* t = stack.back();
+      stack.pop_back();
+      if (t->_editMark == round) continue;
+      t->_editMark = round;
+      tree.push_back(t);
+      stack.insert(stack.end(), t->_children.rbegin(), t->_children.rend());
+    }
+  }
+  for (Object* t : tree)
+    for (size_t i = 0; i < t->_components.size(); ++i) {
+      Component* c = t->_components[i].get();
+      Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
+    }
+  ActivateBatch(enable);
+  round = ++_editRound;
+  for (Object* p : parents) {
+    if (!p || p->_building || !p->IsAlive() || p->_editMark == round) continue;
+    p->_editMark = round;
     for (size_t i = 0; i < p->_components.size(); ++i) {
       Component* c = p->_components[i].get();
       if (c->_destroyedCalled) continue;

@@ -140,6 +140,8 @@ class Engine {
   void OnAttached(Component* c);
   void OnActiveChanged(Object* o);
   void OnParentChanged(Object* o, Object* oldParent);
+  void BeginHierarchyEdit() { ++_hierarchyEdits; }
+  void EndHierarchyEdit();
   void NotifyEnabledChanged(Component* c);
   void QueueSceneLoad(std::string name, std::shared_ptr<SceneLoadOperation> op);
   const std::string& ActiveSceneName() const { return _activeScene; }
@@ -169,6 +171,7 @@ class Engine {
   void CompactOrder();
   bool ShouldBeActive(const Component* c) const;
   void TearDownAll();
+  void NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents);
   void DestroyTopLevel(bool keepPersistent);
 
   EngineOptions _options;
@@ -184,6 +187,10 @@ class Engine {
   std::vector<Component*> _pendingStarts;
   std::vector<PendingDestroy> _destroyQueue;
   std::vector<PendingDestroy> _dueScratch;  // the entries one destruction round carries out
+  int _hierarchyEdits = 0;                   // open HierarchyEdit scopes
+  std::vector<Ref<Object>> _editMoved;       // re-parented during the open edit
+  std::vector<Ref<Object>> _editParents;     // their old and new parents
+  uint32_t _editRound = 0;
   std::string _pendingScene;
   std::vector<std::shared_ptr<SceneLoadOperation>> _pendingOps;
   std::string _activeScene;

@@ -160,7 +160,9 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
                        : " under \"" + parent->_name + "\", which is being destroyed"));
     return;
   }
-  if (parent && (parent == this || parent->IsDescendantOf(this))) {
+  // A childless object has no descendants to check (the common case when a
+  // tree is re-rooted node by node).
+  if (parent && (parent == this || (!_children.empty() && parent->IsDescendantOf(this)))) {
     Log::Error("SetParent: \"" + _name + "\" cannot become a child of its own descendant");
     return;
   }
@@ -186,6 +188,14 @@ Object* Object::Root() {
   Object* o = this;
   while (o->_parent) o = o->_parent;
   return o;
+}
+
+HierarchyEdit::HierarchyEdit() : _engine(Engine::Current()) {
+  if (_engine) _engine->BeginHierarchyEdit();
+}
+
+HierarchyEdit::~HierarchyEdit() {
+  if (_engine && Engine::Current() == _engine) _engine->EndHierarchyEdit();
 }
 
 bool Object::IsDescendantOf(const Object* ancestor) const {

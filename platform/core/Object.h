@@ -113,7 +113,8 @@ class Object final : public Lifetime {
   /// old and the new parent's components are told their children changed.
   /// Refused (with an error) while this object or the new parent is in the
   /// middle of being destroyed: the set of objects a destruction takes is
-  /// fixed when it is carried out.
+  /// fixed when it is carried out. Inside a HierarchyEdit the hooks wait for
+  /// the end of the edit.
   void SetParent(Object* parent, bool keepWorldPose = true);
   Object* Root();
   size_t ChildCount() const { return _children.size(); }
@@ -173,6 +174,7 @@ class Object final : public Lifetime {
 
  private:
   friend class Engine;
+  friend class HierarchyEdit;
   friend class TemplateInstancer;
   friend class Component;
   friend class RoutineScheduler;
@@ -217,6 +219,25 @@ class Object final : public Lifetime {
   bool _destroyRequested = false;
   bool _building = false;  // being assembled by an instancer; no hooks yet
   bool _dying = false;     // its destruction is being carried out
+  uint32_t _editMark = 0;  // the engine's edit round that last visited it
+};
+
+/// Re-parents many objects as one change (re-rooting a tree, absorbing one
+/// into another). While an edit is open, SetParent moves objects and keeps
+/// their world poses at once, but the hooks wait: when the outermost edit
+/// closes, activation changes are carried out, every object of a moved
+/// subtree hears OnParentChanged once, and every parent that gained or lost
+/// children hears OnChildrenChanged once. So re-rooting an n-node tree
+/// costs each node a constant number of visits, however the moves nest.
+class HierarchyEdit {
+ public:
+  HierarchyEdit();
+  ~HierarchyEdit();
+  HierarchyEdit(const HierarchyEdit&) = delete;
+  HierarchyEdit& operator=(const HierarchyEdit&) = delete;
+
+ private:
+  Engine* _engine;
 };
 
 }  // namespace platform

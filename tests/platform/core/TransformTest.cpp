@@ -9,6 +9,7 @@
 
 #include "TestEngine.h"
 #include "platform/core/Object.h"
+#include "platform/core/TypeRegistry.h"
 
 using namespace platform;
 using testing_support::TestEngine;
@@ -117,4 +118,76 @@ TEST(Transform, ADeepChainIsComposedOnceAndItsStampChangesOnlyWithIt) {
   stamp = leaf->WorldStamp();
   Object::Create("aside")->SetPosition({3, 3, 0});
   EXPECT_EQ(leaf->WorldStamp(), stamp);
+}
+
+namespace {
+// Counts the hierarchy hooks it hears.
+class HierarchyCounter : public Component {
+ public:
+  int parentChanged = 0, childrenChanged = 0, disabled = 0;
+  static void Describe(TypeBuilder<HierarchyCounter>&) {}
+
+ protected:
+  void OnParentChanged() override { ++parentChanged; }
+  void OnChildrenChanged() override { ++childrenChanged; }
+  void OnDisabled() override { ++disabled; }
+};
+ZK_COMPONENT(HierarchyCounter, "HierarchyCounter");
+}  // namespace
+
+TEST(Transform, ReRootingAChainInOneEditTellsEachNodeOnceAndKeepsWorldPoses) {
+  TestEngine t;
+  constexpr int N = 300;
+  Object* clump = Object::Create("clump");
+  clump->SetPosition({-4, 2, 0});
+  auto* clumpCounter = clump->AddComponent<HierarchyCounter>();
+  std::vector<Object*> chain;
+  std::vector<HierarchyCounter*> counters;
+  for (int i = 0; i < N; ++i) {
+    Object* o = Object::Create(std::to_string(i));
+    counters.push_back(o->AddComponent<HierarchyCounter>());
+    if (i > 0) o->SetParent(chain.back(), false);
+    o->SetLocalPosition({0.5f, 0.1f * static_cast<float>(i % 7), 0});
+    o->SetLocalRotation(Quat::Euler(0, 0, 3.0f * static_cast<float>(i % 5)));
+    chain.push_back(o);
+  }
+  std::vector<Vec3> before;
+  for (Object* o : chain) before.push_back(o->Position());
+  for (auto* c : counters) c->parentChanged = c->childrenChanged = 0;
+  {
+    HierarchyEdit edit;
+    // Absorbed at its deepest node: the chain hangs from the clump reversed.
+    chain.back()->SetParent(clump);
+    for (int i = N - 2; i >= 0; --i) chain[i]->SetParent(chain[i + 1]);
+    EXPECT_EQ(counters[0]->parentChanged + clumpCounter->childrenChanged, 0) << "hooks wait for the end of the edit";
+  }
+  EXPECT_EQ(chain.back()->Parent(), clump);
+  EXPECT_EQ(chain[0]->Parent(), chain[1]);
+  EXPECT_EQ(clumpCounter->childrenChanged, 1);
+  for (int i = 0; i < N; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(counters[i]->parentChanged, 1);
+    EXPECT_EQ(counters[i]->childrenChanged, 1);  // every node lost and gained a child (n0 only gained)
+    EXPECT_NEAR(chain[i]->Position().x, before[i].x, 2e-3);
+    EXPECT_NEAR(chain[i]->Position().y, before[i].y, 2e-3);
+  }
+}
+
+TEST(Transform, AnEditAppliesActivationChangesWhenItCloses) {
+  TestEngine t;
+  Object* hidden = Object::Create("hidden");
+  hidden->SetActive(false);
+  Object* a = Object::Create("a");
+  auto* counter = a->AddComponent<HierarchyCounter>();
+  {
+    HierarchyEdit outer;
+    {
+      HierarchyEdit inner;
+      a->SetParent(hidden);
+    }
+    EXPECT_TRUE(counter->IsActiveAndEnabled()) << "nested edits close with the outermost";
+  }
+  EXPECT_FALSE(a->ActiveInHierarchy());
+  EXPECT_EQ(counter->disabled, 1);
+  EXPECT_EQ(counter->parentChanged, 1);
 }
