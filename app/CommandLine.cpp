@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,12 @@ const char* Usage() {
 }
 
 namespace {
+bool IsSceneName(const std::string& s) {
+  if (s.empty() || s.size() > 64) return false;
+  for (unsigned char c : s)
+    if (!std::isalnum(c) && c != '_' && c != '-') return false;
+  return true;
+}
 bool ParseDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
   errno = 0;
@@ -47,7 +54,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   if (x == std::string::npos) return false;
   uint64_t a, b;
   if (!ParseUnsigned(s.substr(0, x), a) || !ParseUnsigned(s.substr(x + 1), b)) return false;
-  if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+  if (a < MIN_SIDE || b < MIN_SIDE || a > MAX_SIDE || b > MAX_SIDE || a * b > MAX_PIXELS) return false;
   w = static_cast<int>(a);
   h = static_cast<int>(b);
   return true;
@@ -78,8 +85,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       }
     } else if (a == "--fps") {
       if (!value(v)) return false;
-      if (!ParseDouble(v, out.fps) || out.fps < 1 || out.fps > 1000) {
-        error = "--fps: expected frames per second between 1 and 1000, got \"" + v + "\"";
+      if (!ParseDouble(v, out.fps) || out.fps < MIN_FPS || out.fps > MAX_FPS) {
+        error = "--fps: expected frames per second between " + std::to_string(static_cast<int>(MIN_FPS)) + " and " +
+                std::to_string(static_cast<int>(MAX_FPS)) + ", got \"" + v + "\"";
         return false;
       }
     } else if (a == "--seed") {
@@ -91,14 +99,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       out.seedGiven = true;
     } else if (a == "--scene") {
       if (!value(out.scene)) return false;
-      if (out.scene.empty()) { error = "--scene: expected a scene name"; return false; }
+      if (!IsSceneName(out.scene)) {
+        error = "--scene: expected a scene name (letters, digits, _ and -), got \"" + out.scene + "\"";
+        return false;
+      }
     } else if (a == "--data-dir") {
       if (!value(out.dataDir)) return false;
       if (out.dataDir.empty()) { error = "--data-dir: expected a folder"; return false; }
     } else if (a == "--size") {
       if (!value(v)) return false;
       if (!ParseSize(v, out.width, out.height)) {
-        error = "--size: expected WxH in pixels (16 to 16384 each), got \"" + v + "\"";
+        error = "--size: expected WxH in pixels (" + std::to_string(MIN_SIDE) + " to " + std::to_string(MAX_SIDE) +
+                " each, at most " + std::to_string(MAX_PIXELS / 1000000) + " million pixels), got \"" + v + "\"";
         return false;
       }
     } else if (a == "--screenshot") {

@@ -5,7 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Time.h"
+
 namespace zarnock {
+
+/// Ranges of the options. A frame longer than the engine's longest frame
+/// would be cut short and the run would simulate less than --seconds asks,
+/// so --fps starts where a frame fits.
+inline constexpr double MIN_FPS = 1.0 / platform::Clock::MAX_FRAME_DT;
+inline constexpr double MAX_FPS = 1000;
+inline constexpr uint64_t MIN_SIDE = 16;
+inline constexpr uint64_t MAX_SIDE = 8192;
+/// A picture this large takes a few hundred megabytes to draw.
+inline constexpr uint64_t MAX_PIXELS = 8192ull * 4608ull;
 
 struct CommandLine {
   bool headless = false;

@@ -1,6 +1,8 @@
 #include "ScriptedInput.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "platform/core/Json.h"
@@ -9,6 +11,22 @@
 namespace zarnock {
 
 using platform::Json;
+
+namespace {
+
+// Pointer positions are screen pixels; anything beyond this is no screen.
+constexpr double MAX_COORDINATE = 1e6;
+
+bool ReadCoordinate(const Json& j, const char* name, float& out) {
+  auto it = j.find(name);
+  if (it == j.end() || !it->is_number()) return false;
+  double v = it->get<double>();
+  if (!(v >= -MAX_COORDINATE && v <= MAX_COORDINATE)) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace
 
 bool ParseInputScript(const std::string& text, const std::string& file, std::vector<ScriptedEvent>& out, std::string& error) {
   std::istringstream in(text);
@@ -24,28 +42,32 @@ bool ParseInputScript(const std::string& text, const std::string& file, std::vec
     Json j = Json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("expected one JSON object");
     ScriptedEvent e;
-    if (!j.contains("t") || !j["t"].is_number() || j["t"].get<double>() < 0) return fail("\"t\" must be a number of seconds >= 0");
-    e.t = j["t"].get<double>();
-    if (j.contains("key")) {
-      if (!j["key"].is_string()) return fail("\"key\" must be a key name");
+    auto t = j.find("t");
+    if (t == j.end() || !t->is_number() || !(t->get<double>() >= 0) || !std::isfinite(t->get<double>()))
+      return fail("\"t\" must be a number of seconds >= 0");
+    e.t = t->get<double>();
+    if (auto key = j.find("key"); key != j.end()) {
+      if (!key->is_string()) return fail("\"key\" must be a key name");
       e.isKey = true;
-      e.key = platform::Input::KeyFromName(j["key"].get<std::string>());
-      if (e.key == platform::Key::None) return fail("unknown key \"" + j["key"].get<std::string>() + "\"");
-      if (!j.contains("down") || !j["down"].is_boolean()) return fail("\"down\" must be true or false");
-      e.down = j["down"].get<bool>();
-    } else if (j.contains("pointer")) {
-      if (!j["pointer"].is_number_integer() || j["pointer"].get<int>() < -1 || j["pointer"].get<int>() > 9)
+      e.key = platform::Input::KeyFromName(key->get_ref<const std::string&>());
+      if (e.key == platform::Key::None) return fail("unknown key \"" + key->get<std::string>() + "\"");
+      auto down = j.find("down");
+      if (down == j.end() || !down->is_boolean()) return fail("\"down\" must be true or false");
+      e.down = down->get<bool>();
+    } else if (auto pointer = j.find("pointer"); pointer != j.end()) {
+      if (!pointer->is_number_integer() || pointer->get<int64_t>() < -1 || pointer->get<int64_t>() > 9 ||
+          (pointer->is_number_unsigned() && pointer->get<uint64_t>() > 9))
         return fail("\"pointer\" must be -1 (mouse) or a touch id 0..9");
-      e.pointer = j["pointer"].get<int>();
-      if (!j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
-        return fail("\"x\" and \"y\" must be numbers");
-      e.x = j["x"].get<float>();
-      e.y = j["y"].get<float>();
-      std::string phase = j.value("phase", std::string("move"));
-      if (phase == "down") e.phase = platform::PointerPhase::Down;
-      else if (phase == "up") e.phase = platform::PointerPhase::Up;
-      else if (phase == "move") e.phase = platform::PointerPhase::Move;
-      else return fail("\"phase\" must be down, move or up");
+      e.pointer = static_cast<int>(pointer->get<int64_t>());
+      if (!ReadCoordinate(j, "x", e.x) || !ReadCoordinate(j, "y", e.y))
+        return fail("\"x\" and \"y\" must be numbers of pixels");
+      auto phase = j.find("phase");
+      const std::string* name = phase == j.end() ? nullptr : phase->get_ptr<const std::string*>();
+      if (phase != j.end() && !name) return fail("\"phase\" must be \"down\", \"move\" or \"up\"");
+      if (!name || *name == "move") e.phase = platform::PointerPhase::Move;
+      else if (*name == "down") e.phase = platform::PointerPhase::Down;
+      else if (*name == "up") e.phase = platform::PointerPhase::Up;
+      else return fail("\"phase\" must be \"down\", \"move\" or \"up\"");
     } else {
       return fail("expected \"key\" or \"pointer\"");
     }

@@ -100,7 +100,16 @@ void GameConfig::FadeMusicVolume(bool on) {
 
 int GameConfig::NewID() { return _sc.id++; }
 
-int GameConfig::HighScore() { return platform::Prefs::GetInt(PP_HIGHSCORE, 0); }
+int GameConfig::HighScore() {
+  const int stored = platform::Prefs::GetInt(PP_HIGHSCORE, 0);
+  if (stored >= 0) return stored;
+  // No score is below zero: a negative one was written by something else.
+  if (!_sc.reportedNegativeHighScore) {
+    _sc.reportedNegativeHighScore = true;
+    platform::Log::Warning("The stored best score " + std::to_string(stored) + " is negative; using 0");
+  }
+  return 0;
+}
 
 void GameConfig::SetHighScore(int score) { platform::Prefs::SetInt(PP_HIGHSCORE, score); }
 

@@ -48,6 +48,7 @@ class GameConfig : public platform::Asset {
     int spawnCheckLayer = -1;
     int id = 0;
     std::unique_ptr<const BucketMap> resourceBuckets;
+    bool reportedNegativeHighScore = false;
   };
 
   static std::shared_ptr<GameConfig> FromJson(const platform::Json& json, platform::AssetContext& ctx);

@@ -80,15 +80,25 @@ void Engine::Start() {
     std::string first = _options.firstScene;
     if (first.empty()) {
       bool found = false;
-      Json settings = Resources::ReadContentJson("BuildSettings", &found);
+      Json settings;
+      try {
+        settings = Resources::ReadContentJson("BuildSettings", &found);
+      } catch (const ContentError& e) {
+        _startError = e.what();
+      }
       if (found && settings.is_object() && settings.contains("scenes") && settings["scenes"].is_array() &&
           !settings["scenes"].empty() && settings["scenes"][0].is_string()) {
         first = settings["scenes"][0].get<std::string>();
-      } else {
-        Log::Error("BuildSettings.json: no first scene (expected \"scenes\": [\"Name\", ...])");
+      } else if (_startError.empty()) {
+        _startError = "BuildSettings.json: no first scene (expected \"scenes\": [\"Name\", ...])";
       }
+      if (!_startError.empty()) Log::Error(_startError);
     }
-    if (!first.empty()) SceneManager::LoadScene(first);
+    if (!first.empty()) {
+      SceneManager::LoadScene(first);
+      if (!_hasPendingScene && _startError.empty())
+        _startError = "the first scene \"" + first + "\" is not in the content folder";
+    }
   }
 }
 
@@ -240,6 +250,7 @@ void Engine::LoadPendingScene() {
     scene = platform::Resources::Require<SceneAsset>("Scenes/" + name);
   } catch (const std::exception& e) {
     Log::Error(std::string("Cannot load scene \"") + name + "\": " + e.what());
+    if (!_loadedAScene && _startError.empty()) _startError = std::string("cannot load the first scene: ") + e.what();
     return;
   }
   // Unload: every top-level object not marked persistent, also the ones
@@ -250,7 +261,9 @@ void Engine::LoadPendingScene() {
     TemplateInstancer::BuildScene(*scene);
   } catch (const std::exception& e) {
     Log::Error(std::string("Cannot load scene \"") + name + "\": " + e.what());
+    if (!_loadedAScene && _startError.empty()) _startError = std::string("cannot load the first scene: ") + e.what();
   }
+  _loadedAScene = true;
   for (auto& op : ops) op->_done = true;
 }
 

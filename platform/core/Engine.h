@@ -71,6 +71,10 @@ class Engine {
   /// Runs the load-time hooks, then queues the first scene (which loads at
   /// the start of the first frame).
   void Start();
+  /// Why the run could not start: the build settings name no first scene, or
+  /// the first scene cannot be loaded (known once the first frame has run).
+  /// Empty while nothing has gone wrong.
+  const std::string& StartError() const { return _startError; }
   /// One frame with the options' simulated dt.
   void RunFrame() { RunFrame(_options.frameDt); }
   /// One frame of `dt` real seconds.
@@ -200,6 +204,8 @@ class Engine {
   uint64_t _nextObjectSeq = 1;
   bool _hasPendingScene = false;
   bool _started = false;
+  bool _loadedAScene = false;
+  std::string _startError;
   bool _quitRequested = false;
   bool _shutDown = false;
   bool _inFrame = false;

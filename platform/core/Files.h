@@ -2,6 +2,8 @@
 // The data folder and file helpers. The data folder is --data-dir, else
 // $XDG_DATA_HOME/zarnock, else ~/.local/share/zarnock; created on demand.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,11 @@ class Files {
   /// `DataDir()` joined with a file name.
   static std::string DataPath(std::string_view name);
   static bool Exists(const std::string& path);
-  /// Reads a whole file; false when it cannot be read.
-  static bool ReadText(const std::string& path, std::string& out);
+  /// Reads a whole regular file; false when it cannot be read, is not a
+  /// regular file (a folder, a device) or is larger than `maxBytes`, with
+  /// the reason in `why` when given.
+  static bool ReadText(const std::string& path, std::string& out, std::string* why = nullptr,
+                       size_t maxBytes = SIZE_MAX);
   /// Writes a file atomically: a temporary file beside it, flushed, then
   /// renamed over the target. On failure the old file is left as it was.
   static bool WriteAtomic(const std::string& path, std::string_view content);

@@ -1,5 +1,10 @@
 #include "platform/core/Prefs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -18,6 +23,7 @@ struct Store {
   std::string path;
   uint64_t engine = 0;
   Json data = Json::object();
+  std::set<std::string> reported;  // keys whose out-of-range value was told
 };
 Store g_store;
 
@@ -29,6 +35,7 @@ Json& Data() {
     g_store.engine = e;
     g_store.path = path;
     g_store.data = Json::object();
+    g_store.reported.clear();
     std::string text;
     if (Files::ReadText(path, text)) {
       std::string problem;
@@ -55,11 +62,40 @@ void Save() {
 }
 }  // namespace
 
+namespace {
+// A value out of its type's range is clamped into it, reported once per key
+// and store, and never converted with undefined results.
+void ReportClamped(std::string_view key, const Json& stored, const std::string& used) {
+  std::string k(key);
+  if (!g_store.reported.insert(k).second) return;
+  Log::Warning(std::string("Preferences file ") + Prefs::FILE_NAME + ": \"" + k + "\" holds " + stored.dump() +
+               ", out of range; using " + used);
+}
+}  // namespace
+
 int Prefs::GetInt(std::string_view key, int def) {
   Json& d = Data();
   auto it = d.find(std::string(key));
   if (it == d.end() || !it->is_number()) return def;
-  return it->is_number_integer() ? it->get<int>() : static_cast<int>(it->get<double>());
+  constexpr int LO = std::numeric_limits<int>::min(), HI = std::numeric_limits<int>::max();
+  int v;
+  if (it->is_number_unsigned()) {
+    uint64_t u = it->get<uint64_t>();
+    v = u > static_cast<uint64_t>(HI) ? HI : static_cast<int>(u);
+  } else if (it->is_number_integer()) {
+    int64_t i = it->get<int64_t>();
+    v = static_cast<int>(std::clamp<int64_t>(i, LO, HI));
+  } else {
+    double f = it->get<double>();
+    if (std::isnan(f)) {
+      ReportClamped(key, *it, std::to_string(def));
+      return def;
+    }
+    v = f <= LO ? LO : f >= HI ? HI : static_cast<int>(f);
+    if (f >= LO && f <= HI) return v;  // a whole number written as a float, or a fraction cut off
+  }
+  if (*it != Json(v)) ReportClamped(key, *it, std::to_string(v));
+  return v;
 }
 void Prefs::SetInt(std::string_view key, int value) {
   Data()[std::string(key)] = value;
@@ -69,7 +105,14 @@ float Prefs::GetFloat(std::string_view key, float def) {
   Json& d = Data();
   auto it = d.find(std::string(key));
   if (it == d.end() || !it->is_number()) return def;
-  return it->get<float>();
+  double f = it->get<double>();
+  constexpr double HI = std::numeric_limits<float>::max();
+  if (f > HI || f < -HI) {
+    float v = f > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+    ReportClamped(key, *it, std::to_string(v));
+    return v;
+  }
+  return static_cast<float>(f);
 }
 void Prefs::SetFloat(std::string_view key, float value) {
   Data()[std::string(key)] = value;

@@ -4,6 +4,8 @@
 
 #include "TestEngine.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/core/Files.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/Time.h"
 
 using testing_support::TestEngine;
@@ -99,6 +101,15 @@ TEST(GameConfigTest, HighScoreIsZeroOnAFreshInstallAndPersists) {
   }
   TestEngine t = Fixture(data.Path());
   EXPECT_EQ(GameConfig::HighScore(), 42);
+}
+
+TEST(GameConfigTest, ANegativeStoredBestScoreReadsAsZero) {
+  testing_support::TempDir data;
+  ASSERT_TRUE(platform::Files::WriteAtomic(data.File(platform::Prefs::FILE_NAME), "{\"highScore\":-5}"));
+  TestEngine t = Fixture(data.Path());
+  EXPECT_EQ(GameConfig::HighScore(), 0);
+  EXPECT_EQ(GameConfig::HighScore(), 0);
+  EXPECT_EQ(t.log().CountContaining(platform::LogLevel::Warning, "-5 is negative"), 1);
 }
 
 TEST(GameConfigTest, MusicFadeReachesItsTargetInOneRealSecondEvenWhenTimeStands) {

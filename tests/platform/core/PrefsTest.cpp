@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "TestEngine.h"
 #include "platform/core/Files.h"
 
@@ -60,4 +62,26 @@ TEST(Prefs, ACorruptFileIsReportedAndTheStoreStartsEmpty) {
   std::string kept;
   ASSERT_TRUE(Files::ReadText(dir.File(std::string(Prefs::FILE_NAME) + ".corrupt"), kept));
   EXPECT_EQ(kept, "not json");  // what the bad file held is not lost
+}
+
+// Stored numbers outside an int are clamped and reported once, never
+// converted with undefined results.
+TEST(Prefs, OutOfRangeIntegersAreClampedAndReportedOnce) {
+  const std::pair<const char*, int> cases[] = {
+      {"1e300", INT32_MAX},          {"-1e300", INT32_MIN}, {"4294967296", INT32_MAX}, {"-4294967296", INT32_MIN},
+      {"18446744073709551615", INT32_MAX}, {"-5", -5},      {"12.0", 12},             {"12.75", 12},
+  };
+  for (auto [stored, expected] : cases) {
+    TempDir dir;
+    ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), std::string("{\"highScore\":") + stored + "}"));
+    TestEngine t({.dataDir = dir.Path()});
+    EXPECT_EQ(Prefs::GetInt("highScore"), expected) << stored;
+    EXPECT_EQ(Prefs::GetInt("highScore"), expected) << stored;
+    bool inRange = std::string(stored) == "-5" || std::string(stored).rfind("12", 0) == 0;
+    EXPECT_EQ(t.log().Count(LogLevel::Warning), inRange ? 0 : 1) << stored;
+  }
+  TempDir dir;
+  ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), "{\"f\":1e300}"));
+  TestEngine t({.dataDir = dir.Path()});
+  EXPECT_EQ(Prefs::GetFloat("f"), std::numeric_limits<float>::max());
 }
