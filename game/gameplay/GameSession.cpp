@@ -27,6 +27,7 @@ void GameSession::OnEnabled() {
   if (GameSession* other = Current(); other && other != this)
     platform::Log::Warning("a second game session was enabled; the newer one is the scene's");
   _current = this;
+  if (Player* ship = _ship.Get()) FollowShipTree(ship, true);
   // A ship enabled before its session (built by hand, not by a scene load)
   // joins it now.
   if (!_ship) {
@@ -41,11 +42,13 @@ void GameSession::OnEnabled() {
 
 void GameSession::OnDisabled() {
   if (_current.Get() == this) _current = nullptr;
+  // The ship may outlive the session (the scene goes object by object).
+  if (Player* ship = _ship.Get()) FollowShipTree(ship, false);
 }
 
 void GameSession::RegisterShip(Player& ship) {
-  if (Player* old = _ship.Get(); old && old != &ship) FollowShipTree(old, false);
   if (_ship.Get() == &ship) return;
+  if (Player* old = _ship.Get()) FollowShipTree(old, false);
   _ship = &ship;
   FollowShipTree(&ship, true);
 }
@@ -60,10 +63,11 @@ void GameSession::FollowShipTree(Player* ship, bool follow) {
   Sticky* sticky = ship ? ship->Sticky() : nullptr;
   if (!sticky) return;
   auto cb = platform::Callback::Of<&GameSession::HandleShipTreeChanged>(this);
-  if (follow)
-    sticky->onChildrenChanged.Subscribe(cb);
-  else
+  if (follow) {
+    if (!sticky->onChildrenChanged.Contains(cb)) sticky->onChildrenChanged.Subscribe(cb);
+  } else {
     sticky->onChildrenChanged.Unsubscribe(cb);
+  }
 }
 
 void GameSession::AddPointsForShootingSomething(bool isTNT) {

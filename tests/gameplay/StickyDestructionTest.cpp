@@ -1,6 +1,7 @@
 // Destruction of sticky bodies: what lethal trash and bullets destroy, the
 // pieces that break off, chain reactions, effects and points.
 
+#include "game/gameplay/Explosive.h"
 #include "game/gameplay/Sticky.h"
 
 #include <vector>
@@ -21,7 +22,6 @@
 
 using namespace platform;
 using testing_support::ArenaEngine;
-using testing_support::Attach;
 using testing_support::Journaled;
 using testing_support::SpawnAt;
 using testing_support::StickyOf;
@@ -58,7 +58,7 @@ TEST(StickyDestruction, LethalTrashDestroysOnlyBodiesOfTheShipsTree) {
   Object* ship = SpawnAt("Fixture/Ship", {0, 0});
   Ref<Object> attached = SpawnAt("Fixture/Body", {0, 2});
   Object* loose = SpawnAt("Fixture/Body", {6, 2});
-  Attach(StickyOf(ship), StickyOf(attached.Get()));
+  StickyOf(ship).Absorb(StickyOf(attached.Get()));
   SpawnAt("Fixture/Death", {0, 2.6f});
   SpawnAt("Fixture/Death", {6, 2.6f});
   t.Steps(2);
@@ -72,7 +72,7 @@ TEST(StickyDestruction, LethalTrashOnTheShipExplodesItWithNothingDetached) {
   ArenaEngine t;
   Object* ship = SpawnAt("Fixture/Ship", {0, 0});
   Object* child = SpawnAt("Fixture/Body", {0, -1});
-  Attach(StickyOf(ship), StickyOf(child));
+  StickyOf(ship).Absorb(StickyOf(child));
   SpawnAt("Fixture/Death", {0.6f, 0});
   t.Steps(2);
   EXPECT_TRUE(zarnock::Player::Destroyed()) << t.Dump();
@@ -93,10 +93,10 @@ TEST(StickyDestruction, AMidTreeBodyShotOffTakesItsSubtreeOffTheShipInOneEvent) 
   Ref<Object> b = SpawnAt("Fixture/Body", {0, 2});
   Object* c = SpawnAt("Fixture/Body", {0, 3});
   Object* d = SpawnAt("Fixture/Body", {1, 2});
-  Attach(StickyOf(ship), StickyOf(a));
-  Attach(StickyOf(a), StickyOf(b.Get()));
-  Attach(StickyOf(b.Get()), StickyOf(c));
-  Attach(StickyOf(b.Get()), StickyOf(d));
+  StickyOf(ship).Absorb(StickyOf(a));
+  StickyOf(a).Absorb(StickyOf(b.Get()));
+  StickyOf(b.Get()).Absorb(StickyOf(c));
+  StickyOf(b.Get()).Absorb(StickyOf(d));
   ASSERT_EQ(StickyOf(ship).NumDescendents(), 4);
   int changes = 0;
   Callback counted = Callback::Lambda([&] { ++changes; });
@@ -128,10 +128,10 @@ TEST(StickyDestruction, ATNTAtDepthThreeReachesTheShipOneHopEveryQuarterSecond) 
   Object* b = SpawnAt("Fixture/Body", {0, 2});
   Object* tnt = SpawnAt("Content/TNT", {0, 3});
   Object* below = SpawnAt("Fixture/Body", {0, 4});
-  Attach(StickyOf(ship), StickyOf(a));
-  Attach(StickyOf(a), StickyOf(b));
-  Attach(StickyOf(b), StickyOf(tnt));
-  Attach(StickyOf(tnt), StickyOf(below));
+  StickyOf(ship).Absorb(StickyOf(a));
+  StickyOf(a).Absorb(StickyOf(b));
+  StickyOf(b).Absorb(StickyOf(tnt));
+  StickyOf(tnt).Absorb(StickyOf(below));
   BoomTimes booms;
   for (Object* o : {tnt, b, below, a, ship}) booms.Watch(StickyOf(o));
 
@@ -150,7 +150,7 @@ TEST(StickyDestruction, TwoBulletsInOneStepExplodeAndScoreOnce) {
   ArenaEngine t;
   Object* ship = SpawnAt("Fixture/Ship", {0, -3});
   Object* clumpTurret = SpawnAt("Content/Turret", {0, -2});
-  Attach(StickyOf(ship), StickyOf(clumpTurret));
+  StickyOf(ship).Absorb(StickyOf(clumpTurret));
   Object::Create("Score")->AddComponent<ScoreController>();
   Ref<Object> target = SpawnAt("Fixture/Body", {4, 2});
   auto* turret = clumpTurret->GetComponent<zarnock::Turret>();
@@ -177,13 +177,13 @@ TEST(StickyDestruction, OnlyThePlayersBulletsScoreThreeTimesForTNTAndOnceOtherwi
     ArenaEngine t;
     Object* ship = SpawnAt("Fixture/Ship", {0, -3});
     Object* turretObject = SpawnAt("Content/Turret", {0, -2});
-    if (c.playersBullet) Attach(StickyOf(ship), StickyOf(turretObject));
+    if (c.playersBullet) StickyOf(ship).Absorb(StickyOf(turretObject));
     Object::Create("Score")->AddComponent<ScoreController>();
     Object* target = SpawnAt(c.target, {4, 2});
     Object* bullet = BulletAt(target, turretObject->GetComponent<zarnock::Turret>());
     int before = ScoreController::Score();
     int multiplier = ScoreController::Multiplier();
-    StickyOf(target).DoTheBoom(target->Position(), bullet->GetComponent<TurretBullet>());
+    StickyOf(target).GetExplosive()->DoTheBoom(target->Position(), bullet->GetComponent<TurretBullet>());
     EXPECT_EQ(ScoreController::Score() - before, c.factor * multiplier);
   }
 }
@@ -194,7 +194,7 @@ TEST(StickyDestruction, ALoneTNTSpawnsNoVisualsFortyPercentOfTheTimeButAlwaysIts
   const int trials = 1000;
   for (int i = 0; i < trials; ++i) {
     Object* tnt = SpawnAt("Content/TNT", {static_cast<float>(i % 40), 3.0f + static_cast<float>(i / 40) * 2});
-    StickyOf(tnt).DoTheBoom(tnt->Position(), nullptr);
+    StickyOf(tnt).GetExplosive()->DoTheBoom(tnt->Position(), nullptr);
   }
   t.Frames(2);
   EXPECT_EQ(Journaled("BoomSoundTNT:created"), trials);
@@ -213,13 +213,13 @@ TEST(StickyDestruction, APieceExplodingInTheStepItBrokeOffLeavesTheShipsCountsRi
   Object* b = SpawnAt("Fixture/Body", {0, 2});
   Object* tnt = SpawnAt("Content/TNT", {0, 3});
   Object* keep = SpawnAt("Fixture/Body", {1, 0});
-  Attach(StickyOf(ship), StickyOf(a));
-  Attach(StickyOf(a), StickyOf(b));
-  Attach(StickyOf(b), StickyOf(tnt));
-  Attach(StickyOf(ship), StickyOf(keep));
+  StickyOf(ship).Absorb(StickyOf(a));
+  StickyOf(a).Absorb(StickyOf(b));
+  StickyOf(b).Absorb(StickyOf(tnt));
+  StickyOf(ship).Absorb(StickyOf(keep));
   ASSERT_EQ(StickyOf(ship).NumDescendents(), 4);
-  StickyOf(a).DoTheBoom(a->Position(), nullptr);
-  StickyOf(b).DoTheBoom(b->Position(), nullptr);
+  StickyOf(a).GetExplosive()->DoTheBoom(a->Position(), nullptr);
+  StickyOf(b).GetExplosive()->DoTheBoom(b->Position(), nullptr);
   EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
   EXPECT_EQ(StickyOf(ship).NumTNTs(), 0);
   EXPECT_EQ(StickyOf(tnt).NumDescendents(), 0);
@@ -237,12 +237,12 @@ TEST(StickyDestruction, APieceAbsorbedInTheStepItBrokeOffLeavesTheExplodedBodyBe
   Object* b = SpawnAt("Fixture/Body", {0, 2});
   Object* c = SpawnAt("Fixture/Body", {0, 3});
   Object* absorber = SpawnAt("Fixture/Body", {3, 3});
-  Attach(StickyOf(ship), StickyOf(a));
-  Attach(StickyOf(a), StickyOf(b));
-  Attach(StickyOf(b), StickyOf(c));
-  StickyOf(a).DoTheBoom(a->Position(), nullptr);
+  StickyOf(ship).Absorb(StickyOf(a));
+  StickyOf(a).Absorb(StickyOf(b));
+  StickyOf(b).Absorb(StickyOf(c));
+  StickyOf(a).GetExplosive()->DoTheBoom(a->Position(), nullptr);
   ASSERT_EQ(StickyOf(ship).NumDescendents(), 0);
-  Attach(StickyOf(absorber), StickyOf(b));
+  StickyOf(absorber).Absorb(StickyOf(b));
   EXPECT_EQ(StickyOf(absorber).NumDescendents(), 2);
   EXPECT_EQ(a->Parent(), ship);
   EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);
@@ -258,8 +258,8 @@ TEST(StickyDestruction, ABodyThatExplodedThisStepAbsorbsNothing) {
   Object* ship = SpawnAt("Fixture/Ship", {0, 0});
   Object* a = SpawnAt("Fixture/Body", {0, 1});
   Ref<Object> loose = SpawnAt("Fixture/Body", {0, 2});
-  Attach(StickyOf(ship), StickyOf(a));
-  StickyOf(a).DoTheBoom(a->Position(), nullptr);
+  StickyOf(ship).Absorb(StickyOf(a));
+  StickyOf(a).GetExplosive()->DoTheBoom(a->Position(), nullptr);
   StickyOf(a).HandleStickyCollision(StickyOf(loose.Get()), Vec3(0, 1.5f, 0));
   StickyOf(loose.Get()).HandleStickyCollision(StickyOf(a), Vec3(0, 1.5f, 0));
   EXPECT_EQ(StickyOf(ship).NumDescendents(), 0);

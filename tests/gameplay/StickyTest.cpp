@@ -27,17 +27,7 @@ Sticky* Make(const char* path, Vec2 velocity = {}, float x = 0) {
   return s;
 }
 
-std::vector<Sticky*> Children(const Sticky* s) {
-  std::vector<Sticky*> out;
-  for (const auto& c : s->DirectChildren()) out.push_back(c.Get());
-  return out;
-}
-
-/// Attaches `child` (a lone body) under `parent` as the walk would.
-void Attach(Sticky* parent, Sticky* child) {
-  std::unordered_set<const Sticky*> visited{parent};
-  parent->ReTopo(visited, child);
-}
+std::vector<Sticky*> Children(const Sticky* s) { return s->DirectChildren(); }
 
 struct Counter {
   int fired = 0;
@@ -70,9 +60,9 @@ TEST(StickyTest, ShipTouchingAFreeTreeReRootsItAtTheTouchedNode) {
   Sticky* l = Make("Bodies/TNT");
   Sticky* m = Make("Bodies/Trash");
   r->torque = 0.7f;
-  Attach(r, k);
-  Attach(r, m);
-  Attach(k, l);
+  r->Absorb(*k);
+  r->Absorb(*m);
+  k->Absorb(*l);
   ASSERT_EQ(Children(r), (std::vector<Sticky*>{k, m}));
   ASSERT_EQ(r->NumDescendents(), 3);
   ASSERT_EQ(r->NumTNTs(), 1);
@@ -90,10 +80,10 @@ TEST(StickyTest, ShipTouchingAFreeTreeReRootsItAtTheTouchedNode) {
   EXPECT_TRUE(Children(l).empty());
   EXPECT_EQ(x->NumDescendents(), 4);
   EXPECT_EQ(x->NumTNTs(), 1);
-  EXPECT_EQ(shipEvents.fired, 4);
+  EXPECT_EQ(shipEvents.fired, 1) << "one event for the whole absorption";
   EXPECT_EQ(r->NumDescendents(), 0);
   EXPECT_EQ(r->NumTNTs(), 0);
-  EXPECT_EQ(oldRootEvents.fired, 4) << "each cleared node reports to its old root";
+  EXPECT_EQ(oldRootEvents.fired, 0) << "the absorbed tree's old root is just a node now";
   EXPECT_EQ(r->torque, 0);
   EXPECT_TRUE(r->Body()->IsCarried());
   EXPECT_EQ(CheckTree(x, x), std::make_pair(4, 1));
@@ -199,8 +189,8 @@ TEST(StickyTest, ANodeDestroyedWhileAttachedLeavesTheCounters) {
   Sticky* a = Make("Bodies/Trash");
   Sticky* b = Make("Bodies/TNT");
   Sticky* c = Make("Bodies/Trash");
-  Attach(a, b);
-  Attach(b, c);
+  a->Absorb(*b);
+  b->Absorb(*c);
   ship->HandleStickyCollision(*a, {});
   ASSERT_EQ(ship->NumDescendents(), 3);
   Counter events;

@@ -16,7 +16,6 @@
 
 using namespace platform;
 using testing_support::ArenaEngine;
-using testing_support::Attach;
 using testing_support::Journaled;
 using testing_support::SpawnAt;
 using testing_support::StickyOf;
@@ -76,7 +75,7 @@ TEST(TurretBullet, ThePlayersShotFlagIsFixedWhenFired) {
   Object* ship = SpawnAt("Fixture/Ship", {0, 0});
   Object* attached = SpawnAt("Content/Turret", {0, 1}, 90);
   Object* loose = SpawnAt("Content/Turret", {5, 1}, 90);
-  Attach(StickyOf(ship), StickyOf(attached));
+  StickyOf(ship).Absorb(StickyOf(attached));
 
   attached->GetComponent<Turret>()->SpawnBullet();
   TurretBullet* fromClump = LastBullet(t);
@@ -87,7 +86,7 @@ TEST(TurretBullet, ThePlayersShotFlagIsFixedWhenFired) {
 
   // Joining the clump later does not change a bullet already fired, and a
   // bullet keeps its flag after its turret is gone.
-  Attach(StickyOf(ship), StickyOf(loose));
+  StickyOf(ship).Absorb(StickyOf(loose));
   Object::Destroy(attached);
   t.Frame();
   EXPECT_FALSE(fromLoose->WasShotFromPlayer());

@@ -6,11 +6,11 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "TestEngine.h"
 #include "game/gameplay/Player.h"
+#include "game/gameplay/Explosive.h"
 #include "game/gameplay/ScoreController.h"
 #include "game/gameplay/Sticky.h"
 #include "game/gameplay/Turret.h"
@@ -49,10 +49,6 @@ Object* SpawnAt(const char* path, Vec3 at) {
 
 Sticky& StickyOf(Object* o) { return *o->GetComponent<Sticky>(); }
 
-void Attach(Sticky& parent, Sticky& child) {
-  std::unordered_set<const Sticky*> visited{&parent};
-  parent.ReTopo(visited, &child);
-}
 
 /// Records the game time and time scale at which each watched body explodes.
 struct Booms {
@@ -89,10 +85,10 @@ TEST(GameOver, AChainReactionClimbsTheClumpOneHopAQuarterSecondAndEndsTheGame) {
   Object* b = SpawnAt("Content/TrashMedium1", at + Vec3(0, 1.3f, 0));
   Object* tnt = SpawnAt("Content/TNT", at + Vec3(0, 2.1f, 0));
   Object* below = SpawnAt("Content/TrashSmall2", at + Vec3(0, 2.8f, 0));
-  Attach(*ship->Sticky(), StickyOf(a));
-  Attach(StickyOf(a), StickyOf(b));
-  Attach(StickyOf(b), StickyOf(tnt));
-  Attach(StickyOf(tnt), StickyOf(below));
+  ship->Sticky()->Absorb(StickyOf(a));
+  StickyOf(a).Absorb(StickyOf(b));
+  StickyOf(b).Absorb(StickyOf(tnt));
+  StickyOf(tnt).Absorb(StickyOf(below));
   ASSERT_EQ(ship->Sticky()->NumDescendents(), 4);
   ASSERT_EQ(ship->Sticky()->NumTNTs(), 1);
   Booms booms;
@@ -113,8 +109,8 @@ TEST(GameOver, AChainReactionClimbsTheClumpOneHopAQuarterSecondAndEndsTheGame) {
   for (size_t i = 0; i < booms.entries.size(); ++i) {
     SCOPED_TRACE("body " + std::to_string(i));
     float delay = booms.entries[i].at - t0;
-    EXPECT_GE(delay, hops[i] * Sticky::CHAIN_REACTION_STEP_DELAY - 1e-4f);
-    EXPECT_LE(delay, hops[i] * (Sticky::CHAIN_REACTION_STEP_DELAY + frame) + 1e-4f);
+    EXPECT_GE(delay, hops[i] * zarnock::Explosive::CHAIN_REACTION_STEP_DELAY - 1e-4f);
+    EXPECT_LE(delay, hops[i] * (zarnock::Explosive::CHAIN_REACTION_STEP_DELAY + frame) + 1e-4f);
     // Full speed up to the ship's explosion: the slow motion starts there,
     // within the ship's own handling of it.
     if (i < 4) {
@@ -151,10 +147,10 @@ TEST(GameOver, AtTimeScaleZeroOnlyRealTimeGoesOn) {
   Object* shipObject = ship->GetObject();
   // A pending chain-reaction step on a clump body, waiting in game time.
   Object* marked = SpawnAt("Content/TrashSmall1", shipObject->Position() + Vec3(0, 0.6f, 0));
-  Attach(*ship->Sticky(), StickyOf(marked));
+  ship->Sticky()->Absorb(StickyOf(marked));
 
   const float destroyedAt = Time::UnscaledTime();
-  ship->Sticky()->DoTheBoom(shipObject->Position(), nullptr);
+  ship->Sticky()->GetExplosive()->DoTheBoom(shipObject->Position(), nullptr);
   ASSERT_TRUE(Player::Destroyed());
   ASSERT_TRUE(t.RunUntil([] { return Time::TimeScale() == 0.0f; }, static_cast<int>(FPS * 2)));
   // The slow motion lasts one real second, give or take the frame that
@@ -162,7 +158,7 @@ TEST(GameOver, AtTimeScaleZeroOnlyRealTimeGoesOn) {
   EXPECT_NEAR(Time::UnscaledTime() - destroyedAt, 1.0f, 1.5f / FPS);
 
   // What stands still from here on.
-  StickyOf(marked).MarkForChainReaction();
+  StickyOf(marked).GetExplosive()->MarkForChainReaction();
   Ref<Object> markedRef = marked;
   bool gameWaitDone = false, realWaitDone = false;
   vantrel::Async::Create()->Wait(0.5f, vantrel::TimeMode::Unscaled)->Then([&] { gameWaitDone = true; });

@@ -77,8 +77,7 @@ ProcessRun Zarnock(const std::string& args, const std::string& errFile) {
 
 int TreeSize(const Sticky& s) {
   int n = 0;
-  for (const auto& c : s.DirectChildren())
-    if (const Sticky* child = c.Get()) n += 1 + TreeSize(*child);
+  for (const Sticky* child : s.DirectChildren()) n += 1 + TreeSize(*child);
   return n;
 }
 

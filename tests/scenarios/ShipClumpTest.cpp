@@ -60,7 +60,7 @@ TEST(ShipClump, TheShipCollectsTrashAndItsSpinTurnsTheClump) {
 
   // The scene's first trash lies ahead on the ship's line.
   ASSERT_TRUE(t.RunUntil([&] { return root.NumDescendents() >= 1; }, 60 * 8)) << t.Dump();
-  Ref<Sticky> node = root.DirectChildren().front().Get();
+  Ref<Sticky> node = root.DirectChildren().front();
   ASSERT_TRUE(node);
   EXPECT_EQ(node->Root(), &root);
   EXPECT_TRUE(node->IsConnectedToPlayer());
@@ -124,8 +124,7 @@ TEST(ShipClump, ATurretOfTheClumpShootsAFreeTNTForThreeTimesTheMultiplier) {
   testing_support::StartGameSession();
   Object::Create("Score")->AddComponent<ScoreController>();
   Object* turret = SpawnAt("Content/Turret", {0, 1.2f}, 90);
-  std::unordered_set<const Sticky*> visited{ship->Sticky()};
-  ship->Sticky()->ReTopo(visited, turret->GetComponent<Sticky>());
+  ship->Sticky()->Absorb(*turret->GetComponent<Sticky>());
   ASSERT_TRUE(turret->GetComponent<Sticky>()->IsConnectedToPlayer());
 
   // The turret's own animation fires it.
@@ -172,8 +171,7 @@ TEST(ShipClump, TheClumpRunningIntoLethalTrashDoesNotSlowTheShip) {
   testing_support::StartGameSession();
   Object::Create("Score")->AddComponent<ScoreController>();
   Ref<Object> attached = SpawnAt("Content/TrashMedium1", {0.9f, 0});
-  std::unordered_set<const Sticky*> visited{ship->Sticky()};
-  ship->Sticky()->ReTopo(visited, attached->GetComponent<Sticky>());
+  ship->Sticky()->Absorb(*attached->GetComponent<Sticky>());
   SpawnAt("Content/TrashDeath1", {2.4f, 0});
 
   ASSERT_TRUE(t.RunUntil([&] { return !attached; }, 60 * 3)) << "the clump never reached the lethal trash";

@@ -4,6 +4,7 @@
 
 #include "TestEngine.h"
 #include "game/gameplay/Player.h"
+#include "game/gameplay/Explosive.h"
 #include "game/gameplay/Sticky.h"
 #include "platform/core/Object.h"
 #include "platform/render/ShapeRenderer.h"
@@ -23,7 +24,7 @@ TEST(HideWhenShipDestroyed, TheHullVanishesInTheBlastWhileTheShipObjectStays) {
   EXPECT_TRUE(hull->ActiveInHierarchy());
   EXPECT_NE(hull->GetComponent<platform::ShapeRenderer>(), nullptr) << "the hull draws the ship";
 
-  ship->Sticky()->DoTheBoom(ship->GetObject()->Position(), nullptr);
+  ship->Sticky()->GetExplosive()->DoTheBoom(ship->GetObject()->Position(), nullptr);
   EXPECT_FALSE(hull->ActiveInHierarchy());
   EXPECT_TRUE(ship->GetObject()->ActiveSelf()) << "the ship's object is not removed";
   t.Frames(3);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
 
 #include "Recorder.h"
 #include "game/gameplay/GameSession.h"
@@ -48,11 +47,6 @@ zarnock::Sticky& StickyOf(Object* object) {
   auto* s = object->GetComponent<zarnock::Sticky>();
   assert(s);
   return *s;
-}
-
-void Attach(zarnock::Sticky& parent, zarnock::Sticky& child) {
-  std::unordered_set<const zarnock::Sticky*> visited{&parent};
-  parent.ReTopo(visited, &child);
 }
 
 int Journaled(const std::string& entry) {

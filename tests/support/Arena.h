@@ -36,9 +36,6 @@ class ArenaEngine : public TestEngine {
 platform::Object* SpawnAt(std::string_view path, platform::Vec2 at, float angle = 0);
 /// The Sticky on an object (asserts it is there).
 zarnock::Sticky& StickyOf(platform::Object* object);
-/// Attaches `child`'s tree under `parent`, as a contact between them would
-/// when `parent`'s tree absorbs.
-void Attach(zarnock::Sticky& parent, zarnock::Sticky& child);
 /// How many journal entries equal `entry` ("tag:hook").
 int Journaled(const std::string& entry);
 
