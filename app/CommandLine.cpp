@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace zarnock {
 
@@ -19,7 +20,9 @@ const char* Usage() {
          "  --data-dir DIR       where the high score, preferences and key-value store live\n"
          "  --size WxH           window or picture size in pixels (default 1280x720)\n"
          "  --screenshot PATH    headless: write a PNG of the last frame\n"
-         "  --input FILE         headless: scripted input, one JSON object a line\n"
+         "  --input FILE         scripted input, one JSON object a line\n"
+         "  --record FILE        write a recording of the run: seed, content version, input, frame times\n"
+         "  --replay FILE        play a recording back (window or headless) and print its summary line\n"
          "  --content DIR        the designer data folder (default: the built-in one)\n"
          "  --help, --version\n";
 }
@@ -62,8 +65,10 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+  std::set<std::string> seen;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    seen.insert(a);
     auto value = [&](std::string& v) -> bool {
       if (i + 1 >= args.size()) {
         error = "option " + a + " needs a value";
@@ -119,11 +124,27 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     } else if (a == "--input") {
       if (!value(out.inputFile)) return false;
       if (out.inputFile.empty()) { error = "--input: expected a file path"; return false; }
+    } else if (a == "--record" || a == "--replay") {
+      std::string& file = a == "--record" ? out.recordFile : out.replayFile;
+      if (!value(file)) return false;
+      if (file.empty()) { error = a + ": expected a file path"; return false; }
     } else if (a == "--content") {
       if (!value(out.contentDir)) return false;
     } else {
       error = "unknown option \"" + a + "\"";
       return false;
+    }
+  }
+  if (!out.replayFile.empty()) {
+    // The recording fixes everything that decides how the run plays out,
+    // and a replay never touches the player's own data folder.
+    for (const char* fixed : {"--seed", "--scene", "--size", "--touch", "--fps", "--seconds", "--input", "--record",
+                              "--data-dir"}) {
+      if (seen.count(fixed)) {
+        error = std::string("--replay plays the recording's own seed, scene, size, input and frame times; ") + fixed +
+                " cannot be combined with it";
+        return false;
+      }
     }
   }
   return true;

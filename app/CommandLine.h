@@ -31,6 +31,8 @@ struct CommandLine {
   int width = 1280, height = 720;
   std::string screenshot;
   std::string inputFile;
+  std::string recordFile;
+  std::string replayFile;
   std::string contentDir;
   bool help = false;
   bool version = false;

@@ -4,20 +4,29 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "BrowserLoop.h"
 #include "CommandLine.h"
+#include "ContentVersion.h"
+#include "Recording.h"
+#include "RunRecorder.h"
+#include "RunReplay.h"
 #include "ScriptedInput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/Prefs.h"
 #include "platform/core/RunReport.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderFacility.h"
+#include "platform/render/Screen.h"
 
 namespace {
 
@@ -28,6 +37,13 @@ constexpr int EXIT_BAD_INPUT = 2;
 
 // Input scripts are a few lines a second of play; past this it is no script.
 constexpr size_t MAX_INPUT_BYTES = 64u << 20;
+// Recordings hold every frame's time: this is days of play.
+constexpr size_t MAX_RECORDING_BYTES = 256u << 20;
+
+// The recording of the window's last game, kept in the data folder.
+constexpr const char* LAST_GAME_FILE = "last-game.jsonl";
+
+using Clock = std::chrono::steady_clock;
 
 // A run whose first scene could not load has nothing to play.
 bool StartFailed(const platform::Engine& engine) {
@@ -48,34 +64,99 @@ int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
   return 0;
 }
 
+// Sleeps until `next`, one frame period later than the last; a frame that
+// runs late restarts the schedule instead of rushing to catch up.
+void Pace(Clock::time_point& next, double period) {
+  auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+  next += step;
+  auto after = Clock::now();
+  if (next < after - step) next = after;
+  std::this_thread::sleep_until(next);
+}
+
 #if !defined(ZARNOCK_WEB_BROWSER)
 // Paces frames to the target frame rate on a fixed schedule, so time lost
-// oversleeping one frame is made up in the next; a frame that runs late
-// restarts the schedule instead of rushing to catch up.
-int RunWindow(platform::Engine& engine) {
-  using Clock = std::chrono::steady_clock;
+// oversleeping one frame is made up in the next. With a recorder, each game
+// whose scene is left is saved to the data folder as the last game.
+int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const std::string& recordFile) {
   constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
   auto next = last;
   bool first = true;
   while (!engine.HasShutDown()) {
     auto now = Clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
+    // Whole microseconds keep the recording short, and exact all the same.
+    double dt = std::round(std::chrono::duration<double>(now - last).count() * 1e6) / 1e6;
     last = now;
     engine.RunFrame(dt);
     if (first && StartFailed(engine)) return EXIT_CANNOT_START;
     first = false;
+    if (recorder && !engine.HasShutDown() && recorder->TakeGameLeft()) {
+      recorder->Save(platform::Files::DataPath(LAST_GAME_FILE));
+      if (!recordFile.empty()) recorder->Save(recordFile);
+    }
     int target = platform::Time::TargetFrameRate();
     if (target <= 0) target = DEFAULT_FPS;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
-    next += period;
-    auto after = Clock::now();
-    if (next < after - period) next = after;
-    std::this_thread::sleep_until(next);
+    Pace(next, 1.0 / target);
   }
-  return 0;
+  return EXIT_OK;
 }
 #endif
+
+// Plays a recording through. The window skips ahead (nothing drawn, no
+// pacing) to the last game's first frame and shows it from there at the
+// recorded pace. Both print the summary line at the end; one that differs
+// from the recorded summary is reported and makes the exit status 1.
+int RunReplayed(platform::Engine& engine, const zarnock::Recording& r, const zarnock::CommandLine& cl) {
+  const bool window = !cl.headless;
+  uint64_t f = 1;
+  if (window) {
+    engine.SetRenderEveryFrame(false);
+    for (; f < r.lastGame && !engine.HasShutDown(); ++f) engine.RunFrame(r.DtOfFrame(f));
+    engine.SetRenderEveryFrame(true);
+  }
+  auto next = Clock::now();
+  for (; f <= r.frames && !engine.HasShutDown(); ++f) {
+    if (f == r.frames && !cl.screenshot.empty()) engine.RequestScreenshot(cl.screenshot);
+    const double dt = r.DtOfFrame(f);
+    engine.RunFrame(dt);
+    if (f == 1 && StartFailed(engine)) return EXIT_CANNOT_START;
+    if (window) Pace(next, dt);
+  }
+  if (engine.HasShutDown()) return EXIT_OK;  // the window was closed
+  auto summary = platform::RunReport::Build();
+  std::cout << summary.dump() << std::endl;
+  engine.Shutdown();
+  if (!r.summary.is_null() && r.summary != summary) {
+    std::fprintf(stderr, "zarnock: --replay: the replay ended differently from the recorded run, which ended with\n%s\n",
+                 r.summary.dump().c_str());
+    return EXIT_CANNOT_START;
+  }
+  return EXIT_OK;
+}
+
+// A folder of its own for a replay, so that the replayed games never touch
+// the player's best score, board or settings; removed when the run ends.
+struct ReplayDataDir {
+  std::string path;
+  ReplayDataDir() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "zarnock-replay-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) path = pattern;
+  }
+  ~ReplayDataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+// The preferences the run starts from, for its recording.
+nlohmann::ordered_json ReadPrefs(const std::string& dataDir) {
+  std::string text;
+  if (!platform::Files::ReadText(dataDir + "/" + platform::Prefs::FILE_NAME, text)) return nlohmann::ordered_json::object();
+  auto prefs = nlohmann::ordered_json::parse(text, nullptr, false);
+  return prefs.is_object() ? prefs : nlohmann::ordered_json::object();
+}
 
 // Parses the command line and runs the game. In the browser it hands the
 // started engine back in `page` instead, for the page's frame loop.
@@ -95,8 +176,8 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     std::printf("zarnock %s\n", ZARNOCK_VERSION);
     return EXIT_OK;
   }
-  if (!cl.headless && (!cl.screenshot.empty() || !cl.inputFile.empty())) {
-    std::fprintf(stderr, "zarnock: --screenshot and --input need --headless\n%s", zarnock::Usage());
+  if (!cl.headless && !cl.screenshot.empty()) {
+    std::fprintf(stderr, "zarnock: --screenshot needs --headless\n%s", zarnock::Usage());
     return EXIT_BAD_INPUT;
   }
 
@@ -133,6 +214,58 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     return EXIT_BAD_INPUT;
   }
 
+  // Recordings: a replay brings its own seed, scene, size and data; every
+  // desktop window run and every --record run is recorded.
+#if defined(ZARNOCK_WEB_BROWSER)
+  constexpr bool CAN_RECORD = false;  // the page outlives Run, and with it the recorder
+#else
+  constexpr bool CAN_RECORD = true;
+#endif
+  const bool replaying = !cl.replayFile.empty();
+  const bool recording = CAN_RECORD && !replaying && (!cl.recordFile.empty() || !cl.headless);
+  zarnock::Recording replay;
+  std::optional<ReplayDataDir> replayData;
+  std::string contentVersion;
+  if (replaying || recording) contentVersion = zarnock::ContentVersion(opts.contentDir);
+  if (replaying) {
+    std::string text, why;
+    if (!platform::Files::ReadText(cl.replayFile, text, &why, MAX_RECORDING_BYTES)) {
+      std::fprintf(stderr, "zarnock: --replay: cannot read \"%s\": %s\n", cl.replayFile.c_str(), why.c_str());
+      return EXIT_BAD_INPUT;
+    }
+    if (!zarnock::ParseRecording(text, cl.replayFile, replay, error)) {
+      std::fprintf(stderr, "zarnock: --replay: %s\n", error.c_str());
+      return EXIT_BAD_INPUT;
+    }
+    if (replay.content != contentVersion) {
+      std::fprintf(stderr,
+                   "zarnock: --replay: \"%s\" was recorded with other game content (version %s; this build plays %s), "
+                   "so it would not play out the same\n",
+                   cl.replayFile.c_str(), replay.content.c_str(), contentVersion.c_str());
+      return EXIT_BAD_INPUT;
+    }
+    if (!replay.scene.empty() && !platform::Files::Exists(opts.contentDir + "/Scenes/" + replay.scene + ".json")) {
+      std::fprintf(stderr, "zarnock: --replay: no scene named \"%s\"\n", replay.scene.c_str());
+      return EXIT_BAD_INPUT;
+    }
+    replayData.emplace();
+    if (replayData->path.empty() ||
+        !platform::Files::WriteAtomic(replayData->path + "/" + platform::Prefs::FILE_NAME, replay.prefs.dump())) {
+      std::fprintf(stderr, "zarnock: --replay: cannot make a data folder for the replay\n");
+      return EXIT_CANNOT_START;
+    }
+    opts.dataDir = replayData->path;
+    opts.seed = replay.seed;
+    opts.firstScene = replay.scene;
+    opts.width = replay.width;
+    opts.height = replay.height;
+    opts.touch = replay.touch;
+  }
+  // Before the engine, so that they outlive it: its teardown fires the
+  // quitting event, which saves the recording.
+  std::unique_ptr<zarnock::RunRecorder> recorder;
+  std::optional<zarnock::RunReplay> player;
+
   // On the heap: in the browser the engine outlives main, driven by the page.
   auto enginePtr = std::make_unique<platform::Engine>(opts);
   platform::Engine& engine = *enginePtr;
@@ -145,15 +278,33 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     }
   }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
+  if (recording) {
+    zarnock::Recording header;
+    header.content = contentVersion;
+    header.seed = opts.seed;
+    header.scene = opts.firstScene;
+    header.width = platform::Screen::Width();
+    header.height = platform::Screen::Height();
+    header.touch = opts.touch;
+    header.prefs = ReadPrefs(engine.DataDir());
+    recorder = std::make_unique<zarnock::RunRecorder>(std::move(header));
+    // At quit, before anything is torn down, so the summary is the run's last.
+    engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &cl] {
+      if (!cl.recordFile.empty()) recorder->Save(cl.recordFile);
+      if (!cl.headless) recorder->Save(platform::Files::DataPath(LAST_GAME_FILE));
+    }));
+  }
+  if (replaying) player.emplace(replay);
   engine.Start();
   if (StartFailed(engine)) return EXIT_CANNOT_START;
+  if (replaying) return RunReplayed(engine, replay, cl);
   if (cl.headless) return RunHeadless(engine, cl);
 #if defined(ZARNOCK_WEB_BROWSER)
   page = std::move(enginePtr);
   return EXIT_OK;
 #else
   (void)page;
-  return RunWindow(engine);
+  return RunWindow(engine, recorder.get(), cl.recordFile);
 #endif
 }
 

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 
 #include "Processes.h"
+#include "platform/core/Json.h"
 #include "tests/support/TestEngine.h"
 
 using testing_support::TempDir;
@@ -52,6 +54,36 @@ TEST(Window, OpensUnderXvfbAndQuitsWhenTheWindowIsClosed) {
   auto r = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=30 timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
                 " --size 320x180 --data-dir '" + data.Path() + "'");
   EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(Window, AWindowRecordingReplaysHeadlessToTheSameSummary) {
+  if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir;
+  std::ofstream(dir.File("input.jsonl")) << R"({"t":0.3,"key":"Up","down":true}
+{"t":0.9,"key":"Up","down":false}
+{"t":1.2,"pointer":0,"x":40,"y":160,"phase":"down"}
+{"t":2.0,"pointer":0,"x":40,"y":160,"phase":"up"}
+{"t":2.2,"key":"Right","down":true}
+{"t":3.0,"key":"Right","down":false}
+)";
+  // Real frame times, whatever the machine makes of them.
+  auto played = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=500 timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
+                      " --size 320x180 --scene Gameplay --input '" + dir.File("input.jsonl") + "' --data-dir '" +
+                      dir.File("data") + "' --record '" + dir.File("window.jsonl") + "'");
+  ASSERT_EQ(played.status, 0) << played.out;
+  std::ifstream in(dir.File("window.jsonl"));
+  std::string line, last;
+  while (std::getline(in, line)) if (!line.empty()) last = line;
+  auto recorded = platform::Json::parse(last);
+  ASSERT_TRUE(recorded.contains("summary")) << last;
+  EXPECT_GE(recorded["summary"]["frames"].get<int>(), 500);
+
+  // The run's own file, and the last game the window keeps in the data folder.
+  for (const std::string& file : {dir.File("window.jsonl"), dir.File("data/last-game.jsonl")}) {
+    auto replayed = Shell(Binary() + " --headless --replay '" + file + "' 2>/dev/null");
+    EXPECT_EQ(replayed.status, 0) << file << "\n" << replayed.out;
+    EXPECT_EQ(platform::Json::parse(testing_support::LastLine(replayed.out)), recorded["summary"]) << file;
+  }
 }
 
 TEST(Window, HeadlessScreenshotHasTheRequestedSize) {

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "Processes.h"
+#include "platform/core/Files.h"
 #include "TestEngine.h"
 #include "platform/core/Json.h"
 
@@ -15,7 +17,9 @@ using testing_support::LastLine;
 
 namespace {
 
-testing_support::ProcessResult Zarnock(const std::string& args) { return testing_support::RunZarnock(args); }
+testing_support::ProcessResult Zarnock(const std::string& args, const std::string& stderrFile = "") {
+  return testing_support::RunZarnock(args, stderrFile);
+}
 
 }  // namespace
 
@@ -38,7 +42,8 @@ TEST(ZarnockApp, BadOptionsAndValuesExitWithStatusTwo) {
   testing_support::TempDir dir;
   std::ofstream(dir.File("bad-input.txt")) << "{\"t\":1,\"key\":\"Nope\",\"down\":true}\n";
   const char* bad[] = {"--no-such-option", "--seconds", "--seconds -1", "--seconds abc", "--fps 0",
-                       "--seed -3", "--size 12x", "--size 100", "--scene NoSuchScene --headless"};
+                       "--seed -3", "--size 12x", "--size 100", "--scene NoSuchScene --headless",
+                       "--replay", "--headless --replay r.jsonl --seed 3", "--replay r.jsonl --data-dir x"};
   for (const char* args : bad) EXPECT_EQ(Zarnock(args).status, 2) << args;
   EXPECT_EQ(Zarnock("--headless --input " + dir.File("bad-input.txt")).status, 2);
   EXPECT_EQ(Zarnock("--headless --input " + dir.File("missing.txt")).status, 2);
@@ -141,4 +146,65 @@ TEST(ZarnockApp, CommandLineValuesOutsideTheirRangesAreBadOptions) {
   auto j = platform::Json::parse(LastLine(slow.out));
   EXPECT_EQ(j["frames"], 6);
   EXPECT_EQ(j["seconds"], 2.0);
+}
+
+namespace {
+
+// Climbs, dives and spins through the first half minute, then taps a
+// touch button and the mouse: a game that ends by itself before a minute.
+const char* WEAVE = R"({"t":0.5,"key":"Up","down":true}
+{"t":1.5,"key":"Up","down":false}
+{"t":2.0,"key":"Left","down":true}
+{"t":2.8,"key":"Left","down":false}
+{"t":3.1,"key":"Down","down":true}
+{"t":4.4,"key":"Down","down":false}
+{"t":5.0,"pointer":0,"x":80,"y":650,"phase":"down"}
+{"t":5.9,"pointer":0,"x":80,"y":650,"phase":"up"}
+{"t":6.5,"pointer":-1,"x":640,"y":360,"phase":"down"}
+{"t":6.6,"pointer":-1,"x":650,"y":370,"phase":"up"}
+{"t":8.0,"key":"Right","down":true}
+{"t":9.5,"key":"Right","down":false}
+{"t":12.0,"key":"Up","down":true}
+{"t":13.2,"key":"Up","down":false}
+)";
+
+}  // namespace
+
+TEST(ZarnockApp, RecordedHeadlessGamesReplayToTheSameSummary) {
+  testing_support::TempDir dir;
+  std::ofstream(dir.File("weave.jsonl")) << WEAVE;
+  // One data folder for all three, so the later games start from the best
+  // score of the earlier ones, and the replays must bring it along.
+  for (int seed : {1, 3, 7}) {
+    const std::string rec = dir.File("game" + std::to_string(seed) + ".jsonl");
+    auto played = Zarnock("--headless --scene Gameplay --seconds 45 --seed " + std::to_string(seed) + " --input " +
+                          dir.File("weave.jsonl") + " --data-dir " + dir.File("data") + " --record " + rec);
+    ASSERT_EQ(played.status, 0) << played.out;
+    auto replayed = Zarnock("--headless --replay " + rec, dir.File("replay.err"));
+    EXPECT_EQ(replayed.status, 0) << seed;
+    EXPECT_EQ(LastLine(replayed.out), LastLine(played.out)) << "seed " << seed;
+  }
+  auto last = platform::Json::parse(LastLine(Zarnock("--headless --replay " + dir.File("game7.jsonl")).out));
+  EXPECT_GT(last["highScore"].get<int>(), 0) << "the best score of the earlier games came along";
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data/last-game.jsonl"))) << "headless runs keep no last game";
+}
+
+TEST(ZarnockApp, RecordingsOfOtherContentOrCutShortAreRefusedWithStatusTwo) {
+  testing_support::TempDir dir;
+  std::string text;
+  ASSERT_TRUE(platform::Files::ReadText(testing_support::ContentPath() + "/GameConfig.json", text));
+  ContentWith(dir, "GameConfig.json", text + "\n");
+  auto made = Zarnock("--headless --seconds 2 --content " + dir.File("content") + " --data-dir " + dir.File("data") +
+                      " --record " + dir.File("other.jsonl"));
+  ASSERT_EQ(made.status, 0) << made.out;
+  Outcome refused = ZarnockWithStderr(dir, "--headless --replay " + dir.File("other.jsonl"));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("recorded with other game content"), std::string::npos) << refused.err;
+  EXPECT_EQ(Zarnock("--headless --replay " + dir.File("other.jsonl") + " --content " + dir.File("content")).status, 0)
+      << "the same content replays";
+
+  ASSERT_TRUE(platform::Files::ReadText(dir.File("other.jsonl"), text));
+  std::ofstream(dir.File("cut.jsonl")) << text.substr(0, text.rfind("{\"end\""));
+  EXPECT_EQ(Zarnock("--headless --replay " + dir.File("cut.jsonl")).status, 2);
+  EXPECT_EQ(Zarnock("--headless --replay " + dir.File("missing.jsonl")).status, 2);
 }

@@ -1,0 +1,57 @@
+#include "ContentVersion.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace zarnock {
+
+namespace {
+
+constexpr uint64_t FNV_OFFSET = 0xcbf29ce484222325ull;
+constexpr uint64_t FNV_PRIME = 0x100000001b3ull;
+
+void Mix(uint64_t& h, const char* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(data[i]);
+    h *= FNV_PRIME;
+  }
+}
+
+}  // namespace
+
+std::string ContentVersion(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind('.', 0) == 0) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dir, ec).generic_string());
+  }
+  if (ec || files.empty()) return {};
+  std::sort(files.begin(), files.end());
+
+  uint64_t h = FNV_OFFSET;
+  std::vector<char> buffer(1 << 16);
+  for (const std::string& name : files) {
+    Mix(h, name.c_str(), name.size() + 1);  // the terminator keeps "ab"+"c" apart from "a"+"bc"
+    std::ifstream in(fs::path(dir) / name, std::ios::binary);
+    if (!in) return {};
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+      Mix(h, buffer.data(), static_cast<size_t>(in.gcount()));
+    const char separator = 0;
+    Mix(h, &separator, 1);
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return hex;
+}
+
+}  // namespace zarnock

@@ -1,0 +1,77 @@
+#include "RunRecorder.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "game/gameplay/GameSession.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunReport.h"
+#include "platform/core/Time.h"
+#include "platform/render/Screen.h"
+
+namespace zarnock {
+
+using platform::InputEvent;
+
+namespace {
+
+// Events the engine would ignore, or that the file cannot name, are left out.
+bool Recordable(const InputEvent& e) {
+  switch (e.type) {
+    case InputEvent::Type::Key: return *platform::Input::KeyName(e.key) != '\0';
+    case InputEvent::Type::Button: return e.index >= 0 && e.index <= 7;
+    case InputEvent::Type::Touch: return e.index >= 0 && e.index <= 9;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+RunRecorder::RunRecorder(Recording header) : _recording(std::move(header)) { platform::Input::SetStepHook(this); }
+
+RunRecorder::~RunRecorder() { platform::Input::SetStepHook(nullptr); }
+
+void RunRecorder::OnInputStep(std::vector<InputEvent>& events) {
+  platform::Engine* engine = platform::Engine::Current();
+  if (!engine) return;
+  const uint64_t frame = platform::Time::FrameCount();
+  Recording& r = _recording;
+  const double dt = engine->GetClock().unscaledDeltaTime;
+  if (r.dts.empty() || r.dts.back().dt != dt) r.dts.push_back({frame, dt});
+  const int w = platform::Screen::Width(), h = platform::Screen::Height();
+  const int lastW = r.sizes.empty() ? r.width : r.sizes.back().width;
+  const int lastH = r.sizes.empty() ? r.height : r.sizes.back().height;
+  if (w != lastW || h != lastH) r.sizes.push_back({frame, w, h});
+  const double t = platform::Time::UnscaledTimeDouble();
+  for (const InputEvent& e : events)
+    if (Recordable(e)) r.events.push_back({frame, t, e});
+  r.frames = frame;
+
+  // A game is the life of one session: gone (or replaced by the next
+  // game's) means its scene was left.
+  GameSession* game = GameSession::Current();
+  if (_inGame && (!_game || game != _game.Get())) {
+    _inGame = false;
+    _gameLeft = true;
+  }
+  if (game && !_inGame) {
+    _game = game;
+    _inGame = true;
+    r.lastGame = frame;
+  }
+}
+
+bool RunRecorder::Save(const std::string& path) {
+  Recording& r = _recording;
+  r.frames = platform::Time::FrameCount();
+  platform::Engine* engine = platform::Engine::Current();
+  // Also during the quitting event, which comes before anything is torn down.
+  r.summary = engine ? platform::RunReport::Build() : nlohmann::ordered_json();
+  if (platform::Files::WriteAtomic(path, FormatRecording(r))) return true;
+  platform::Log::Warning("cannot write the recording \"" + path + "\"");
+  return false;
+}
+
+}  // namespace zarnock
