@@ -6,6 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UIFacility.h"
+#include "platform/ui/UIRect.h"
 
 void platform::FieldTraits<zarnock::ShortcutKey, void>::Load(const Json& j, zarnock::ShortcutKey& out,
                                                              FieldContext& ctx) {
@@ -28,9 +30,22 @@ void KeyboardShortcut::OnFrameUpdate() {
   if (!button || !button->IsActiveAndEnabled() || !button->interactable) return;
   bool pressed = false;
   for (const ShortcutKey& k : keys) pressed = pressed || platform::Input::GetKeyDown(k.key);
-  if (!pressed) return;
+  if (!pressed || Covered()) return;
   if (ButtonSounds* sounds = GetObject()->GetComponent<ButtonSounds>()) sounds->PlayClick();
   button->Click();
+}
+
+bool KeyboardShortcut::Covered() const {
+  const platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>();
+  platform::UIFacility* ui = platform::UIFacility::Current();
+  if (!rect || !ui) return false;
+  platform::Vec3 c[4];
+  rect->GetWorldCorners(c);
+  const platform::Object* top = ui->HitTest({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
+  for (const platform::Object* o = top; o; o = o->Parent()) {
+    if (o == GetObject()) return false;
+  }
+  return top != nullptr;
 }
 
 ZK_COMPONENT(KeyboardShortcut, "KeyboardShortcut");

@@ -3,8 +3,9 @@
 // one of `keys` clicks the Button on the same object, so it runs the
 // button's own bindings (the same operations and animations) and, with
 // ButtonSounds there, its click sound. It only works while the button is
-// shown and interactable, so one key can mean different things on different
-// screens of a scene.
+// shown, interactable and not covered by another screen (a panel or overlay
+// on top of it), so one key can mean different things on different screens
+// of a scene.
 //
 //   { "type": "KeyboardShortcut", "keys": ["Enter", "Space"] }
 
@@ -37,6 +38,8 @@ class KeyboardShortcut : public platform::Component {
   void OnFrameUpdate() override;
 
  private:
+  /// Another element is the top-most one at the button's centre.
+  bool Covered() const;
   platform::Ref<platform::Button> _button;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
+#include "platform/core/Application.h"
 #include "platform/core/Backends.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -114,10 +115,13 @@ void AudioFacility::MixInto(float* out, int frames) {
 void AudioFacility::Mix(float* out, int frames, bool skipFresh) {
   if (out) std::fill_n(out, frames, 0.0f);
   const uint64_t frame = Time::FrameCount();
+  // Away from the game (unfocused, minimised, a hidden tab) it is silent;
+  // the sources go on playing, so sound returns where it would be.
+  const float away = Application::InFocus() ? 1.0f : 0.0f;
   for (AudioSource* s : _playing) {
     // A source started during this frame missed the time that went before.
     if (skipFresh && s->_startFrame == frame) continue;
-    float target = s->volume * s->outputGroup.Gain();
+    float target = s->volume * s->outputGroup.Gain() * away;
     target = target >= 0 ? std::min(target, MAX_GAIN) : 0.0f;
     // Gain changes glide across the block instead of stepping (no clicks).
     float start = s->_lastGain < 0 ? target : s->_lastGain;

@@ -18,6 +18,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
 #include "game/screens/Menu.h"
+#include "game/screens/VolumeSlider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/render/Screen.h"
@@ -100,9 +101,15 @@ bool Visible(const UIElementBox& e) {
   return imageAlpha > 0.01f || labelAlpha > 0.01f;
 }
 
-bool Interactive(const Object* o) {
-  return o->GetComponent<platform::Button>() || o->GetComponent<zarnock::MobileInputButton>() ||
-         o->GetComponent<platform::ScrollView>();
+// A control the player can reach now: not under a panel or overlay on top
+// (the top-most element at its centre is itself or one of its children).
+bool Interactive(const UIElementBox& e) {
+  const Object* o = e.object;
+  if (!o->GetComponent<platform::Button>() && !o->GetComponent<zarnock::MobileInputButton>() &&
+      !o->GetComponent<platform::ScrollView>() && !o->GetComponent<zarnock::VolumeSlider>())
+    return false;
+  const Object* top = platform::UIFacility::Current()->HitTest({e.screen.x + e.screen.width / 2, e.screen.y + e.screen.height / 2});
+  return top == o || (top && IsAncestor(o, top));
 }
 
 // Walks what is on screen now and reports every fault with its element.
@@ -137,10 +144,10 @@ void CheckLayout(const std::string& where) {
 
   for (size_t i = 0; i < shown.size(); ++i) {
     const UIElementBox& a = shown[i];
-    if (!Interactive(a.object)) continue;
+    if (!Interactive(a)) continue;
     for (size_t j = i + 1; j < shown.size(); ++j) {
       const UIElementBox& b = shown[j];
-      if (!Interactive(b.object) || IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
+      if (!Interactive(b) || IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
       EXPECT_FALSE(Overlap(a.screen, b.screen)) << PathOf(a.object) << " " << Describe(a.screen) << " overlaps "
                                                 << PathOf(b.object) << " " << Describe(b.screen);
     }
@@ -196,9 +203,32 @@ bool ToGameOver(TestEngine& t) {
   return true;
 }
 
+bool Click(const std::string& path) {
+  Object* o = Find(path);
+  if (!o || !o->ActiveInHierarchy()) return false;
+  o->GetComponent<platform::Button>()->Click();
+  return true;
+}
+
+bool ToPause(TestEngine& t) {
+  t.Seconds(1);
+  return Click("GameplayHUD/HUD/PauseButton") && (t.Seconds(0.5), Shown("GameplayHUD/PauseOverlay/Card/ResumeButton"));
+}
+
 const Screen SCREENS[] = {
     {"menu", "Menu", [](TestEngine& t) { t.Seconds(2); return Shown("Menu/PlayButton"); }},
+    {"menu settings", "Menu",
+     [](TestEngine& t) {
+       t.Seconds(2);
+       return Click("Menu/SettingsButton") && (t.Seconds(0.5), Shown("Menu/Settings/Panel/Card/BackButton"));
+     }},
     {"play", "Gameplay", [](TestEngine& t) { t.Seconds(1); return Shown("GameplayHUD/HUD/Score"); }},
+    {"pause", "Gameplay", ToPause},
+    {"pause settings", "Gameplay",
+     [](TestEngine& t) {
+       return ToPause(t) && Click("GameplayHUD/PauseOverlay/Card/SettingsButton") &&
+              (t.Seconds(0.5), Shown("GameplayHUD/Settings/Panel/Card/BackButton"));
+     }},
     {"game over", "Gameplay", ToGameOver},
     {"credits", "Gameplay",
      [](TestEngine& t) {

@@ -72,7 +72,12 @@ TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   ASSERT_NE(firstShip, nullptr);
 
   Tap(t, Key::Enter);  // the game-over buttons are hidden while playing
+  Tap(t, Key::Escape);  // Escape in play pauses, and again resumes
+  EXPECT_TRUE(Shown("GameplayHUD/PauseOverlay/Card/ResumeButton"));
+  EXPECT_EQ(platform::Time::TimeScale(), 0.0f);
   Tap(t, Key::Escape);
+  EXPECT_FALSE(Shown("GameplayHUD/PauseOverlay"));
+  EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
   t.Seconds(1);
   EXPECT_EQ(zarnock::Player::I(), firstShip);
   EXPECT_FALSE(Shown("GameplayHUD/GameOver"));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/Application.h"
 #include "platform/core/Backends.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -120,6 +121,14 @@ void SdlWindow::OnSdlEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT_RESIZED:
       UpdateSize();
       break;
+    // Whether the player is with the game (the game pauses, the sound goes).
+    case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocused(false); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: Application::SetVisible(false); break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: Application::SetVisible(true); break;
     default:
       break;
   }

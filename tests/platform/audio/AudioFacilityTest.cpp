@@ -11,6 +11,7 @@
 
 #include "TestEngine.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Application.h"
 #include "platform/core/Time.h"
 
 using namespace platform;
@@ -66,6 +67,24 @@ TEST(AudioFacility, GroupDecibelsReachTheMixedSamples) {
   Mixed();
   EXPECT_EQ(Mixed(), 0.0f);
   EXPECT_TRUE(music->IsPlaying());  // silent, not stopped
+}
+
+// Away from the game (unfocused, minimised, a hidden tab) nothing is heard;
+// the sources play on and are heard again on return.
+TEST(AudioFacility, SilentWhileThePlayerIsAway) {
+  TestEngine t;
+  AudioSource* s = Speaker(Level(0.5f), nullptr, "");
+  EXPECT_NEAR(Mixed(), 0.5f, 1e-4);
+  for (auto away : {+[] { Application::SetFocused(false); }, +[] { Application::SetVisible(false); }}) {
+    away();
+    Mixed();  // glides down over one block
+    EXPECT_EQ(Mixed(), 0.0f);
+    EXPECT_TRUE(s->IsPlaying());
+    Application::SetFocused(true);
+    Application::SetVisible(true);
+    Mixed();
+    EXPECT_NEAR(Mixed(), 0.5f, 1e-4);
+  }
 }
 
 TEST(AudioFacility, LoudMixesAreLimitedAndQuietOnesPassUnchanged) {

@@ -1,0 +1,89 @@
+#include "game/screens/PauseController.h"
+
+#include "game/gameplay/GameConfig.h"
+#include "game/screens/SettingsPanel.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Application.h"
+#include "platform/core/Input.h"
+#include "platform/core/Object.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+
+namespace zarnock {
+
+ZK_COMPONENT(PauseController, "PauseController");
+
+using platform::Input;
+using platform::Key;
+
+void PauseController::Describe(platform::TypeBuilder<PauseController>& t) {
+  t.Field("_overlay", &PauseController::_overlay);
+  t.Field("_settings", &PauseController::_settings);
+  t.Operation("Pause", &PauseController::Pause);
+  t.Operation("Resume", &PauseController::Resume);
+  t.Operation("OpenSettings", &PauseController::OpenSettings);
+  t.Operation("ReturnToMenu", &PauseController::ReturnToMenu);
+}
+
+void PauseController::OnEnabled() {
+  _session = GameSession::Of(*this);
+  if (platform::Object* o = _overlay.Get()) o->SetActive(false);
+}
+
+void PauseController::OnDisabled() {
+  // The scene goes (or the HUD is switched off) while paused: the next
+  // scene must not inherit the silence or the stopped clock.
+  if (_paused) Resume();
+}
+
+bool PauseController::CanPause() const {
+  const GameSession* session = _session.Get();
+  return session && session->Ship() && !session->ShipDestroyed();
+}
+
+void PauseController::OnFrameUpdate() {
+  if (!_paused) {
+    if (!CanPause()) return;
+    if (!platform::Application::InFocus() || Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P)) Pause();
+    return;
+  }
+  if (SettingsPanel* settings = _settings.Get(); settings && settings->IsOpen()) return;
+  if (Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P)) Resume();
+}
+
+void PauseController::Pause() {
+  if (_paused || !CanPause()) return;
+  _paused = true;
+  _timeScaleBeforePause = platform::Time::TimeScale();
+  platform::Time::SetTimeScale(0);
+  if (platform::Object* o = _overlay.Get()) o->SetActive(true);
+  SetPausedSound(true);
+}
+
+void PauseController::Resume() {
+  if (!_paused) return;
+  _paused = false;
+  if (SettingsPanel* settings = _settings.Get()) settings->Close();
+  if (platform::Object* o = _overlay.Get()) o->SetActive(false);
+  SetPausedSound(false);
+  platform::Time::SetTimeScale(_timeScaleBeforePause);
+}
+
+void PauseController::OpenSettings() {
+  if (SettingsPanel* settings = _settings.Get(); settings && _paused) settings->Open();
+}
+
+void PauseController::ReturnToMenu() {
+  Resume();
+  platform::Time::SetTimeScale(1);
+  platform::SceneManager::LoadScene(MENU_SCENE);
+}
+
+void PauseController::SetPausedSound(bool paused) {
+  const std::shared_ptr<platform::AudioMixer> mixer = GameConfig::Mixer();
+  if (!mixer) return;
+  mixer->SetFloat(PAUSE_MUSIC_PARAMETER, paused ? PAUSED_MUSIC_DB : 0.0f);
+  mixer->SetFloat(PAUSE_SFX_PARAMETER, paused ? platform::AudioMixer::SILENCE_DB : 0.0f);
+}
+
+}  // namespace zarnock

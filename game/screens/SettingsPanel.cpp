@@ -1,0 +1,64 @@
+#include "game/screens/SettingsPanel.h"
+
+#include "game/screens/VolumeSlider.h"
+#include "platform/core/Input.h"
+#include "platform/core/Object.h"
+#include "vantrel/KVS.h"
+
+namespace zarnock {
+
+ZK_COMPONENT(SettingsPanel, "SettingsPanel");
+
+using platform::Input;
+using platform::Key;
+
+void SettingsPanel::Describe(platform::TypeBuilder<SettingsPanel>& t) {
+  t.Field("_panel", &SettingsPanel::_panel);
+  t.Field("_sliders", &SettingsPanel::_sliders);
+  t.Operation("Open", &SettingsPanel::Open);
+  t.Operation("Close", &SettingsPanel::Close);
+}
+
+void SettingsPanel::OnEnabled() {
+  if (platform::Object* p = _panel.Get()) p->SetActive(false);
+}
+
+bool SettingsPanel::IsOpen() const {
+  const platform::Object* p = _panel.Get();
+  return p && p->ActiveInHierarchy();
+}
+
+void SettingsPanel::Open() {
+  platform::Object* p = _panel.Get();
+  if (!p || IsOpen()) return;
+  p->SetActive(true);
+  Select(0);
+}
+
+void SettingsPanel::Close() {
+  platform::Object* p = _panel.Get();
+  if (!p || !p->ActiveSelf()) return;
+  p->SetActive(false);
+  if (vantrel::KVS::Configured()) vantrel::KVS::Save();
+}
+
+void SettingsPanel::Select(int index) {
+  const int n = static_cast<int>(_sliders.size());
+  if (n == 0) return;
+  _selected = (index % n + n) % n;
+  for (int i = 0; i < n; ++i) {
+    if (VolumeSlider* s = _sliders[static_cast<size_t>(i)].Get()) s->SetSelected(i == _selected);
+  }
+}
+
+void SettingsPanel::OnFrameUpdate() {
+  if (!IsOpen() || _sliders.empty()) return;
+  if (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) Select(_selected - 1);
+  if (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) Select(_selected + 1);
+  VolumeSlider* slider = _sliders[static_cast<size_t>(_selected)].Get();
+  if (!slider) return;
+  if (Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::A)) slider->Step(-STEP);
+  if (Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::D)) slider->Step(STEP);
+}
+
+}  // namespace zarnock

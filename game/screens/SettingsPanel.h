@@ -1,0 +1,49 @@
+#pragma once
+// The settings panel of the menu and the pause overlay: music and effects
+// volume sliders and a Back button. It sits on an always-active object and
+// shows or hides its `_panel` child; buttons open it by name ("Open").
+//
+// Keyboard: Up / Down (W / S) choose a slider, Left / Right (A / D) move it
+// by STEP; Escape or Backspace press Back (a KeyboardShortcut in the
+// content). Pointers press and drag the sliders themselves.
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+class Object;
+}  // namespace platform
+
+namespace zarnock {
+
+class VolumeSlider;
+
+class SettingsPanel : public platform::Component {
+ public:
+  /// Keyboard step of a slider.
+  static constexpr float STEP = 0.1f;
+
+  static void Describe(platform::TypeBuilder<SettingsPanel>& t);
+
+  bool IsOpen() const;
+  void Open();
+  /// Hides the panel and saves the store.
+  void Close();
+  int Selected() const { return _selected; }
+
+ protected:
+  void OnEnabled() override;
+  void OnFrameUpdate() override;
+
+ private:
+  void Select(int index);
+
+  platform::Ref<platform::Object> _panel;
+  std::vector<platform::Ref<VolumeSlider>> _sliders;
+  int _selected = 0;
+};
+
+}  // namespace zarnock

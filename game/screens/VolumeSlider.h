@@ -1,0 +1,57 @@
+#pragma once
+// A slider for one user volume of the volume service ("Music", "Sfx"): a
+// press or a drag on it sets the volume from where the pointer is along it
+// (left 0, right 1); Step moves it by a fraction (the settings panel's
+// keyboard). The value goes through VolumeController, which keeps it in the
+// key-value store; the store is saved when the pointer lets go and after
+// every step, so the volumes hold across runs.
+//
+// Its children show the value: `_fill` and `_handle` (their anchors follow
+// the value), `_valueLabel` ("80%") and `_highlight` (shown while the
+// panel's keyboard selection is on this slider).
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+class Label;
+class Object;
+class UIRect;
+}  // namespace platform
+
+namespace zarnock {
+
+class VolumeSlider : public platform::Component {
+ public:
+  static void Describe(platform::TypeBuilder<VolumeSlider>& t);
+
+  /// The current value in [0, 1].
+  float Value() const { return _value; }
+  /// Sets the volume (clamped to [0, 1]); `save` also saves the store.
+  void SetValue(float value, bool save);
+  void Step(float delta) { SetValue(_value + delta, true); }
+  void SetSelected(bool selected);
+
+  void OnPointerDown(const platform::PointerEvent& e) override;
+  void OnDrag(const platform::PointerEvent& e) override;
+  void OnPointerUp(const platform::PointerEvent& e) override;
+
+ protected:
+  void OnEnabled() override;
+
+ private:
+  void FollowPointer(const platform::PointerEvent& e);
+  void Show();
+
+  std::string _volume;
+  platform::Ref<platform::UIRect> _fill;
+  platform::Ref<platform::UIRect> _handle;
+  platform::Ref<platform::Label> _valueLabel;
+  platform::Ref<platform::Object> _highlight;
+  float _value = 1;
+};
+
+}  // namespace zarnock
