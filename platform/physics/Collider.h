@@ -7,8 +7,8 @@
 // Contacts and trigger overlaps are delivered to the components of the
 // collider's own object (never to the carrier's): OnContactBegin with world
 // contact points for solid pairs, OnTriggerBegin when either side is a
-// trigger. A touching pair begins once, also when carrying moves a shape to
-// another body while it touches.
+// trigger. A touching pair begins once per body: when carrying moves a shape
+// onto another body, or off it, while it touches, the pair begins again.
 //
 // Designer fields are read when the shape is (re)built: on enable, on
 // re-parenting, on a change of the object's scale or of its pose relative to
@@ -74,7 +74,7 @@ class Collider : public Component {
   int _layer = 0;                 // layer the fixtures were filtered with
   int _index = -1;                // slot in the world's list of colliders
   bool _dirty = false;
-  bool _lingerOnEnd = false;      // being rebuilt: keep its touching pairs
+  bool _lingerOnEnd = false;      // being rebuilt on the same carrier: keep its touching pairs
 };
 
 }  // namespace platform

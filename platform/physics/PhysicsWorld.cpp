@@ -44,7 +44,7 @@ Rigidbody2D* TopBody(const Object* from) {
 }
 
 // A collider keeps its touching pairs across a rebuild only if it will be
-// built again right away.
+// built again right away, on the same carrier.
 bool StaysActive(const Collider* c) {
   const Object* o = c->GetObject();
   return c->IsActiveAndEnabled() && o && o->ActiveInHierarchy() && !o->DestroyRequested();
@@ -197,14 +197,14 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::RefreshBody(Rigidbody2D* rb) {
   if (!rb->IsActiveAndEnabled()) {
-    if (rb->_body) DestroyOwnBody(rb);
+    if (rb->_body) DestroyOwnBody(rb, false);
     rb->_carrier = nullptr;
     return;
   }
   Object* o = rb->GetObject();
   Rigidbody2D* carrier = o->Parent() ? TopBody(o->Parent()) : nullptr;
   if (carrier) {
-    if (rb->_body) DestroyOwnBody(rb);
+    if (rb->_body) DestroyOwnBody(rb, false);  // its colliders move onto the carrier
     rb->_carrier = carrier;
     rb->_pendingVelocity = {};
   } else {
@@ -237,8 +237,8 @@ void PhysicsWorld::CreateOwnBody(Rigidbody2D* rb) {
   }
 }
 
-void PhysicsWorld::DestroyOwnBody(Rigidbody2D* rb) {
-  for (Collider* c : rb->_hosted) c->_lingerOnEnd = StaysActive(c);
+void PhysicsWorld::DestroyOwnBody(Rigidbody2D* rb, bool rebuilding) {
+  for (Collider* c : rb->_hosted) c->_lingerOnEnd = rebuilding && StaysActive(c);
   _world->DestroyBody(rb->_body);  // ends the touching contacts of its fixtures now
   rb->_body = nullptr;
   for (Collider* c : rb->_hosted) {
@@ -252,8 +252,8 @@ void PhysicsWorld::DestroyOwnBody(Rigidbody2D* rb) {
   SwapRemove(_bodies, rb);
 }
 
-void PhysicsWorld::RemoveFixtures(Collider* c, bool rebuilding) {
-  c->_lingerOnEnd = rebuilding && StaysActive(c);
+void PhysicsWorld::RemoveFixtures(Collider* c, bool sameCarrier) {
+  c->_lingerOnEnd = sameCarrier && StaysActive(c);
   if (Rigidbody2D* host = c->_host) {
     for (b2Fixture* f : c->_fixtures) host->_body->DestroyFixture(f);
     auto& hosted = host->_hosted;
@@ -281,7 +281,9 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
   if (host && !host->_body) RefreshBody(host);
   if (host && !host->_body) host = nullptr;
   ShapeBuilder::Frame frame = FrameOf(c, host);
-  RemoveFixtures(c, true);
+  // Moving onto another body (or off one) makes touching pairs begin again;
+  // a rebuild in place (a new scale or pose, Refresh) keeps them.
+  RemoveFixtures(c, c->_host == host);
   if (c->_id == 0) c->_id = _nextColliderId++;
   b2Body* target;
   if (host) {
@@ -326,9 +328,9 @@ void PhysicsWorld::UpdateMass(Rigidbody2D* rb) {
   }
 }
 
-void PhysicsWorld::Remove(Rigidbody2D* rb) {
+void PhysicsWorld::Remove(Rigidbody2D* rb, bool rebuilding) {
   if (_world->IsLocked()) return;
-  if (rb->_body) DestroyOwnBody(rb);
+  if (rb->_body) DestroyOwnBody(rb, rebuilding);
   rb->_carrier = nullptr;
 }
 

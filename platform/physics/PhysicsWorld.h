@@ -15,9 +15,10 @@
 // runs inside the world step; everything the reports trigger (creating,
 // destroying, re-parenting bodies) happens between steps.
 //
-// A touching pair of colliders begins once: when carrying moves a shape to
-// another body while it touches something, the pair is kept across the move
-// instead of ending and beginning again.
+// A touching pair of colliders begins again when carrying moves one of its
+// shapes onto another body or off it (absorbed into a carried group, broken
+// off it), as a new contact of the new body. A shape rebuilt on the same
+// body (a new scale, a new pose within the group, Refresh) keeps its pairs.
 
 #include <array>
 #include <cstdint>
@@ -70,8 +71,9 @@ class PhysicsWorld final : public Facility {
   void MarkDirty(Collider* collider);
   /// Marks every body and collider of the object and its descendants.
   void MarkSubtreeDirty(Object* object);
-  /// Takes a body out of the world (disable, destroy).
-  void Remove(Rigidbody2D* body);
+  /// Takes a body out of the world (disable, destroy). `rebuilding`: it is
+  /// built again at once (Refresh), so its touching pairs carry on.
+  void Remove(Rigidbody2D* body, bool rebuilding = false);
   void Remove(Collider* collider);
   /// Builds pending bodies; used before reading or writing a body's motion.
   void Flush();
@@ -93,8 +95,8 @@ class PhysicsWorld final : public Facility {
   void RefreshBody(Rigidbody2D* rb);
   void RefreshCollider(Collider* c);
   void CreateOwnBody(Rigidbody2D* rb);
-  void DestroyOwnBody(Rigidbody2D* rb);
-  void RemoveFixtures(Collider* c, bool rebuilding);
+  void DestroyOwnBody(Rigidbody2D* rb, bool rebuilding);
+  void RemoveFixtures(Collider* c, bool sameCarrier);
   void UpdateMass(Rigidbody2D* rb);
   void PushTransforms();
   void WriteBack();

@@ -99,7 +99,7 @@ void Rigidbody2D::Refresh() {
   PhysicsWorld* w = PhysicsWorld::Current();
   if (!w || !IsActiveAndEnabled()) return;
   Vec2 v = Velocity();
-  w->Remove(this);
+  w->Remove(this, true);
   _pendingVelocity = v;
   w->MarkSubtreeDirty(GetObject());
 }

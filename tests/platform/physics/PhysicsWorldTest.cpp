@@ -229,25 +229,48 @@ TEST_F(PhysicsWorldTest, HandlersMayReparentDestroyAndCreateBodies) {
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
-TEST_F(PhysicsWorldTest, ATouchingPairDoesNotBeginAgainWhenCarryingChanges) {
+TEST_F(PhysicsWorldTest, ATouchingPairBeginsAgainWhenCarryingMovesItsShapeButNotWhenRebuiltInPlace) {
   Body carrier = MakeCircle("carrier", {0, 5});
   Body k = MakeCircle("k", {0, 0});
   Body l = MakeCircle("l", {0.8f, 0});
   l.collider->isTrigger = true;
+  Body m = MakeCircle("m", {-0.8f, 0});
+  m.rb->bodyType = BodyType::Static;
   Steps(5);
   ASSERT_EQ(k.rec->triggers.size(), 1u);
+  ASSERT_EQ(k.rec->contacts.size(), 1u);
+
+  // Absorbed while touching: a new contact of the carrier's body.
   k.object->SetParent(carrier.object);
   Steps(5);
+  EXPECT_EQ(k.rec->triggers.size(), 2u);
+  EXPECT_EQ(l.rec->triggers.size(), 2u);
+  ASSERT_EQ(k.rec->contacts.size(), 2u);
+  EXPECT_EQ(k.rec->contacts[1].otherObject, m.object);
+  EXPECT_EQ(k.rec->contacts[1].pointCount, 1);
+  EXPECT_EQ(m.rec->contacts.size(), 2u);
+  EXPECT_TRUE(carrier.rec->contacts.empty());
+
+  // Broken off while touching: a free body again, and a new beginning.
   k.object->SetParent(nullptr);
   Steps(5);
-  EXPECT_EQ(k.rec->triggers.size(), 1u);
-  EXPECT_EQ(l.rec->triggers.size(), 1u);
+  EXPECT_EQ(k.rec->triggers.size(), 3u);
+  EXPECT_EQ(k.rec->contacts.size(), 3u);
+
+  // Rebuilt on the same body (a new scale, Refresh): the pairs carry on.
+  k.object->SetLocalScale({1.1f, 1.1f, 1});
+  Steps(2);
+  k.rb->Refresh();
+  Steps(2);
+  EXPECT_EQ(k.rec->triggers.size(), 3u);
+  EXPECT_EQ(k.rec->contacts.size(), 3u);
+
   // Once apart, touching again is a new beginning.
   l.object->SetPosition({5, 0, 0});
   Steps(2);
   l.object->SetPosition({0.8f, 0, 0});
   Steps(2);
-  EXPECT_EQ(k.rec->triggers.size(), 2u);
+  EXPECT_EQ(k.rec->triggers.size(), 4u);
 }
 
 TEST_F(PhysicsWorldTest, ADestroyedTargetIsSkipped) {
