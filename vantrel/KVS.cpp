@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Files.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
@@ -187,8 +190,8 @@ void KVS::Deinit() {
   if (KVS* store = _iBacking.Get()) {
     try {
       store->I_Save();
-    } catch (const std::exception& e) {
-      platform::Log::Error(std::string("KVS could not save at quit: ") + e.what());
+    } catch (const std::exception&) {
+      // Already logged and counted as a failed save.
     }
   }
   DestroyInstance();
@@ -220,13 +223,21 @@ void KVS::I_DeleteKey(const std::string& key) {
 }
 
 void KVS::I_DeleteAll() {
-  platform::Files::Delete(FilePath());
+  std::string path = FilePath();
+  platform::Files::Delete(path);
+  platform::Files::Delete(path + platform::StoreFile::PREVIOUS_SUFFIX);
+  _fileIsGood = false;
   UseData(Data{});
 }
 
 void KVS::I_Save() {
   std::string path = FilePath();
-  if (!platform::Files::WriteAtomic(path, ToJson(_data))) throw std::runtime_error("Cannot write \"" + path + "\"");
+  std::string why;
+  if (!platform::StoreFile::Save(path, ToJson(_data), _fileIsGood, why)) {
+    platform::StoreFile::ReportFailedSave("the key-value store \"" + path + "\"", why);
+    throw std::runtime_error("Cannot write \"" + path + "\": " + why);
+  }
+  _fileIsGood = true;
   I_onSave.Fire();
 }
 
@@ -242,19 +253,70 @@ void KVS::OnDeregistered() { I_Save(); }
 void KVS::LoadFromDisk() {
   _hasLoadedFromDisk = true;
   Data data;
-  std::string path = FilePath();
-  if (platform::Files::Exists(path)) {
+  const std::string path = FilePath();
+  platform::StoreFile::Loaded loaded = platform::StoreFile::Load(path, [&](const std::string& text, std::string& why) {
     try {
-      std::string text;
-      if (!platform::Files::ReadText(path, text)) throw std::runtime_error("cannot read \"" + path + "\"");
       data = FromJson(text);
+      return true;
     } catch (const std::exception& e) {
-      platform::Log::Error(std::string(NUKING) + e.what());
-      platform::Files::Delete(path);
-      data = Data{};
+      why = e.what();
+      return false;
+    }
+  });
+  _fileIsGood = loaded.source == platform::StoreFile::Source::Current;
+  if (!loaded.problem.empty()) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string kept = " (kept as " + name + platform::StoreFile::CORRUPT_SUFFIX + ")";
+    if (loaded.source == platform::StoreFile::Source::Previous) {
+      platform::Log::Error(name + " cannot be read: " + loaded.problem + kept + "; using the previous copy " + name +
+                           platform::StoreFile::PREVIOUS_SUFFIX);
+    } else if (data = Salvage(loaded.damaged); !data.floats.empty() || !data.ints.empty() || !data.strs.empty()) {
+      platform::Log::Error(name + " cannot be read: " + loaded.problem + kept + "; no good previous copy, kept the " +
+                           std::to_string(data.floats.size() + data.ints.size() + data.strs.size()) +
+                           " values that still read");
+    } else {
+      platform::Log::Error(std::string(NUKING) + loaded.problem + kept);
     }
   }
   UseData(std::move(data));
+}
+
+KVS::Data KVS::Salvage(const std::string& damaged) {
+  Data data;
+  std::vector<KVFloat>* floats = nullptr;
+  std::vector<KVInt>* ints = nullptr;
+  std::vector<KVString>* strs = nullptr;
+  std::optional<std::string> key;
+  platform::StoreFile::ForEachMember(damaged, [&](const std::string& name, std::string_view raw) {
+    if (raw.empty()) {
+      floats = name == "floats" ? &data.floats : nullptr;
+      ints = name == "ints" ? &data.ints : nullptr;
+      strs = name == "strs" ? &data.strs : nullptr;
+      key.reset();
+      return;
+    }
+    FileJson v = FileJson::parse(raw, nullptr, false);
+    if (name == "key") {
+      key = v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt;
+      return;
+    }
+    if (name != "val" || !key) return;
+    // One entry of the file's own format, each value checked as on loading.
+    std::string entry = "{\"x\":[{\"key\":" + FileJson(*key).dump() + ",\"val\":" + std::string(raw) + "}]}";
+    std::string list = floats ? "floats" : ints ? "ints" : strs ? "strs" : "";
+    key.reset();
+    if (list.empty()) return;
+    entry.replace(2, 1, list);
+    try {
+      Data one = FromJson(entry);
+      for (auto& e : one.floats) data.floats.push_back(std::move(e));
+      for (auto& e : one.ints) data.ints.push_back(std::move(e));
+      for (auto& e : one.strs) data.strs.push_back(std::move(e));
+    } catch (const std::exception&) {
+      // A value of the wrong kind for its list: not salvaged.
+    }
+  });
+  return data;
 }
 
 void KVS::SetupIndices() {

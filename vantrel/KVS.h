@@ -8,10 +8,14 @@
 // A service object created by its load-time hook, and only when
 // VantrelConfig names a file. Values change in memory only; the file is
 // written by Save and by the registered instance's disable, removed by
-// DeleteAll, and read once per instance when it first registers. A file that
-// cannot be read or converted is logged and deleted, and the store starts
-// empty. At quit the quitting handler saves, then clears the registration
+// DeleteAll (with its previous copy), and read once per instance when it
+// first registers. At quit the quitting handler saves, then clears the registration
 // before the object is disabled, so nothing set since the last Save is lost.
+//
+// The file is a StoreFile: saves are atomic and keep the previous good copy
+// ("kvs.dat.bak"). A file that cannot be read is logged and kept aside as
+// "kvs.dat.corrupt"; the store then takes the previous copy, else the
+// entries the damaged file still holds, else starts empty ("nuking").
 //
 // Every static operation except Configured and FilePath throws
 // InvalidOperationError when no store is registered.
@@ -120,6 +124,9 @@ class KVS final : public ServiceObject<KVS> {
   /// Reads a record; throws on text that is not one. Members may come in any
   /// order, unknown ones are ignored and a missing list is empty.
   static Data FromJson(const std::string& text);
+  /// The entries of a damaged file that still read, each checked as FromJson
+  /// checks it.
+  static Data Salvage(const std::string& damaged);
 
   static void Describe(platform::TypeBuilder<KVS>&);
 
@@ -138,6 +145,7 @@ class KVS final : public ServiceObject<KVS> {
   static inline QuittingHandler _quittingHandler{&KVS::Deinit};
 
   bool _hasLoadedFromDisk = false;
+  bool _fileIsGood = false;  // the file on disk is one this store read or wrote
   Data _data;
   IndexMap _floatIndices;
   IndexMap _intIndices;

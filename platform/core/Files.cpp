@@ -108,32 +108,85 @@ bool Files::MakeDirs(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-bool Files::WriteAtomic(const std::string& path, std::string_view content) {
-  fs::path target(path);
-  if (target.has_parent_path() && !MakeDirs(target.parent_path().string())) return false;
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+namespace {
+
+bool WriteAll(int fd, std::string_view content) {
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
+      if (n == 0) errno = ENOSPC;
       return false;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
+  return true;
+}
+
+// Makes a rename inside the folder last through a power cut.
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool Files::WriteAtomic(const std::string& path, std::string_view content, std::string* why,
+                        const std::string& keepPreviousAs) {
+  auto fail = [&](std::string reason) {
+    if (why) *why = std::move(reason);
     return false;
+  };
+  fs::path target(path);
+  std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string();
+  if (!folder.empty() && !MakeDirs(folder)) return fail("cannot create the folder \"" + folder + "\"");
+  std::string tmp = path + ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(std::strerror(errno));
+  if (!WriteAll(fd, content) || ::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(std::strerror(err));
+  }
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return fail(std::strerror(err));
+  }
+  if (!keepPreviousAs.empty() && Exists(path)) {
+    // The current file becomes the previous copy in one step (a second name
+    // for it, renamed into place), so some good copy exists at every moment.
+    std::string link = keepPreviousAs + ".tmp";
+    ::unlink(link.c_str());
+    bool linked = ::link(path.c_str(), link.c_str()) == 0;
+    if (!linked) {
+      // A file system without hard links: copy instead.
+      std::string current;
+      int out = -1;
+      linked = ReadText(path, current) &&
+               (out = ::open(link.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) >= 0 &&
+               WriteAll(out, current) && ::fsync(out) == 0;
+      if (out >= 0) ::close(out);
+    }
+    if (!linked || std::rename(link.c_str(), keepPreviousAs.c_str()) != 0) {
+      int err = errno;
+      ::unlink(link.c_str());
+      ::unlink(tmp.c_str());
+      return fail(std::string("cannot keep the previous copy: ") + std::strerror(err));
+    }
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
     ::unlink(tmp.c_str());
-    return false;
+    return fail(std::strerror(err));
   }
+  SyncFolder(folder);
   if (g_changeHook) g_changeHook();
   return true;
 }

@@ -24,8 +24,11 @@ class Files {
   static bool ReadText(const std::string& path, std::string& out, std::string* why = nullptr,
                        size_t maxBytes = SIZE_MAX);
   /// Writes a file atomically: a temporary file beside it, flushed, then
-  /// renamed over the target. On failure the old file is left as it was.
-  static bool WriteAtomic(const std::string& path, std::string_view content);
+  /// renamed over the target. On failure the old file is left as it was and
+  /// `why`, when given, says what went wrong. With `keepPreviousAs`, the file
+  /// being replaced is first kept under that name, in one atomic step.
+  static bool WriteAtomic(const std::string& path, std::string_view content, std::string* why = nullptr,
+                          const std::string& keepPreviousAs = {});
   static bool Delete(const std::string& path);
   /// `hook` runs after each file these helpers write or delete (the browser
   /// build writes its data folder through to the page's storage).

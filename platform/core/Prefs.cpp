@@ -11,11 +11,11 @@
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/StoreFile.h"
 
 namespace platform {
 
 namespace {
-constexpr const char* CORRUPT_SUFFIX = ".corrupt";
 
 // The store is read on first use by each engine and cached with the path it
 // came from, so a new engine (or data folder) reads the file again.
@@ -23,9 +23,49 @@ struct Store {
   std::string path;
   uint64_t engine = 0;
   Json data = Json::object();
+  bool fileIsGood = false;           // the file on disk is one this store read or wrote
   std::set<std::string> reported;  // keys whose out-of-range value was told
 };
 Store g_store;
+
+bool ReadObject(const std::string& text, Json& out, std::string& why) {
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    why = "is malformed";
+    return false;
+  }
+  if (!j.is_object()) {
+    why = "is not a JSON object";
+    return false;
+  }
+  out = std::move(j);
+  return true;
+}
+
+void LoadStore(const std::string& path) {
+  const std::string name = Prefs::FILE_NAME;
+  Json data = Json::object();
+  StoreFile::Loaded loaded =
+      StoreFile::Load(path, [&](const std::string& text, std::string& why) { return ReadObject(text, data, why); });
+  g_store.fileIsGood = loaded.source == StoreFile::Source::Current;
+  if (loaded.source == StoreFile::Source::None && !loaded.damaged.empty()) {
+    // Neither copy reads: keep whatever values the damaged file still holds.
+    StoreFile::ForEachMember(loaded.damaged, [&](const std::string& key, std::string_view value) {
+      if (!value.empty()) data[key] = Json::parse(value);
+    });
+  }
+  g_store.data = std::move(data);
+  if (loaded.problem.empty()) return;
+  std::string what = "Preferences file " + name + " " + loaded.problem + " (kept as " + name + StoreFile::CORRUPT_SUFFIX + ")";
+  if (loaded.source == StoreFile::Source::Previous) {
+    Log::Error(what + "; using the previous copy " + name + StoreFile::PREVIOUS_SUFFIX);
+  } else if (!g_store.data.empty()) {
+    Log::Error(what + "; no good previous copy, kept the " + std::to_string(g_store.data.size()) +
+               " values that still read");
+  } else {
+    Log::Error(what + "; no good previous copy, starting empty");
+  }
+}
 
 Json& Data() {
   Engine* cur = Engine::Current();
@@ -34,32 +74,22 @@ Json& Data() {
   if (g_store.engine != e || g_store.path != path) {
     g_store.engine = e;
     g_store.path = path;
-    g_store.data = Json::object();
     g_store.reported.clear();
-    std::string text;
-    if (Files::ReadText(path, text)) {
-      std::string problem;
-      try {
-        Json j = Json::parse(text);
-        if (j.is_object()) g_store.data = std::move(j);
-        else problem = "is not a JSON object";
-      } catch (const std::exception& ex) {
-        problem = std::string("is malformed (") + ex.what() + ")";
-      }
-      if (!problem.empty()) {
-        // The next write replaces the file: keep what it held beside it.
-        bool kept = Files::WriteAtomic(path + CORRUPT_SUFFIX, text);
-        Log::Error("Preferences file " + std::string(Prefs::FILE_NAME) + " " + problem + "; starting empty" +
-                   (kept ? std::string(", the old file is kept as ") + Prefs::FILE_NAME + CORRUPT_SUFFIX : std::string()));
-      }
-    }
+    LoadStore(path);
   }
   return g_store.data;
 }
 
-void Save() {
-  if (!Files::WriteAtomic(g_store.path, g_store.data.dump())) Log::Error("Could not write the preferences file " + g_store.path);
+bool Save() {
+  std::string why;
+  if (!StoreFile::Save(g_store.path, g_store.data.dump(), g_store.fileIsGood, why)) {
+    StoreFile::ReportFailedSave("the preferences file " + g_store.path, why);
+    return false;
+  }
+  g_store.fileIsGood = true;
+  return true;
 }
+
 }  // namespace
 
 namespace {
@@ -97,9 +127,9 @@ int Prefs::GetInt(std::string_view key, int def) {
   if (*it != Json(v)) ReportClamped(key, *it, std::to_string(v));
   return v;
 }
-void Prefs::SetInt(std::string_view key, int value) {
+bool Prefs::SetInt(std::string_view key, int value) {
   Data()[std::string(key)] = value;
-  Save();
+  return Save();
 }
 float Prefs::GetFloat(std::string_view key, float def) {
   Json& d = Data();
@@ -114,9 +144,9 @@ float Prefs::GetFloat(std::string_view key, float def) {
   }
   return static_cast<float>(f);
 }
-void Prefs::SetFloat(std::string_view key, float value) {
+bool Prefs::SetFloat(std::string_view key, float value) {
   Data()[std::string(key)] = value;
-  Save();
+  return Save();
 }
 std::string Prefs::GetString(std::string_view key, std::string_view def) {
   Json& d = Data();
@@ -124,9 +154,9 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
   if (it == d.end() || !it->is_string()) return std::string(def);
   return it->get<std::string>();
 }
-void Prefs::SetString(std::string_view key, std::string_view value) {
+bool Prefs::SetString(std::string_view key, std::string_view value) {
   Data()[std::string(key)] = std::string(value);
-  Save();
+  return Save();
 }
 bool Prefs::HasKey(std::string_view key) { return Data().contains(std::string(key)); }
 void Prefs::DeleteKey(std::string_view key) {

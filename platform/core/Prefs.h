@@ -1,8 +1,11 @@
 #pragma once
 // The preferences store: integers, floats and strings by key, kept in
-// "prefs.json" in the data folder and written atomically on every change.
-// A file that cannot be read as a JSON object is reported, kept as
-// "prefs.json.corrupt", and the store starts empty.
+// "prefs.json" in the data folder and written on every change, safely (see
+// StoreFile: atomic saves, the previous good copy "prefs.json.bak"). A file
+// that cannot be read as a JSON object is reported and kept as
+// "prefs.json.corrupt"; the store then takes the previous copy, else the
+// values the damaged file still holds, else starts empty. A setter returns
+// whether the change reached the file (a failed save is logged).
 
 #include <string>
 #include <string_view>
@@ -12,11 +15,11 @@ namespace platform {
 class Prefs {
  public:
   static int GetInt(std::string_view key, int defaultValue = 0);
-  static void SetInt(std::string_view key, int value);
+  static bool SetInt(std::string_view key, int value);
   static float GetFloat(std::string_view key, float defaultValue = 0);
-  static void SetFloat(std::string_view key, float value);
+  static bool SetFloat(std::string_view key, float value);
   static std::string GetString(std::string_view key, std::string_view defaultValue = {});
-  static void SetString(std::string_view key, std::string_view value);
+  static bool SetString(std::string_view key, std::string_view value);
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();

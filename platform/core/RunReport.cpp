@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -29,6 +30,8 @@ nlohmann::ordered_json RunReport::Build() {
   j["frames"] = Time::FrameCount();
   j["seconds"] = std::round(Time::UnscaledTimeDouble() * 1000.0) / 1000.0;
   for (auto f : List()) f(j);
+  // Only a failed save is told, so the summaries of good runs stay as they were.
+  if (StoreFile::FailedSaves() > 0) j["saved"] = false;
   j["objects"] = e ? e->ObjectCount() : 0;
   return j;
 }

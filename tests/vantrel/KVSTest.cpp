@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Files.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/SceneManager.h"
 #include "tests/support/TestEngine.h"
 #include "vantrel/InvalidOperationError.h"
@@ -17,6 +18,7 @@
 
 using platform::Files;
 using platform::LogLevel;
+using platform::StoreFile;
 using testing_support::TempDir;
 using testing_support::TestEngine;
 using vantrel::KVS;
@@ -135,7 +137,7 @@ TEST(KVS, FileWithADuplicatedKeyUsesItsLastEntry) {
 }
 
 TEST(KVS, UnreadableFileIsNukedWithOneLoggedError) {
-  const char* corrupt[] = {"{\"floats\":[{\"key\":\"a\",\"val\":0.5}", "", "[1,2]",
+  const char* corrupt[] = {"{\"floats\":[{\"key\":\"a\",\"val\":", "", "[1,2]",
                            "{\"ints\":[{\"key\":\"i\",\"val\":1.5}]}", "{\"ints\":[{\"key\":\"i\",\"val\":4294967296}]}",
                            "{\"floats\":[{\"key\":7,\"val\":1}]}"};
   for (const char* text : corrupt) {
@@ -152,12 +154,53 @@ TEST(KVS, UnreadableFileIsNukedWithOneLoggedError) {
   }
 }
 
+// One bad byte loses nothing that a good copy still holds: the previous
+// copy first, then the entries of the damaged file that still read.
+TEST(KVS, ADamagedFileFallsBackToThePreviousCopyThenToWhatStillReads) {
+  TempDir dir;
+  {
+    TestEngine te = StoreEngine(dir.Path());
+    KVS::SetFloat("vol", 0.25f);
+    KVS::Save();
+    KVS::SetFloat("vol", 0.5f);
+    KVS::SetString("name", "ace");
+    KVS::Save();
+  }
+  std::string good = ReadFile(dir.File("kvs.dat"));
+  std::string damaged = good;
+  damaged[damaged.find("\"ints\":[") + 7] = 'x';  // one bad byte in the middle
+  Files::WriteAtomic(dir.File("kvs.dat"), damaged);
+  {
+    TestEngine te = StoreEngine(dir.Path());
+    EXPECT_EQ(te.log().CountContaining(LogLevel::Error, "using the previous copy kvs.dat.bak"), 1) << te.Dump();
+    EXPECT_EQ(KVS::GetFloat("vol"), 0.5f);  // the save at quit kept the last state as the previous copy
+    EXPECT_EQ(ReadFile(dir.File("kvs.dat.corrupt")), damaged);
+  }
+  // Both copies damaged: the entries that still read are kept.
+  Files::WriteAtomic(dir.File("kvs.dat"), damaged);
+  Files::WriteAtomic(dir.File("kvs.dat.bak"), "{\"floats\":[{\"key\"");
+  {
+    TestEngine te = StoreEngine(dir.Path());
+    EXPECT_EQ(te.log().CountContaining(LogLevel::Error, "kept the 2 values that still read"), 1) << te.Dump();
+    EXPECT_EQ(KVS::GetFloat("vol"), 0.5f);
+    EXPECT_EQ(KVS::GetString("name"), "ace");
+  }
+  // A file over the size limit is refused unread, like a damaged one.
+  Files::WriteAtomic(dir.File("kvs.dat.bak"), good);
+  Files::WriteAtomic(dir.File("kvs.dat"), std::string(StoreFile::MAX_BYTES + 1, ' ') + good);
+  TestEngine te = StoreEngine(dir.Path());
+  EXPECT_EQ(te.log().CountContaining(LogLevel::Error, "larger than"), 1) << te.Dump();
+  EXPECT_EQ(KVS::GetString("name"), "ace");
+}
+
 TEST(KVS, DeleteAllRemovesTheFileAtOnce) {
   TestEngine te = StoreEngine();
   KVS::SetString("s", "v");
   KVS::Save();
+  KVS::Save();  // a previous copy now exists too
   KVS::DeleteAll();
   EXPECT_FALSE(Files::Exists(KVS::FilePath()));
+  EXPECT_FALSE(Files::Exists(KVS::FilePath() + StoreFile::PREVIOUS_SUFFIX));
   EXPECT_FALSE(KVS::HasKey("s"));
   te.Frames(2);
   EXPECT_FALSE(Files::Exists(KVS::FilePath()));

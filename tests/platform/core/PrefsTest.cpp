@@ -85,3 +85,32 @@ TEST(Prefs, OutOfRangeIntegersAreClampedAndReportedOnce) {
   TestEngine t({.dataDir = dir.Path()});
   EXPECT_EQ(Prefs::GetFloat("f"), std::numeric_limits<float>::max());
 }
+
+// A prefs file damaged in the middle keeps the best score: from the previous
+// copy, else from the values the damaged file still holds.
+TEST(Prefs, ABadByteInTheMiddleKeepsTheBestScore) {
+  TempDir dir;
+  {
+    TestEngine t({.dataDir = dir.Path()});
+    Prefs::SetInt("highScore", 250);
+    Prefs::SetString("name", "ace");
+    Prefs::SetInt("games", 7);
+  }
+  std::string text;
+  ASSERT_TRUE(Files::ReadText(dir.File(Prefs::FILE_NAME), text));
+  std::string damaged = text;
+  damaged[damaged.find("\"name\"") - 1] = '#';  // the comma before "name"
+  ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), damaged));
+  {
+    TestEngine t({.dataDir = dir.Path()});
+    EXPECT_EQ(Prefs::GetInt("highScore"), 250);
+    EXPECT_EQ(Prefs::GetInt("games", -1), -1);  // the previous copy: before the last change
+    EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "using the previous copy prefs.json.bak"), 1);
+  }
+  ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), damaged));
+  ASSERT_TRUE(Files::Delete(dir.File(std::string(Prefs::FILE_NAME) + ".bak")));
+  TestEngine t({.dataDir = dir.Path()});
+  EXPECT_EQ(Prefs::GetInt("highScore"), 250);
+  EXPECT_EQ(Prefs::GetInt("games"), 7);
+  EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "kept the 3 values that still read"), 1);
+}
