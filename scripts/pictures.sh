@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures again (docs/*.png) with the headless picture
-# option at known seeds: the menu, a game in progress with a grown clump, and
-# the game-over screen. Builds first, like the other commands.
+# option at known seeds: the menu, a game in progress with a grown clump, the
+# game-over screen, and a game on a portrait and a landscape phone. Builds first, like the other commands.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" Release "$here/build" >/dev/null
@@ -13,4 +13,11 @@ trap 'rm -rf "$data"' EXIT
   --screenshot "$here/docs/clump.png" >/dev/null
 "$game" --headless --seconds 60 --seed 3 --input "$here/docs/weave-input.jsonl" --data-dir "$data/over" \
   --screenshot "$here/docs/game-over.png" >/dev/null
-echo "Wrote docs/menu.png, docs/clump.png and docs/game-over.png"
+# Phones: the touch form (--touch) in portrait and landscape, the same game
+# steered by holding the on-screen buttons (docs/touch-*-input.jsonl: the
+# weave above as taps and holds at each screen's button positions).
+"$game" --headless --touch --size 390x844 --seconds 22 --seed 7 --input "$here/docs/touch-portrait-input.jsonl" \
+  --data-dir "$data/portrait" --screenshot "$here/docs/phone-portrait.png" >/dev/null
+"$game" --headless --touch --size 844x390 --seconds 22 --seed 7 --input "$here/docs/touch-landscape-input.jsonl" \
+  --data-dir "$data/landscape" --screenshot "$here/docs/phone-landscape.png" >/dev/null
+echo "Wrote docs/menu.png, docs/clump.png, docs/game-over.png, docs/phone-portrait.png and docs/phone-landscape.png"

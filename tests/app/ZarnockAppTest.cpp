@@ -208,3 +208,37 @@ TEST(ZarnockApp, RecordingsOfOtherContentOrCutShortAreRefusedWithStatusTwo) {
   EXPECT_EQ(Zarnock("--headless --replay " + dir.File("cut.jsonl")).status, 2);
   EXPECT_EQ(Zarnock("--headless --replay " + dir.File("missing.jsonl")).status, 2);
 }
+
+// The phone form on a desktop: a whole game played by holding the on-screen
+// buttons (the README's phone pictures come from these scripts). The screen's
+// shape changes the layout, not the game; without the holds the ship flies
+// another course.
+TEST(ZarnockApp, TouchFormPlaysAGameToGameOverWithTheButtonsHeld) {
+  const std::string docs = std::string(ZARNOCK_CONTENT_DIR) + "/../docs/";
+  testing_support::TempDir data;
+  std::string summaries[2];
+  const char* runs[2][2] = {{"390x844", "touch-portrait-input.jsonl"}, {"844x390", "touch-landscape-input.jsonl"}};
+  for (int i = 0; i < 2; ++i) {
+    auto r = Zarnock(std::string("--headless --touch --seconds 60 --seed 3 --size ") + runs[i][0] + " --input " + docs +
+                     runs[i][1] + " --data-dir " + data.File(runs[i][0]));
+    ASSERT_EQ(r.status, 0) << r.out;
+    summaries[i] = LastLine(r.out);
+    auto j = platform::Json::parse(summaries[i]);
+    EXPECT_EQ(j["scene"], "Gameplay") << runs[i][0];
+    EXPECT_EQ(j["shipDestroyed"], true) << runs[i][0];
+    EXPECT_GT(j["largestClump"].get<int>(), 0) << runs[i][0];
+  }
+  EXPECT_EQ(summaries[0], summaries[1]);
+
+  std::ifstream script(docs + "touch-portrait-input.jsonl");
+  std::string tapDown, tapUp;
+  std::getline(script, tapDown);
+  std::getline(script, tapUp);
+  std::ofstream(data.File("tap-only.jsonl")) << tapDown << "\n" << tapUp << "\n";
+  auto r = Zarnock("--headless --touch --seconds 60 --seed 3 --size 390x844 --input " + data.File("tap-only.jsonl") +
+                   " --data-dir " + data.File("tap-only"));
+  ASSERT_EQ(r.status, 0);
+  auto j = platform::Json::parse(LastLine(r.out));
+  EXPECT_EQ(j["scene"], "Gameplay");  // the tap on PLAY started the game
+  EXPECT_NE(LastLine(r.out), summaries[0]);
+}
