@@ -1,6 +1,8 @@
 #include "game/screens/LeaderboardController.h"
 
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/ScoreController.h"
+#include "game/screens/ScoresBoard.h"
 #include "platform/core/Event.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Object.h"
@@ -30,10 +32,29 @@ void LeaderboardController::OnDisabled() {
 
 void LeaderboardController::Follow(GameSession* session) {
   if (_followed.Get() == session) return;
-  auto cb = platform::Callback::Of<&LeaderboardController::MaybeUploadHighscore>(this);
-  if (GameSession* old = _followed.Get()) old->onHighscoreChanged.Unsubscribe(cb);
+  auto best = platform::Callback::Of<&LeaderboardController::MaybeUploadHighscore>(this);
+  auto game = platform::Callback::Of<&LeaderboardController::ReportGame>(this);
+  if (GameSession* old = _followed.Get()) {
+    old->onHighscoreChanged.Unsubscribe(best);
+    old->onShipDestroyed.Unsubscribe(game);
+  }
   _followed = session;
-  if (session) session->onHighscoreChanged.Subscribe(cb);
+  if (session) {
+    session->onHighscoreChanged.Subscribe(best);
+    session->onShipDestroyed.Subscribe(game);
+  }
+}
+
+void LeaderboardController::ReportGame() {
+  const GameSession* session = _followed.Get();
+  if (!session) return;
+  BoardEntry game;
+  game.score = session->Score();
+  game.highestMultiplier = session->Scoring().highestMultiplier;
+  game.largestClump = session->Scoring().largestClump;
+  game.timeSurvived = ScoreController::TimeSurvived();
+  game.date = ScoresBoard::Today();
+  _lastBoardPlace = ScoresBoard::Report(game);
 }
 
 void LeaderboardController::MaybeUploadHighscore() {

@@ -1,9 +1,10 @@
 #pragma once
 // The hook an online leaderboard would hang off: a persistent object made
-// before the first scene loads, told whenever a game ends with a new best
-// score. This game talks to no online service, so the hook only reads the
-// stored best score. A new best is an event of the game session, so the
-// hook follows whichever session is current (one per Gameplay scene).
+// before the first scene loads, told whenever a game ends. Each finished
+// game goes on the local best-scores board (ScoresBoard); a new best score
+// is read, as an online leaderboard would take it, though this game talks to
+// no online service. Both are events of the game session, so the hook
+// follows whichever session is current (one per Gameplay scene).
 
 #include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
@@ -25,6 +26,8 @@ class LeaderboardController : public platform::Component {
 
   /// Reads the stored best score; nothing is uploaded.
   void MaybeUploadHighscore();
+  /// Puts the current session's game on the scores board.
+  void ReportGame();
   void UploadHighscore(int highScore);
   void ShowLeaderboard();
   void MaybeAutoconnect();
@@ -32,6 +35,8 @@ class LeaderboardController : public platform::Component {
   /// Calls of MaybeUploadHighscore so far, and the best score it last read.
   int UploadChecks() const { return _uploadChecks; }
   int LastReadHighScore() const { return _lastReadHighScore; }
+  /// The board place of the last game reported (0: not on the board).
+  int LastBoardPlace() const { return _lastBoardPlace; }
 
  protected:
   void OnEnabled() override;
@@ -39,13 +44,14 @@ class LeaderboardController : public platform::Component {
   void OnFrameUpdate() override { Follow(GameSession::Current()); }
 
  private:
-  /// Listens to `session`'s new best scores instead of the previous one's.
+  /// Listens to `session`'s finished game and new best instead of the previous one's.
   void Follow(GameSession* session);
 
   platform::Ref<GameSession> _followed;
   static inline platform::Ref<LeaderboardController> _i;
   int _uploadChecks = 0;
   int _lastReadHighScore = 0;
+  int _lastBoardPlace = 0;
 };
 
 }  // namespace zarnock

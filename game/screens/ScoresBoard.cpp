@@ -1,0 +1,158 @@
+#include "game/screens/ScoresBoard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "vantrel/KVS.h"
+
+namespace zarnock {
+
+using platform::Json;
+
+namespace {
+
+constexpr int MAX_VALUE = 1'000'000'000;
+constexpr double MAX_SECONDS = 1e9;
+constexpr size_t MAX_DATE = 32;
+
+bool ReadInt(const Json& game, const char* key, int lo, int& out) {
+  auto it = game.find(key);
+  if (it == game.end() || !it->is_number_integer()) return false;
+  if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(MAX_VALUE)) return false;
+  const int64_t v = it->get<int64_t>();
+  if (v < lo || v > MAX_VALUE) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool ReadGame(const Json& game, BoardEntry& e) {
+  if (!game.is_object()) return false;
+  if (!ReadInt(game, "score", 0, e.score) || !ReadInt(game, "multiplier", 1, e.highestMultiplier) ||
+      !ReadInt(game, "clump", 0, e.largestClump))
+    return false;
+  auto seconds = game.find("seconds");
+  if (seconds == game.end() || !seconds->is_number()) return false;
+  e.timeSurvived = seconds->get<double>();
+  if (!std::isfinite(e.timeSurvived) || e.timeSurvived < 0 || e.timeSurvived > MAX_SECONDS) return false;
+  auto date = game.find("date");
+  if (date == game.end() || !date->is_string() || date->get<std::string>().size() > MAX_DATE) return false;
+  e.date = date->get<std::string>();
+  return true;
+}
+
+void Warn(const std::string& what) { platform::Log::Warning("scores board: " + what); }
+
+// Writes the board through the store; a failed write is logged.
+void Store(const std::vector<BoardEntry>& board) {
+  vantrel::KVS::SetString(ScoresBoard::KVS_KEY, ScoresBoard::ToJson(board));
+  try {
+    vantrel::KVS::Save();
+  } catch (const std::exception& e) {
+    Warn(std::string("cannot save the board: ") + e.what());
+  }
+}
+
+}  // namespace
+
+int ScoresBoard::Insert(std::vector<BoardEntry>& board, const BoardEntry& game) {
+  auto at = std::upper_bound(board.begin(), board.end(), game.score,
+                             [](int score, const BoardEntry& e) { return score > e.score; });
+  const auto place = at - board.begin();
+  if (place >= SIZE) return 0;
+  board.insert(at, game);
+  if (board.size() > static_cast<size_t>(SIZE)) board.resize(SIZE);
+  return static_cast<int>(place) + 1;
+}
+
+std::string ScoresBoard::ToJson(const std::vector<BoardEntry>& board) {
+  nlohmann::ordered_json games = nlohmann::ordered_json::array();
+  for (const BoardEntry& e : board) {
+    nlohmann::ordered_json g;
+    g["score"] = e.score;
+    g["multiplier"] = e.highestMultiplier;
+    g["clump"] = e.largestClump;
+    g["seconds"] = std::round(e.timeSurvived * 1000.0) / 1000.0;
+    g["date"] = e.date;
+    games.push_back(std::move(g));
+  }
+  nlohmann::ordered_json j;
+  j["kind"] = KIND;
+  j["version"] = VERSION;
+  j["games"] = std::move(games);
+  return j.dump();
+}
+
+bool ScoresBoard::FromJson(const std::string& text, std::vector<BoardEntry>& out, std::string& why, std::string& dropped) {
+  out.clear();
+  dropped.clear();
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    why = "not readable as JSON";
+    return false;
+  }
+  auto kind = j.find("kind");
+  if (kind == j.end() || *kind != KIND) {
+    why = "not a board of this game";
+    return false;
+  }
+  auto version = j.find("version");
+  if (version == j.end() || !version->is_number_integer() || version->get<int64_t>() < 1) {
+    why = "no version";
+    return false;
+  }
+  if (version->get<int64_t>() > VERSION) {
+    why = "made by a newer version of the game (board version " + std::to_string(version->get<int64_t>()) + ")";
+    return false;
+  }
+  auto games = j.find("games");
+  if (games == j.end() || !games->is_array()) {
+    why = "no list of games";
+    return false;
+  }
+  for (size_t i = 0; i < games->size(); ++i) {
+    BoardEntry e;
+    if (ReadGame((*games)[i], e)) Insert(out, e);
+    else dropped += (dropped.empty() ? "" : ", ") + std::to_string(i + 1);
+  }
+  return true;
+}
+
+std::vector<BoardEntry> ScoresBoard::Load() {
+  std::vector<BoardEntry> board;
+  if (!vantrel::KVS::Configured() || !vantrel::KVS::HasKey(KVS_KEY)) return board;
+  std::string why, dropped;
+  if (!FromJson(vantrel::KVS::GetString(KVS_KEY), board, why, dropped)) {
+    Warn("the stored board is " + why + "; starting a new one");
+    Store(board);
+  } else if (!dropped.empty()) {
+    Warn("left out the unreadable game(s) " + dropped);
+    Store(board);
+  }
+  return board;
+}
+
+int ScoresBoard::Report(const BoardEntry& game) {
+  if (!vantrel::KVS::Configured()) {
+    Warn("no key-value store is configured, so games are not kept");
+    return 0;
+  }
+  std::vector<BoardEntry> board = Load();
+  const int place = Insert(board, game);
+  if (place == 0) return 0;
+  Store(board);
+  return place;
+}
+
+std::string ScoresBoard::Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (localtime_r(&now, &local)) std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+}  // namespace zarnock

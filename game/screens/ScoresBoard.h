@@ -1,0 +1,56 @@
+#pragma once
+// The local best-scores board: the ten best games, kept in the key-value
+// store under "zarnock_scores" as one JSON text,
+//
+//   {"kind":"zarnock-scores","version":1,"games":[
+//     {"score":120,"multiplier":14,"clump":9,"seconds":48.2,"date":"2026-12-25"}, ...]}
+//
+// best first. A board that cannot be read, or one that is not this game's
+// (another kind, a newer version), is reported with a warning and replaced
+// by an empty one; a game that cannot be read is dropped the same way.
+// Without a configured store the board is empty and nothing is kept.
+
+#include <string>
+#include <vector>
+
+namespace zarnock {
+
+struct BoardEntry {
+  int score = 0;
+  int highestMultiplier = 1;
+  int largestClump = 0;     // bodies stuck to the ship at once
+  double timeSurvived = 0;  // game seconds
+  std::string date;         // local date the game ended, "YYYY-MM-DD"
+
+  friend bool operator==(const BoardEntry&, const BoardEntry&) = default;
+};
+
+class ScoresBoard {
+ public:
+  static constexpr int SIZE = 10;
+  static constexpr const char* KVS_KEY = "zarnock_scores";
+  static constexpr const char* KIND = "zarnock-scores";
+  static constexpr int VERSION = 1;
+
+  /// The stored board, best first (at most SIZE games).
+  static std::vector<BoardEntry> Load();
+  /// Adds a finished game and saves the board (atomically, through the
+  /// store). Returns the game's place on the board (1 = best), or 0 when it
+  /// did not make the ten. A failed save is logged.
+  static int Report(const BoardEntry& game);
+
+  /// Puts a game on `board` (best first, at most SIZE): after every game of
+  /// the same or a higher score, so an equal score never pushes an earlier
+  /// one down. Returns its place, or 0 when it fell off the end.
+  static int Insert(std::vector<BoardEntry>& board, const BoardEntry& game);
+  /// The stored text of a board.
+  static std::string ToJson(const std::vector<BoardEntry>& board);
+  /// Reads a stored board. False, with the reason, when the text is no board
+  /// of this game; games that cannot be read are left out and named in
+  /// `dropped`.
+  static bool FromJson(const std::string& text, std::vector<BoardEntry>& out, std::string& why, std::string& dropped);
+  /// Today's local date, "YYYY-MM-DD".
+  static std::string Today();
+};
+
+}  // namespace zarnock
