@@ -24,11 +24,11 @@ float Triangulator::SignedArea(std::span<const Vec2> points) {
   return static_cast<float>(sum * 0.5);
 }
 
-void Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std::vector<int>& out) {
+bool Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std::vector<int>& out) {
   const size_t n = points.size();
-  if (n < 3) return;
+  if (n < 3) return false;
   float area = SignedArea(points);
-  if (!(std::fabs(area) > 1e-12f)) return;
+  if (!(std::fabs(area) > 1e-12f)) return false;
   const float sign = area > 0 ? 1.0f : -1.0f;
 
   bool convex = true;
@@ -44,7 +44,7 @@ void Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std:
       out.push_back(static_cast<int>(base + i));
       out.push_back(static_cast<int>(base + i + 1));
     }
-    return;
+    return true;
   }
 
   // Ear clipping on a counter-clockwise ring of indices.
@@ -83,6 +83,7 @@ void Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std:
   out.push_back(static_cast<int>(base + _ring[0]));
   out.push_back(static_cast<int>(base + _ring[1]));
   out.push_back(static_cast<int>(base + _ring[2]));
+  return false;
 }
 
 }  // namespace platform

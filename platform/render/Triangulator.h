@@ -16,7 +16,8 @@ class Triangulator {
   /// Appends index triples (into `points`, offset by `base`) to `out`.
   /// Degenerate outlines (fewer than 3 points, no area) add nothing. A
   /// self-intersecting outline still yields triangles covering it roughly.
-  void Triangulate(std::span<const Vec2> points, uint32_t base, std::vector<int>& out);
+  /// True when the outline was convex and became a fan around its first point.
+  bool Triangulate(std::span<const Vec2> points, uint32_t base, std::vector<int>& out);
 
   static float SignedArea(std::span<const Vec2> points);
 

@@ -27,9 +27,16 @@ SdlTextCache::SdlTextCache(SDL_Renderer* renderer) : _renderer(renderer) {
 }
 
 SdlTextCache::~SdlTextCache() {
-  for (auto& [key, e] : _entries) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : _entries) Free(e);
   for (auto& [px, f] : _fonts) TTF_CloseFont(f);
   if (_ttfStarted) TTF_Quit();
+}
+
+void SdlTextCache::Free(Entry& e) {
+  if (e.texture) SDL_DestroyTexture(e.texture);
+  if (e.surface) SDL_FreeSurface(e.surface);
+  e.texture = nullptr;
+  e.surface = nullptr;
 }
 
 TTF_Font* SdlTextCache::Font(int pixelHeight) {
@@ -48,23 +55,27 @@ const SdlTextCache::Entry* SdlTextCache::Get(std::string_view text, int pixelHei
   auto it = _entries.find(KeyView{text, pixelHeight});
   if (it != _entries.end()) {
     it->second.lastUsed = _frame;
-    return it->second.texture ? &it->second : nullptr;
+    return Ready(it->second) ? &it->second : nullptr;
   }
   Entry e;
   e.lastUsed = _frame;
   if (TTF_Font* font = Font(pixelHeight)) {
     std::string copy(text);
     if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, copy.c_str(), SDL_Color{255, 255, 255, 255})) {
-      e.texture = SDL_CreateTextureFromSurface(_renderer, s);
       e.width = s->w;
       e.height = s->h;
-      SDL_FreeSurface(s);
-      if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+      if (_renderer) {
+        e.texture = SDL_CreateTextureFromSurface(_renderer, s);
+        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+      } else {
+        e.surface = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+      }
+      if (s != e.surface) SDL_FreeSurface(s);
     }
   }
   // Failures are cached too, so a bad string is not retried every frame.
   auto [pos, inserted] = _entries.emplace(Key{std::string(text), pixelHeight}, e);
-  return pos->second.texture ? &pos->second : nullptr;
+  return Ready(pos->second) ? &pos->second : nullptr;
 }
 
 void SdlTextCache::EndFrame() {
@@ -72,7 +83,7 @@ void SdlTextCache::EndFrame() {
   if (_frame % 60 != 0) return;
   for (auto it = _entries.begin(); it != _entries.end();) {
     if (_frame - it->second.lastUsed > KEEP_FRAMES) {
-      SDL_DestroyTexture(it->second.texture);
+      Free(it->second);
       it = _entries.erase(it);
     } else {
       ++it;

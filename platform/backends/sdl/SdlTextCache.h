@@ -1,7 +1,9 @@
 #pragma once
-// Text textures for an SDL renderer. Each distinct (text, pixel height) is
-// rendered once in white with SDL2_ttf and tinted at draw time; entries not
-// drawn for a while are dropped. Fonts are opened once per pixel height.
+// Text pictures for an SDL renderer (textures) or, without a renderer, for
+// the software renderer (ARGB8888 surfaces). Each distinct (text, pixel
+// height) is rendered once in white with SDL2_ttf and tinted at draw time;
+// entries not drawn for a while are dropped. Fonts are opened once per pixel
+// height.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -11,28 +13,32 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/render/ShapeMesh.h"
+
 namespace platform {
 
 class SdlTextCache {
  public:
   static constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   /// Largest pixel height rendered natively; taller text is scaled up.
-  static constexpr int MAX_PIXEL_HEIGHT = 256;
+  static constexpr int MAX_PIXEL_HEIGHT = ShapeMesh::MAX_TEXT_PIXELS;
   /// Frames an unused entry is kept.
   static constexpr uint64_t KEEP_FRAMES = 180;
 
   struct Entry {
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;  // texture size in pixels
+    SDL_Texture* texture = nullptr;  // with a renderer
+    SDL_Surface* surface = nullptr;  // without one: white, coverage in alpha
+    int width = 0, height = 0;       // picture size in pixels
     uint64_t lastUsed = 0;
   };
 
+  /// With a null renderer, entries hold surfaces instead of textures.
   explicit SdlTextCache(SDL_Renderer* renderer);
   ~SdlTextCache();
   SdlTextCache(const SdlTextCache&) = delete;
   SdlTextCache& operator=(const SdlTextCache&) = delete;
 
-  /// The texture of `text` for a line height of `pixelHeight` (rounded and
+  /// The picture of `text` for a line height of `pixelHeight` (rounded and
   /// clamped), or nullptr when there is no font or the text cannot render.
   const Entry* Get(std::string_view text, int pixelHeight);
   /// Drops entries unused for KEEP_FRAMES; call once per frame.
@@ -67,6 +73,8 @@ class SdlTextCache {
   };
 
   TTF_Font* Font(int pixelHeight);
+  static void Free(Entry& e);
+  static bool Ready(const Entry& e) { return e.texture || e.surface; }
 
   SDL_Renderer* _renderer;
   std::unordered_map<Key, Entry, Hash, Equal> _entries;

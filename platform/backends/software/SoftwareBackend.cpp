@@ -1,7 +1,6 @@
 #include "platform/backends/software/SoftwareBackend.h"
 
 #include "platform/core/Backends.h"
-#include "platform/core/Log.h"
 #include "platform/render/Screen.h"
 
 namespace platform {
@@ -14,46 +13,41 @@ ZK_BACKEND(RenderBackend, "software", &MakeSoftware);
 
 SoftwareBackend::SoftwareBackend() = default;
 
-SoftwareBackend::~SoftwareBackend() { Release(); }
-
-void SoftwareBackend::Release() {
-  _painter.reset();
-  if (_renderer) SDL_DestroyRenderer(_renderer);
-  if (_surface) SDL_FreeSurface(_surface);
-  _renderer = nullptr;
-  _surface = nullptr;
-}
-
-bool SoftwareBackend::EnsureTarget(int width, int height) {
-  if (_surface && _surface->w == width && _surface->h == height) return true;
-  if (_failed) return false;
-  Release();
-  _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XBGR8888);
-  if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
-  if (!_renderer) {
-    Log::Error(std::string("render: cannot create the software renderer (") + SDL_GetError() + ")");
-    Release();
-    _failed = true;
-    return false;
-  }
-  _painter = std::make_unique<SdlPainter>(_renderer);
-  return true;
-}
-
 void SoftwareBackend::Present(const DrawList& list, const RenderView& view, const std::string& screenshotPath) {
-  int w = Screen::Width(), h = Screen::Height();
-  if (!EnsureTarget(w, h)) {
-    if (!screenshotPath.empty()) Log::Error("screenshot \"" + screenshotPath + "\": nothing was rendered");
-    return;
+  const int w = Screen::Width(), h = Screen::Height();
+  if (w != _frame.Width() || h != _frame.Height()) _frame.Resize(w, h);
+  _mesh.Build(list, view, w, h);
+  _frame.Clear(Rgba8{ToRgba8(view.background).r, ToRgba8(view.background).g, ToRgba8(view.background).b, 255});
+  _drawCalls = 0;
+  for (const ShapeMesh::Batch& batch : _mesh.Batches()) {
+    ++_drawCalls;
+    if (batch.text) DrawText(*batch.text);
+    else _frame.FillBatch(_mesh, batch);
   }
-  _painter->Paint(list, view, w, h);
-  if (!screenshotPath.empty() && _painter->ReadPixels(_shot, w, h)) _shot.WritePng(screenshotPath);
-  SDL_RenderPresent(_renderer);
+  _text.EndFrame();
+  _presented = true;
+  if (!screenshotPath.empty()) {
+    _frame.ReadPixels(_shot);
+    _shot.WritePng(screenshotPath);
+  }
+}
+
+void SoftwareBackend::DrawText(const DrawCommand& cmd) {
+  TextPlacement at;
+  if (!_mesh.PlaceText(cmd, at)) return;
+  const SdlTextCache::Entry* e = _text.Get(cmd.text, at.pixelHeight);
+  if (!e || !e->surface) return;
+  SoftwareRasterizer::Clip clip{0, 0, _frame.Width(), _frame.Height()};
+  if (at.clipped) clip = {at.clipX0, at.clipY0, at.clipX1, at.clipY1};
+  const SDL_Surface* s = e->surface;
+  _frame.DrawCoverage(static_cast<const uint32_t*>(s->pixels), s->w, s->h, s->pitch, at.Quad(s->w, s->h),
+                      ToRgba8(cmd.color), clip);
 }
 
 bool SoftwareBackend::ReadBack(Picture& out) {
-  if (!_painter || !_surface) return false;
-  return _painter->ReadPixels(out, _surface->w, _surface->h);
+  if (!_presented) return false;
+  _frame.ReadPixels(out);
+  return true;
 }
 
 }  // namespace platform

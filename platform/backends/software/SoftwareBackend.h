@@ -1,38 +1,37 @@
 #pragma once
 // Internal to the backends: the headless renderer ("software" render
-// backend), SDL's software renderer drawing on an XBGR8888 surface (no alpha
-// channel, so blending leaves no stray alpha), sized to the Screen. Needs no
-// display and no video subsystem.
+// backend), the frame's ShapeMesh painted by our own
+// rasterizer into memory, sized to the Screen, text tinted from SDL2_ttf
+// pictures. Needs no display and no video subsystem; once warm a frame
+// allocates nothing (apart from texts seen for the first time).
 
-#include <SDL2/SDL.h>
-
-#include <memory>
 #include <string>
 
-#include "platform/backends/sdl/SdlPainter.h"
+#include "platform/backends/sdl/SdlTextCache.h"
+#include "platform/backends/software/SoftwareRasterizer.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/ShapeMesh.h"
 
 namespace platform {
 
 class SoftwareBackend : public RenderBackend {
  public:
   SoftwareBackend();
-  ~SoftwareBackend() override;
-  SoftwareBackend(const SoftwareBackend&) = delete;
-  SoftwareBackend& operator=(const SoftwareBackend&) = delete;
 
   void Present(const DrawList& list, const RenderView& view, const std::string& screenshotPath) override;
   bool ReadBack(Picture& out) override;
+  /// Draw calls of the last frame (shape batches and texts).
+  int DrawCalls() const { return _drawCalls; }
 
  private:
-  bool EnsureTarget(int width, int height);
-  void Release();
+  void DrawText(const DrawCommand& cmd);
 
-  SDL_Surface* _surface = nullptr;
-  SDL_Renderer* _renderer = nullptr;
-  std::unique_ptr<SdlPainter> _painter;
+  ShapeMesh _mesh;
+  SoftwareRasterizer _frame;
+  SdlTextCache _text{nullptr};
   Picture _shot;  // reused for screenshots
-  bool _failed = false;
+  int _drawCalls = 0;
+  bool _presented = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,387 @@
+#include "platform/backends/software/SoftwareRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+using Vertex = ShapeMesh::Vertex;
+
+constexpr uint32_t OPAQUE = 0xff000000u;
+
+uint32_t Pack(Rgba8 c) { return c.r | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | OPAQUE; }
+
+// Two 8-bit channels in the 16-bit lanes of a word: red and blue of a pixel,
+// or green and its constant top byte. The colour factors come premultiplied
+// by the source alpha (srcRB = (r | b << 16) * a).
+//
+// Each lane computes round((src * a + dst * (255 - a)) / 255) exactly: with
+// t = v + 128, (t + (t >> 8)) >> 8 rounds v / 255 for every v up to 255 * 255.
+inline uint32_t BlendLanes(uint32_t dst, uint32_t srcPremul, uint32_t inverse) {
+  uint32_t t = dst * inverse + srcPremul + 0x00800080u;
+  return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+inline uint32_t Blend(uint32_t dst, uint32_t srcRB, uint32_t srcGX, uint32_t inverse) {
+  return BlendLanes(dst & 0x00ff00ffu, srcRB, inverse) | (BlendLanes((dst >> 8) & 0x00ff00ffu, srcGX, inverse) << 8);
+}
+
+// A colour ready to be blended at alpha `a`.
+struct Source {
+  uint32_t rb, gx;  // r | b << 16 and g | 255 << 16
+  explicit Source(Rgba8 c) : rb(c.r | (uint32_t{c.b} << 16)), gx(c.g | (255u << 16)) {}
+  uint32_t Over(uint32_t dst, uint32_t a) const { return Blend(dst, rb * a, gx * a, 255 - a); }
+};
+
+// The column or row range whose pixel centres lie in [lo, hi): the first
+// index is ceil(lo - 0.5), the end ceil(hi - 0.5), both limited to [0, size].
+inline int CentreIndex(float v, int size) {
+  // Written so that they compile to branch-free max/min; NaN becomes 0.
+  float c = v - 0.5f;
+  c = c > 0.0f ? c : 0.0f;
+  c = c < static_cast<float>(size) ? c : static_cast<float>(size);
+  const int t = static_cast<int>(c);
+  return t + (static_cast<float>(t) < c ? 1 : 0);
+}
+
+// An edge from its upper to its lower end. Both triangles that share an
+// edge build it from the same two points in the same order, so they find
+// the same x on every row and split its pixels exactly.
+struct Edge {
+  float x, y, slope;
+  Edge(const Vertex* top, const Vertex* bottom)
+      : x(top->x), y(top->y), slope((bottom->x - top->x) / (bottom->y - top->y)) {}
+  float At(float yc) const { return x + (yc - y) * slope; }
+};
+
+// Calls span(row, y, x0, x1) for the pixels of rows [y0, y1) between two edges.
+template <class Span>
+inline void Rows(uint32_t* pixels, int width, int y0, int y1, Edge left, Edge right, Span span) {
+  uint32_t* row = pixels + static_cast<size_t>(y0) * static_cast<size_t>(width);
+  for (int y = y0; y < y1; ++y, row += width) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    const int x0 = CentreIndex(left.At(yc), width), x1 = CentreIndex(right.At(yc), width);
+    if (x0 < x1) span(row, y, x0, x1);
+  }
+}
+
+}  // namespace
+
+void SoftwareRasterizer::Resize(int width, int height) {
+  _width = std::max(0, width);
+  _height = std::max(0, height);
+  _pixels.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height));
+}
+
+void SoftwareRasterizer::Clear(Rgba8 colour) { std::fill(_pixels.begin(), _pixels.end(), Pack(colour)); }
+
+void SoftwareRasterizer::FillTriangles(std::span<const Vertex> vertices, std::span<const uint32_t> indices) {
+  const size_t n = vertices.size();
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a >= n || b >= n || c >= n) continue;
+    // Quads come as (p0, p1, p2) then (p2, p1, p3), sharing p1-p2.
+    if (i + 5 < indices.size() && indices[i + 3] == c && indices[i + 4] == b && indices[i + 5] < n &&
+        FillQuad(&vertices[a], &vertices[b], &vertices[c], &vertices[indices[i + 5]])) {
+      i += 3;
+      continue;
+    }
+    FillTriangle(&vertices[a], &vertices[b], &vertices[c]);
+  }
+}
+
+void SoftwareRasterizer::FillBatch(const ShapeMesh& mesh, const ShapeMesh::Batch& batch) {
+  const std::span<const Vertex> vertices(mesh.Vertices());
+  const std::span<const uint32_t> indices(mesh.Indices());
+  const std::span<const ShapeMesh::Fan> fans(mesh.Fans());
+  uint32_t next = batch.firstIndex;
+  const uint32_t end = batch.firstIndex + batch.indexCount;
+  if (end > indices.size() || batch.firstFan + batch.fanCount > fans.size()) return;
+  for (const ShapeMesh::Fan& fan : fans.subspan(batch.firstFan, batch.fanCount)) {
+    if (fan.firstIndex < next || fan.firstIndex + fan.indexCount > end ||
+        fan.firstVertex + fan.vertexCount > vertices.size())
+      continue;
+    FillTriangles(vertices, indices.subspan(next, fan.firstIndex - next));
+    if (!FillFan(vertices.subspan(fan.firstVertex, fan.vertexCount)))
+      FillTriangles(vertices, indices.subspan(fan.firstIndex, fan.indexCount));
+    next = fan.firstIndex + fan.indexCount;
+  }
+  FillTriangles(vertices, indices.subspan(next, end - next));
+}
+
+// Every turn the same way and the outline going down and up once: a convex
+// simple polygon. Sets `top` to its highest vertex and `area` to twice its
+// signed area (positive when clockwise on screen, y down).
+template <class At>
+bool SoftwareRasterizer::Convex(size_t n, At at, size_t& top, double& area) {
+  float turn = 0;
+  int flips = 0, firstDir = 0, lastDir = 0;
+  top = 0;
+  area = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vertex& p = at(i);
+    const Vertex& q = at(i + 1 == n ? 0 : i + 1);
+    const Vertex& r = at(i + 2 >= n ? i + 2 - n : i + 2);
+    const float cross = (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
+    if (cross != 0) {
+      if (turn == 0) turn = cross;
+      else if ((cross > 0) != (turn > 0)) return false;
+    }
+    if (q.y != p.y) {
+      const int dir = q.y > p.y ? 1 : -1;
+      if (firstDir == 0) firstDir = dir;
+      else if (dir != lastDir) ++flips;
+      lastDir = dir;
+    }
+    if (p.y < at(top).y) top = i;
+    area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  if (lastDir != firstDir) ++flips;
+  return flips == 2 && turn != 0 && std::fabs(area) > 0 && std::isfinite(area);
+}
+
+// Walks a convex polygon row by row: two chains from the top vertex down,
+// one each way round (with a positive area the forward one is on the
+// right). Each edge is used while its upper end <= yc < its lower end and is
+// built from its ends exactly as a triangle's edge is, so the spans match
+// those of the triangles that tile the polygon.
+template <class At, class Span>
+void SoftwareRasterizer::ScanConvex(size_t n, At at, size_t top, double area, Span span) {
+  struct Chain {
+    size_t at, n;
+    bool forward;
+    size_t After(size_t i) const { return forward ? (i + 1 == n ? 0 : i + 1) : (i == 0 ? n - 1 : i - 1); }
+  };
+  Chain right{top, n, area > 0}, left{top, n, !(area > 0)};
+  float bottom = at(0).y;
+  for (size_t i = 1; i < n; ++i) bottom = std::max(bottom, at(i).y);
+  const int y1 = CentreIndex(bottom, _height);
+  int y = CentreIndex(at(top).y, _height);
+  auto settle = [&](Chain& c, float yc) {
+    for (size_t k = 0; k < n && !(at(c.After(c.at)).y > yc); ++k) c.at = c.After(c.at);
+  };
+  while (y < y1) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    settle(left, yc);
+    settle(right, yc);
+    const Vertex &lu = at(left.at), &ll = at(left.After(left.at));
+    const Vertex &ru = at(right.at), &rl = at(right.After(right.at));
+    // Both edges hold until the nearer of their lower ends.
+    const int stop = std::min(y1, std::max(y + 1, CentreIndex(std::min(ll.y, rl.y), _height)));
+    Rows(_pixels.data(), _width, y, stop, Edge(&lu, &ll), Edge(&ru, &rl), span);
+    y = stop;
+  }
+}
+
+bool SoftwareRasterizer::FillFan(std::span<const Vertex> ring) {
+  const size_t n = ring.size();
+  if (n < 3) return false;
+  const Rgba8 colour = ring[0].color;
+  for (const Vertex& v : ring)
+    if (!(v.color == colour)) return false;
+  auto at = [&](size_t i) -> const Vertex& { return ring[i]; };
+  size_t top;
+  double area;
+  if (!Convex(n, at, top, area)) return false;
+  if (colour.a == 255) {
+    const uint32_t packed = Pack(colour);
+    ScanConvex(n, at, top, area, [packed](uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, packed); });
+  } else if (colour.a > 0) {
+    const Source source(colour);
+    const uint32_t rb = source.rb * colour.a, gx = source.gx * colour.a, inverse = 255u - colour.a;
+    ScanConvex(n, at, top, area, [=](uint32_t* row, int, int x0, int x1) {
+      for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], rb, gx, inverse);
+    });
+  }
+  return true;
+}
+
+// How a triangle's pixels are coloured: one colour, opaque or blended, or
+// planes over the triangle (at the pixel centre (x + 0.5, y + 0.5) a
+// channel is at + gx * x + gy * y) for alpha alone (edge fringes) or for
+// every channel. Made from the triangle's vertices sorted by y, so a
+// triangle is shaded the same however it is walked.
+struct SoftwareRasterizer::Shade {
+  enum class Mode : uint8_t { None, Opaque, Blend, Alpha, Full } mode = Mode::None;
+  uint32_t packed = 0, rb = 0, gx8 = 0, inverse = 0;
+  Source source{Rgba8{}};
+  float at[4] = {}, gx[4] = {}, gy[4] = {};
+  int32_t step = 0;
+
+  Shade(const Vertex* a, const Vertex* b, const Vertex* c) : source(a->color) {
+    const Rgba8 ca = a->color;
+    if (ca == b->color && ca == c->color) {
+      mode = ca.a == 255 ? Mode::Opaque : ca.a > 0 ? Mode::Blend : Mode::None;
+      packed = Pack(ca);
+      rb = source.rb * ca.a;
+      gx8 = source.gx * ca.a;
+      inverse = 255u - ca.a;
+      return;
+    }
+    const float dx1 = b->x - a->x, dy1 = b->y - a->y, dx2 = c->x - a->x, dy2 = c->y - a->y;
+    const float det = dx1 * dy2 - dx2 * dy1;
+    auto plane = [&](int k, uint8_t va, uint8_t vb, uint8_t vc) {
+      const float d1 = static_cast<float>(vb) - static_cast<float>(va), d2 = static_cast<float>(vc) - static_cast<float>(va);
+      gx[k] = (d1 * dy2 - d2 * dy1) / det;
+      gy[k] = (d2 * dx1 - d1 * dx2) / det;
+      at[k] = static_cast<float>(va) + gx[k] * (0.5f - a->x) + gy[k] * (0.5f - a->y);
+    };
+    plane(3, ca.a, b->color.a, c->color.a);
+    const bool sameRgb = ca.r == b->color.r && ca.r == c->color.r && ca.g == b->color.g && ca.g == c->color.g &&
+                         ca.b == b->color.b && ca.b == c->color.b;
+    if (sameRgb) {
+      mode = Mode::Alpha;
+      // Alpha steps along a row in 16.16 fixed point.
+      step = static_cast<int32_t>(std::clamp(gx[3] * 65536.0f, -1e9f, 1e9f));
+      return;
+    }
+    mode = Mode::Full;
+    plane(0, ca.r, b->color.r, c->color.r);
+    plane(1, ca.g, b->color.g, c->color.g);
+    plane(2, ca.b, b->color.b, c->color.b);
+  }
+
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline void Span(uint32_t* row, int y, int x0, int x1) const {
+    switch (mode) {
+      case Mode::None: return;
+      case Mode::Opaque: std::fill(row + x0, row + x1, packed); return;
+      case Mode::Blend:
+        for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], rb, gx8, inverse);
+        return;
+      case Mode::Alpha: {
+        const float start = at[3] + gx[3] * static_cast<float>(x0) + gy[3] * static_cast<float>(y);
+        int32_t alpha = static_cast<int32_t>(std::clamp(start, -1.0f, 256.0f) * 65536.0f) + 0x8000;
+        for (int x = x0; x < x1; ++x, alpha += step) {
+          const int32_t al = std::clamp(alpha >> 16, 0, 255);
+          if (al) row[x] = source.Over(row[x], static_cast<uint32_t>(al));
+        }
+        return;
+      }
+      case Mode::Full: {
+        auto q = [](float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
+        for (int x = x0; x < x1; ++x) {
+          float v[4];
+          for (int k = 0; k < 4; ++k) v[k] = at[k] + gx[k] * static_cast<float>(x) + gy[k] * static_cast<float>(y);
+          const Rgba8 col{q(v[0]), q(v[1]), q(v[2]), q(v[3])};
+          if (col.a) row[x] = Source(col).Over(row[x], col.a);
+        }
+        return;
+      }
+    }
+  }
+};
+
+namespace {
+
+// Sorts three vertices by y (ties keep their order) and tells whether they
+// span any area.
+bool SortByY(const ShapeMesh::Vertex*& a, const ShapeMesh::Vertex*& b, const ShapeMesh::Vertex*& c) {
+  if (b->y < a->y) std::swap(a, b);
+  if (c->y < a->y) std::swap(a, c);
+  if (c->y < b->y) std::swap(b, c);
+  const float det = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
+  return std::fabs(det) > 1e-12f;  // false for no area or not a number
+}
+
+}  // namespace
+
+void SoftwareRasterizer::FillTriangle(const Vertex* a, const Vertex* b, const Vertex* c) {
+  if (!SortByY(a, b, c)) return;
+  if (std::max({a->x, b->x, c->x}) < 0.5f || std::min({a->x, b->x, c->x}) > static_cast<float>(_width) - 0.5f) return;
+  const int yTop = CentreIndex(a->y, _height), yMid = CentreIndex(b->y, _height), yEnd = CentreIndex(c->y, _height);
+  if (yTop >= yEnd) return;
+  const Shade shade(a, b, c);
+  if (shade.mode == Shade::Mode::None) return;
+  auto span = [&shade](uint32_t* row, int y, int x0, int x1) { shade.Span(row, y, x0, x1); };
+  // With the middle vertex right of the long edge a-c (det > 0), that edge
+  // is on the left. Rows above the middle vertex meet a-b, the others b-c.
+  const bool longLeft = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y) > 0;
+  const Edge longEdge(a, c);
+  if (yMid > yTop) {
+    const Edge e(a, b);
+    longLeft ? Rows(_pixels.data(), _width, yTop, yMid, longEdge, e, span)
+             : Rows(_pixels.data(), _width, yTop, yMid, e, longEdge, span);
+  }
+  if (yEnd > yMid) {
+    const Edge e(b, c);
+    longLeft ? Rows(_pixels.data(), _width, yMid, yEnd, longEdge, e, span)
+             : Rows(_pixels.data(), _width, yMid, yEnd, e, longEdge, span);
+  }
+}
+
+// The triangles (p0, p1, p2) and (p2, p1, p3) of a convex quad in one walk:
+// each row's span is cut where it crosses the diagonal p1-p2, and a pixel
+// centre on the diagonal goes to the triangle on its right, as it would
+// drawing them one by one.
+bool SoftwareRasterizer::FillQuad(const Vertex* p0, const Vertex* p1, const Vertex* p2, const Vertex* p3) {
+  if (p1->y == p2->y) return false;
+  const Vertex* ring[4] = {p0, p1, p3, p2};
+  auto at = [&ring](size_t i) -> const Vertex& { return *ring[i]; };
+  size_t top;
+  double area;
+  if (!Convex(4, at, top, area)) return false;
+  const Vertex *a1 = p0, *b1 = p1, *c1 = p2, *a2 = p2, *b2 = p1, *c2 = p3;
+  if (!SortByY(a1, b1, c1) || !SortByY(a2, b2, c2)) return false;
+  const Shade first(a1, b1, c1), second(a2, b2, c2);
+  const Vertex* upper = p1->y < p2->y ? p1 : p2;
+  const Vertex* lower = upper == p1 ? p2 : p1;
+  const Edge diagonal(upper, lower);
+  // The first triangle (holding p0) is left of the diagonal when p0 is.
+  const bool firstLeft = (lower->x - upper->x) * (p0->y - upper->y) - (lower->y - upper->y) * (p0->x - upper->x) > 0;
+  const Shade& left = firstLeft ? first : second;
+  const Shade& right = firstLeft ? second : first;
+  const int width = _width;
+  ScanConvex(4, at, top, area, [&](uint32_t* row, int y, int x0, int x1) {
+    const int cut = std::clamp(CentreIndex(diagonal.At(static_cast<float>(y) + 0.5f), width), x0, x1);
+    if (cut > x0) left.Span(row, y, x0, cut);
+    if (x1 > cut) right.Span(row, y, cut, x1);
+  });
+  return true;
+}
+
+void SoftwareRasterizer::DrawCoverage(const uint32_t* pixels, int width, int height, int pitch, Rect dst, Rgba8 tint,
+                                      Clip clip) {
+  if (!pixels || width <= 0 || height <= 0 || !(dst.width > 0) || !(dst.height > 0) || tint.a == 0) return;
+  const int x0 = std::max(CentreIndex(dst.x, _width), std::max(clip.x0, 0));
+  const int x1 = std::min(CentreIndex(dst.x + dst.width, _width), std::min(clip.x1, _width));
+  const int y0 = std::max(CentreIndex(dst.y, _height), std::max(clip.y0, 0));
+  const int y1 = std::min(CentreIndex(dst.y + dst.height, _height), std::min(clip.y1, _height));
+  if (x0 >= x1 || y0 >= y1) return;
+  const float sx = static_cast<float>(width) / dst.width, sy = static_cast<float>(height) / dst.height;
+  const Source source(tint);
+  for (int y = y0; y < y1; ++y) {
+    int v = std::clamp(static_cast<int>((static_cast<float>(y) + 0.5f - dst.y) * sy), 0, height - 1);
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                              static_cast<size_t>(v) * static_cast<size_t>(pitch));
+    uint32_t* row = _pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(_width);
+    for (int x = x0; x < x1; ++x) {
+      int u = std::clamp(static_cast<int>((static_cast<float>(x) + 0.5f - dst.x) * sx), 0, width - 1);
+      uint32_t cover = src[u] >> 24;
+      if (!cover) continue;
+      uint32_t t = cover * tint.a + 128;
+      uint32_t alpha = (t + (t >> 8)) >> 8;
+      if (alpha) row[x] = source.Over(row[x], alpha);
+    }
+  }
+}
+
+void SoftwareRasterizer::ReadPixels(Picture& out) const {
+  out.width = _width;
+  out.height = _height;
+  out.rgb.resize(_pixels.size() * 3);
+  uint8_t* o = out.rgb.data();
+  for (uint32_t p : _pixels) {
+    o[0] = static_cast<uint8_t>(p);
+    o[1] = static_cast<uint8_t>(p >> 8);
+    o[2] = static_cast<uint8_t>(p >> 16);
+    o += 3;
+  }
+}
+
+}  // namespace platform

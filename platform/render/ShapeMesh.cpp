@@ -1,0 +1,295 @@
+#include "platform/render/ShapeMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+Vec2 Normal(Vec2 a, Vec2 b) {
+  Vec2 d = b - a;
+  float len = d.Length();
+  if (len <= 1e-6f) return {0, 0};
+  return {-d.y / len, d.x / len};
+}
+
+}  // namespace
+
+Rgba8 ToRgba8(Color c) {
+  auto ch = [](float v) { return static_cast<uint8_t>(std::lround(Clamp(v, 0, 1) * 255.0f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+Rect TextPlacement::Quad(int width, int height) const {
+  float w = static_cast<float>(width) * scale, h = static_cast<float>(height) * scale;
+  float x = anchor.x;
+  if (align == TextAlign::Center) x -= w * 0.5f;
+  else if (align == TextAlign::Right) x -= w;
+  return {x, anchor.y - h * 0.5f, w, h};
+}
+
+Vec2 ShapeMesh::ToPixels(Vec2 p, DrawSpace space) const {
+  if (space == DrawSpace::Screen) return {p.x, _height - p.y};
+  Vec2 d = p - _view.position;
+  Vec2 v{d.x * _cos + d.y * _sin, -d.x * _sin + d.y * _cos};
+  float k = 1.0f / _view.unitsPerPixel;
+  return {v.x * k + _width * 0.5f, _height - (v.y * k + _height * 0.5f)};
+}
+
+float ShapeMesh::ToPixelLength(float length, DrawSpace space) const {
+  return space == DrawSpace::Screen ? length : length / _view.unitsPerPixel;
+}
+
+int ShapeMesh::CurveSegments(float radiusPixels, float arcFraction) {
+  if (radiusPixels <= CURVE_TOLERANCE) return std::max(2, static_cast<int>(std::ceil(8 * arcFraction)));
+  float step = 2.0f * std::acos(1.0f - CURVE_TOLERANCE / radiusPixels);
+  // Huge (or infinite) radii give a step of 0: draw them with the most segments.
+  int full = step > 0 ? static_cast<int>(std::min(std::ceil(2 * PI / step), 256.0f)) : 256;
+  full = std::clamp(full, 12, 256);
+  return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * arcFraction)));
+}
+
+uint32_t ShapeMesh::AddVertex(Vec2 p, Rgba8 c) {
+  _vertices.push_back({p.x, p.y, c});
+  return static_cast<uint32_t>(_vertices.size() - 1);
+}
+
+void ShapeMesh::Build(const DrawList& list, const RenderView& view, int width, int height) {
+  _vertices.clear();
+  _indices.clear();
+  _batches.clear();
+  _fans.clear();
+  _batchStart = 0;
+  _batchFans = 0;
+  _points = &list.Points();
+  _view = view;
+  if (!(_view.unitsPerPixel > 0)) _view.unitsPerPixel = 1;
+  // ToPixels turns world offsets by -angle.
+  float r = view.angle * DEG2RAD;
+  _cos = std::cos(r);
+  _sin = std::sin(r);
+  _width = static_cast<float>(width);
+  _height = static_cast<float>(height);
+
+  for (const DrawCommand& cmd : list.Commands()) {
+    if (cmd.space == DrawSpace::World && !view.hasCamera) continue;
+    if (cmd.color.a <= 0) continue;
+    switch (cmd.kind) {
+      case DrawCommand::Kind::Polygon: AddPolygon(cmd); break;
+      case DrawCommand::Kind::PolygonOutline: AddOutline(cmd); break;
+      case DrawCommand::Kind::Circle: AddCircle(cmd, false); break;
+      case DrawCommand::Kind::CircleOutline: AddCircle(cmd, true); break;
+      case DrawCommand::Kind::RoundedRect: AddRoundedRect(cmd); break;
+      case DrawCommand::Kind::Text: {
+        if (cmd.first >= _points->size()) break;
+        EndShapes();
+        _batches.push_back({0, 0, 0, 0, &cmd});
+        break;
+      }
+    }
+  }
+  EndShapes();
+}
+
+void ShapeMesh::EndShapes() {
+  uint32_t end = static_cast<uint32_t>(_indices.size()), fans = static_cast<uint32_t>(_fans.size());
+  if (end > _batchStart) _batches.push_back({_batchStart, end - _batchStart, _batchFans, fans - _batchFans, nullptr});
+  _batchStart = end;
+  _batchFans = fans;
+}
+
+bool ShapeMesh::PlaceText(const DrawCommand& cmd, TextPlacement& out) const {
+  if (!_points || cmd.first >= _points->size()) return false;
+  float px = ToPixelLength(cmd.size, cmd.space);
+  if (!(px >= 1)) return false;
+  out.pixelHeight = std::clamp(static_cast<int>(std::lround(std::min(px, 1e6f))), 1, MAX_TEXT_PIXELS);
+  out.scale = px / static_cast<float>(out.pixelHeight);
+  out.anchor = ToPixels((*_points)[cmd.first], cmd.space);
+  out.align = cmd.align;
+  out.clipped = cmd.rect.width > 0 && cmd.rect.height > 0;
+  if (out.clipped) {
+    Vec2 a = ToPixels(cmd.rect.Min(), cmd.space), b = ToPixels(cmd.rect.Max(), cmd.space);
+    out.clipX0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
+    out.clipY0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
+    out.clipX1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+    out.clipY1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+  }
+  return true;
+}
+
+bool ShapeMesh::ScratchOffTarget(float margin) const {
+  float x0 = _scratch[0].x, x1 = x0, y0 = _scratch[0].y, y1 = y0;
+  for (Vec2 p : _scratch) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return x1 < -margin || y1 < -margin || x0 > _width + margin || y0 > _height + margin;
+}
+
+// Drops points that repeat their predecessor (the last one also against
+// the first). Where the arcs of a fully rounded rectangle meet they share a
+// point: a repeated point makes a zero-length edge whose fringe turns the
+// wrong way and a zero-area triangle along a fan diagonal, both of which
+// show as a bright seam through translucent shapes.
+void ShapeMesh::DropRepeatedPoints() {
+  constexpr float EPS2 = 1e-6f;  // squared pixels
+  size_t out = 0;
+  for (size_t i = 0; i < _scratch.size(); ++i) {
+    if (out > 0 && (_scratch[i] - _scratch[out - 1]).SqrLength() <= EPS2) continue;
+    _scratch[out++] = _scratch[i];
+  }
+  while (out > 1 && (_scratch[out - 1] - _scratch[0]).SqrLength() <= EPS2) --out;
+  _scratch.resize(out);
+}
+
+// Unit-distance offsets of a closed path: moving vertex i by t * _offsets[i]
+// moves both its edges t pixels to the left of the path (mitered, limited).
+void ShapeMesh::ComputeOffsets() {
+  const size_t n = _scratch.size();
+  _offsets.clear();
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 prev = _scratch[i == 0 ? n - 1 : i - 1], cur = _scratch[i], next = _scratch[i + 1 == n ? 0 : i + 1];
+    Vec2 n0 = Normal(prev, cur), n1 = Normal(cur, next);
+    if (n0 == Vec2{}) n0 = n1;
+    if (n1 == Vec2{}) n1 = n0;
+    Vec2 m = n0 + n1;
+    float len = m.Length();
+    if (len <= 1e-4f) {
+      _offsets.push_back(n1);
+      continue;
+    }
+    m = m / len;
+    float cosHalf = Vec2::Dot(m, n1);
+    float miter = cosHalf > 1.0f / MITER_LIMIT ? 1.0f / cosHalf : MITER_LIMIT;
+    _offsets.push_back(m * miter);
+  }
+}
+
+void ShapeMesh::FillPath(Rgba8 c) {
+  DropRepeatedPoints();
+  const size_t n = _scratch.size();
+  if (n < 3 || ScratchOffTarget(AA_FRINGE * MITER_LIMIT)) return;
+  float area = Triangulator::SignedArea(_scratch);
+  if (!(std::fabs(area) > 1e-6f)) return;
+  ComputeOffsets();
+  // Normal() points into the shape when the path's signed area is positive.
+  float inward = area < 0 ? -1.0f : 1.0f;
+  uint32_t base = static_cast<uint32_t>(_vertices.size());
+  Rgba8 clear{c.r, c.g, c.b, 0};
+  // A half-pixel fringe fading to nothing smooths the edges.
+  for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] + _offsets[i] * (inward * AA_FRINGE * 0.5f), c);
+  for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] - _offsets[i] * (inward * AA_FRINGE * 0.5f), clear);
+  _triangles.clear();
+  const uint32_t first = static_cast<uint32_t>(_indices.size());
+  const bool fan = _triangulator.Triangulate(_scratch, base, _triangles);
+  for (int i : _triangles) _indices.push_back(static_cast<uint32_t>(i));
+  if (fan && !_triangles.empty())
+    _fans.push_back({first, static_cast<uint32_t>(_triangles.size()), base, static_cast<uint32_t>(n)});
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t a = base + static_cast<uint32_t>(i), b = base + static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
+    uint32_t oa = a + static_cast<uint32_t>(n), ob = b + static_cast<uint32_t>(n);
+    _indices.insert(_indices.end(), {a, oa, b, b, oa, ob});
+  }
+}
+
+void ShapeMesh::StrokePath(Rgba8 c, float halfWidth, bool closed) {
+  if (closed) DropRepeatedPoints();
+  const size_t n = _scratch.size();
+  if (n < 2 || ScratchOffTarget((halfWidth + AA_FRINGE) * MITER_LIMIT)) return;
+  ComputeOffsets();
+  if (!closed) {
+    // An open path of two points: square ends along the segment's normal.
+    Vec2 nrm = Normal(_scratch.front(), _scratch.back());
+    _offsets.front() = nrm;
+    _offsets.back() = nrm;
+  }
+  // Four rows across the stroke: clear, solid, solid, clear. Strokes
+  // thinner than the fringe keep their weight by fading instead.
+  float core = std::max(0.0f, halfWidth - AA_FRINGE * 0.5f);
+  float outer = core + AA_FRINGE;
+  Rgba8 solid = c;
+  if (halfWidth * 2 < AA_FRINGE) solid.a = static_cast<uint8_t>(std::lround(c.a * halfWidth * 2 / AA_FRINGE));
+  Rgba8 clear{c.r, c.g, c.b, 0};
+  const float rows[4] = {-outer, -core, core, outer};
+  uint32_t base = static_cast<uint32_t>(_vertices.size());
+  for (size_t i = 0; i < n; ++i)
+    for (int r = 0; r < 4; ++r) AddVertex(_scratch[i] + _offsets[i] * rows[r], (r == 0 || r == 3) ? clear : solid);
+  size_t segments = closed ? n : n - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    uint32_t a = base + 4 * static_cast<uint32_t>(i), b = base + 4 * static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
+    for (uint32_t r = 0; r < 3; ++r) _indices.insert(_indices.end(), {a + r, a + r + 1, b + r, b + r, a + r + 1, b + r + 1});
+  }
+}
+
+void ShapeMesh::AddPolygon(const DrawCommand& cmd) {
+  if (cmd.count < 3 || cmd.first + cmd.count > _points->size()) return;
+  _scratch.clear();
+  for (uint32_t i = 0; i < cmd.count; ++i) _scratch.push_back(ToPixels((*_points)[cmd.first + i], cmd.space));
+  FillPath(ToRgba8(cmd.color));
+}
+
+void ShapeMesh::AddOutline(const DrawCommand& cmd) {
+  if (cmd.count < 2 || cmd.first + cmd.count > _points->size()) return;
+  _scratch.clear();
+  for (uint32_t i = 0; i < cmd.count; ++i) _scratch.push_back(ToPixels((*_points)[cmd.first + i], cmd.space));
+  StrokePath(ToRgba8(cmd.color), ToPixelLength(cmd.width, cmd.space) * 0.5f, cmd.count > 2);
+}
+
+void ShapeMesh::CirclePath(Vec2 centre, float radius) {
+  int n = CurveSegments(radius, 1.0f);
+  float step = 2 * PI / static_cast<float>(n);
+  float cs = std::cos(step), sn = std::sin(step);
+  Vec2 d{radius, 0};
+  _scratch.clear();
+  for (int i = 0; i < n; ++i) {
+    _scratch.push_back(centre + d);
+    d = {d.x * cs - d.y * sn, d.x * sn + d.y * cs};
+  }
+}
+
+void ShapeMesh::AddCircle(const DrawCommand& cmd, bool ring) {
+  if (cmd.first >= _points->size()) return;
+  Vec2 centre = ToPixels((*_points)[cmd.first], cmd.space);
+  float radius = ToPixelLength(cmd.radius, cmd.space);
+  float halfWidth = ring ? ToPixelLength(cmd.width, cmd.space) * 0.5f : 0;
+  // Off the target: not worth building its outline.
+  float reach = radius + halfWidth + AA_FRINGE;
+  if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > _width || centre.y - reach > _height) return;
+  CirclePath(centre, radius);
+  if (ring) StrokePath(ToRgba8(cmd.color), halfWidth, true);
+  else FillPath(ToRgba8(cmd.color));
+}
+
+void ShapeMesh::AddRoundedRect(const DrawCommand& cmd) {
+  const Rect& rc = cmd.rect;
+  float radius = std::min(cmd.radius, std::min(rc.width, rc.height) * 0.5f);
+  _scratch.clear();
+  if (radius <= 0) {
+    _scratch.push_back(ToPixels(rc.Min(), cmd.space));
+    _scratch.push_back(ToPixels({rc.x + rc.width, rc.y}, cmd.space));
+    _scratch.push_back(ToPixels(rc.Max(), cmd.space));
+    _scratch.push_back(ToPixels({rc.x, rc.y + rc.height}, cmd.space));
+  } else {
+    // Corner centres counter-clockwise from the bottom-right, each with a
+    // quarter arc.
+    const Vec2 centres[4] = {{rc.x + rc.width - radius, rc.y + radius},
+                             {rc.x + rc.width - radius, rc.y + rc.height - radius},
+                             {rc.x + radius, rc.y + rc.height - radius},
+                             {rc.x + radius, rc.y + radius}};
+    int seg = CurveSegments(ToPixelLength(radius, cmd.space), 0.25f);
+    float step = 0.5f * PI / static_cast<float>(seg);
+    for (int k = 0; k < 4; ++k) {
+      float start = -0.5f * PI + 0.5f * PI * static_cast<float>(k);
+      for (int i = 0; i <= seg; ++i) {
+        float a = start + step * static_cast<float>(i);
+        _scratch.push_back(ToPixels(centres[k] + Vec2{std::cos(a), std::sin(a)} * radius, cmd.space));
+      }
+    }
+  }
+  FillPath(ToRgba8(cmd.color));
+}
+
+}  // namespace platform
