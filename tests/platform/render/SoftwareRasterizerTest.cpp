@@ -1,0 +1,168 @@
+// The headless rasterizer: which pixels a triangle covers, how it blends,
+// and that walking whole polygons and quads paints what their triangles do.
+
+#include "platform/backends/software/SoftwareRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/ShapeMesh.h"
+
+using platform::Color;
+using platform::DrawList;
+using platform::DrawSpace;
+using platform::Picture;
+using platform::Rect;
+using platform::RenderView;
+using platform::Rgba8;
+using platform::ShapeMesh;
+using platform::SoftwareRasterizer;
+using platform::Vec2;
+using Vertex = ShapeMesh::Vertex;
+
+namespace {
+
+int Red(const Picture& p, int x, int yFromTop) { return p.rgb[(static_cast<size_t>(yFromTop) * p.width + x) * 3]; }
+
+Picture Read(const SoftwareRasterizer& r) {
+  Picture p;
+  r.ReadPixels(p);
+  return p;
+}
+
+// Triangles that tile a rectangle, every pixel centre on some shared edge
+// or corner included: each covered pixel is blended exactly once.
+TEST(SoftwareRasterizer, TrianglesSharingEdgesCoverEachPixelOnce) {
+  // The rectangle [2.5, 29.5] x [1.5, 20.5] split at points on pixel
+  // centres, off them, and on pixel boundaries.
+  const std::vector<std::vector<Vec2>> inner = {
+      {{10.5f, 8.5f}, {20.5f, 14.5f}},
+      {{9.37f, 7.11f}, {17.0f, 12.0f}, {23.25f, 5.75f}},
+      {{16.0f, 12.0f}},
+  };
+  for (const auto& points : inner) {
+    SCOPED_TRACE(::testing::Message() << points.size() << " inner points");
+    const Rgba8 c{255, 255, 255, 128};
+    std::vector<Vertex> v = {{2.5f, 1.5f, c}, {29.5f, 1.5f, c}, {29.5f, 20.5f, c}, {2.5f, 20.5f, c}};
+    for (Vec2 p : points) v.push_back({p.x, p.y, c});
+    // A fan from every inner point to the corners and between inner points:
+    // build a triangulation by splitting triangles that contain a point.
+    std::vector<uint32_t> idx = {0, 1, 2, 0, 2, 3};
+    for (uint32_t k = 4; k < v.size(); ++k) {
+      for (size_t t = 0; t < idx.size(); t += 3) {
+        auto inside = [&](uint32_t a, uint32_t b) {
+          return (v[b].x - v[a].x) * (v[k].y - v[a].y) - (v[b].y - v[a].y) * (v[k].x - v[a].x);
+        };
+        float s0 = inside(idx[t], idx[t + 1]), s1 = inside(idx[t + 1], idx[t + 2]), s2 = inside(idx[t + 2], idx[t]);
+        if ((s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0)) {
+          uint32_t a = idx[t], b = idx[t + 1], c2 = idx[t + 2];
+          idx[t + 2] = k;
+          idx.insert(idx.end(), {b, c2, k, c2, a, k});
+          break;
+        }
+      }
+    }
+    SoftwareRasterizer r;
+    r.Resize(32, 24);
+    r.Clear({0, 0, 0, 255});
+    r.FillTriangles(v, idx);
+    Picture p = Read(r);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool inside = x >= 2 && x < 29 && y >= 1 && y < 20;  // centres in [2.5, 29.5) x [1.5, 20.5)
+        ASSERT_EQ(Red(p, x, y), inside ? 128 : 0) << "pixel " << x << ", " << y;
+      }
+  }
+}
+
+TEST(SoftwareRasterizer, TrianglesWithoutAreaOrOffTheFrameDrawNothing) {
+  const Rgba8 c{255, 0, 0, 255};
+  const std::vector<Vertex> v = {{1, 1, c},     {10, 10, c},   {5.5f, 5.5f, c},  // on one line
+                                 {4, 4, c},     {4, 4, c},     {12, 3, c},       // a repeated point
+                                 {-9, -9, c},   {-1, -8, c},   {-5, -1, c},      // off the frame
+                                 {NAN, 1, c},   {3, NAN, c},   {8, 8, c}};
+  SoftwareRasterizer r;
+  r.Resize(16, 16);
+  r.Clear({0, 0, 0, 255});
+  r.FillTriangles(v, std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 99});
+  Picture p = Read(r);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(Red(p, x, y), 0) << x << ", " << y;
+}
+
+TEST(SoftwareRasterizer, BlendingRoundsExactly) {
+  SoftwareRasterizer r;
+  r.Resize(2, 2);
+  for (int dst : {0, 1, 77, 128, 254, 255}) {
+    for (int src : {0, 255, 200}) {
+      for (int a = 0; a < 256; ++a) {
+        r.Clear({static_cast<uint8_t>(dst), 0, 0, 255});
+        const Rgba8 c{static_cast<uint8_t>(src), 0, 0, static_cast<uint8_t>(a)};
+        const std::vector<Vertex> v = {{-1, -1, c}, {5, -1, c}, {-1, 5, c}};
+        r.FillTriangles(v, std::vector<uint32_t>{0, 1, 2});
+        const int want = static_cast<int>(std::lround((src * a + dst * (255 - a)) / 255.0));
+        ASSERT_EQ(Red(Read(r), 0, 0), want) << "dst " << dst << " src " << src << " alpha " << a;
+      }
+    }
+  }
+}
+
+// The mesh of real shapes painted through its batches (whole convex fills,
+// paired edge quads) and triangle by triangle gives the same pixels.
+TEST(SoftwareRasterizer, PolygonAndQuadWalksPaintWhatTheirTrianglesDo) {
+  const int W = 160, H = 120;
+  DrawList list;
+  list.Circle({40.3f, 60.7f}, 27.2f, Color{0.9f, 0.4f, 0.2f, 1}, 0, DrawSpace::Screen);
+  list.CircleOutline({40.3f, 60.7f}, 27.2f, Color{1, 1, 1, 0.6f}, 2.3f, 1, DrawSpace::Screen);
+  list.RoundedRect(Rect{85.5f, 20.25f, 60, 60}, 30, Color{0.3f, 0.8f, 1, 0.35f}, 2);
+  const Vec2 star[] = {{110, 115}, {118, 92}, {150, 90}, {124, 78}, {132, 50}, {110, 68}, {88, 50}, {96, 78}, {70, 90}, {102, 92}};
+  list.Polygon(star, Color{0.2f, 1, 0.3f, 0.8f}, 3, DrawSpace::Screen);
+  list.PolygonOutline(star, Color{0, 0, 0, 1}, 1.4f, 4, DrawSpace::Screen);
+  const Vec2 box[] = {{5.2f, 5.7f}, {70.9f, 12.1f}, {66.4f, 40.3f}, {3.3f, 30.8f}};
+  list.Polygon(box, Color{1, 1, 0, 0.5f}, 5, DrawSpace::Screen);
+  list.Sort();
+  ShapeMesh mesh;
+  mesh.Build(list, RenderView{}, W, H);
+  ASSERT_FALSE(mesh.Fans().empty());
+
+  SoftwareRasterizer walked, oneByOne;
+  for (SoftwareRasterizer* r : {&walked, &oneByOne}) {
+    r->Resize(W, H);
+    r->Clear({20, 30, 40, 255});
+  }
+  for (const ShapeMesh::Batch& b : mesh.Batches()) walked.FillBatch(mesh, b);
+  const auto& idx = mesh.Indices();
+  for (size_t i = 0; i + 2 < idx.size(); i += 3)
+    oneByOne.FillTriangles(mesh.Vertices(), std::span(idx).subspan(i, 3));
+  Picture a = Read(walked), b = Read(oneByOne);
+  int differ = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) differ += a.rgb[i] != b.rgb[i];
+  EXPECT_EQ(differ, 0);
+}
+
+TEST(SoftwareRasterizer, CoverageIsTintedAndClipped) {
+  // A 4x2 picture: full coverage on the left half, none on the right.
+  const uint32_t pixels[8] = {0xffffffffu, 0xffffffffu, 0x00ffffffu, 0x00ffffffu,
+                              0xffffffffu, 0xffffffffu, 0x00ffffffu, 0x00ffffffu};
+  SoftwareRasterizer r;
+  r.Resize(12, 6);
+  r.Clear({0, 0, 0, 255});
+  // Drawn twice as large at (2, 1); the clip cuts the first column.
+  r.DrawCoverage(pixels, 4, 2, 16, Rect{2, 1, 8, 4}, Rgba8{200, 100, 50, 255}, {3, 0, 12, 6});
+  Picture p = Read(r);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool lit = x >= 3 && x < 6 && y >= 1 && y < 5;
+      ASSERT_EQ(Red(p, x, y), lit ? 200 : 0) << x << ", " << y;
+      if (lit) {
+        ASSERT_EQ(p.rgb[(static_cast<size_t>(y) * 12 + x) * 3 + 1], 100);
+      }
+    }
+}
+
+}  // namespace
