@@ -1,9 +1,9 @@
 #pragma once
 // Internal to the backends: the headless renderer ("software" render
-// backend), the frame's ShapeMesh painted by our own
-// rasterizer into memory, sized to the Screen, text tinted from SDL2_ttf
-// pictures. Needs no display and no video subsystem; once warm a frame
-// allocates nothing (apart from texts seen for the first time).
+// backend). The frame's ShapeMesh is painted by our own rasterizer into
+// memory sized to the Screen, text is tinted from SDL2_ttf pictures. Needs no
+// display and no video subsystem; once warm a frame allocates nothing (apart
+// from texts seen for the first time).
 
 #include <string>
 
