@@ -13,6 +13,8 @@
 #include "platform/core/Files.h"
 #include "platform/core/Object.h"
 #include "platform/core/RunReport.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/UIRect.h"
 
 namespace zarnock {
 
@@ -89,12 +91,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_state() {
       j["ship"] = {{"x", p.x}, {"y", p.y}, {"angle", ship->ZAngle()}};
     }
   }
+  j["screen"] = {{"w", platform::Screen::Width()}, {"h", platform::Screen::Height()}};
   size_t n = std::min(g_frameSamples, FRAME_SAMPLES);
   if (n > 0) {
     std::array<float, FRAME_SAMPLES> sorted = g_frameMs;
     std::sort(sorted.begin(), sorted.begin() + static_cast<long>(n));
     j["frameMs"] = {{"samples", n}, {"p50", sorted[n / 2]}, {"p95", sorted[std::min(n - 1, n * 95 / 100)]}};
   }
+  text = j.dump();
+  return text.c_str();
+}
+
+// Where the named UI element is on the canvas, in backing-store pixels from
+// the top left, as {"x","y","w","h","active"}; "null" when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_rect(const char* name) {
+  static std::string text;
+  text = "null";
+  platform::Object* o = g_engine && name ? g_engine->FindObject(name) : nullptr;
+  platform::UIRect* rect = o ? o->GetComponent<platform::UIRect>() : nullptr;
+  if (!rect) return text.c_str();
+  platform::Vec3 c[4];
+  rect->GetWorldCorners(c);
+  float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+  for (const auto& p : c) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  auto height = static_cast<float>(platform::Screen::Height());
+  nlohmann::ordered_json j = {{"x", minX}, {"y", height - maxY}, {"w", maxX - minX}, {"h", maxY - minY},
+                              {"active", o->ActiveInHierarchy()}};
   text = j.dump();
   return text.c_str();
 }

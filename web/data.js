@@ -17,6 +17,7 @@ Module['preRun'].push(function () {
   var syncing = false;
   var again = false;
   // One write-back at a time; a save during one queues one more.
+  Module['zarnockDataSaved'] = function () { return !syncing && !again; };
   Module['zarnockSyncData'] = function () {
     if (syncing) {
       again = true;

@@ -1,0 +1,234 @@
+// The browser build in a real browser (Debian's chromium, driven by
+// playwright-core), as a phone held upright (390x844, touch, device scale 3)
+// and turned (844x390). Reads the game's state from the page, not pixels.
+//
+//   node browser.mjs --site build-web/app [--out DIR] [--chromium PATH]
+//
+// Serves the site on 127.0.0.1, saves screenshots and figures.json in --out
+// (default: the site folder's parent), exits non-zero on the first failure.
+import { chromium } from 'playwright-core';
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+}
+const site = path.resolve(option('--site', 'build-web/app'));
+const out = path.resolve(option('--out', path.dirname(site)));
+const executablePath = option('--chromium', '/usr/bin/chromium');
+if (!fs.existsSync(path.join(site, 'zarnock.html'))) {
+  console.error(`browser test: no zarnock.html in ${site} (run scripts/web.sh --build-only)`);
+  process.exit(2);
+}
+fs.mkdirSync(out, { recursive: true });
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml', '.png': 'image/png',
+};
+
+// A static server for the site folder, on 127.0.0.1 only.
+function serve() {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '');
+    const file = path.join(site, name);
+    if (!name || name.includes('..') || !file.startsWith(site + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    const body = fs.readFileSync(file);
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                         'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+    res.end(body);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+  console.log(`  ok: ${what}`);
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitForState(page, test, what, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await page.evaluate(() => (window.zarnockState ? window.zarnockState() : null));
+    if (last && test(last)) return last;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+
+async function rect(page, name) {
+  return page.evaluate((n) => window.zarnockRect(n), name);
+}
+
+const center = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
+
+// The loudest sample the game's audio output plays over about a second.
+async function audioPeak(page) {
+  return page.evaluate(async () => {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+    if (!ctx || !node) return { state: ctx ? ctx.state : 'none', peak: 0 };
+    const analyser = ctx.createAnalyser();
+    analyser.fftSize = 2048;
+    node.connect(analyser);
+    const buf = new Float32Array(analyser.fftSize);
+    let peak = 0;
+    for (let i = 0; i < 25; ++i) {
+      await new Promise((r) => setTimeout(r, 40));
+      analyser.getFloatTimeDomainData(buf);
+      for (const v of buf) peak = Math.max(peak, Math.abs(v));
+    }
+    node.disconnect(analyser);
+    return { state: ctx.state, peak };
+  });
+}
+
+async function openGame(context, url, errors) {
+  const page = await context.newPage();
+  page.on('console', (msg) => {
+    if (msg.type() === 'error') errors.push(msg.text());
+  });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url);
+  return page;
+}
+
+// Holds Up and Spin-right at once (two fingers) and reports how the ship moved.
+async function holdClimbAndTurn(page, cdp, ms) {
+  const up = await rect(page, 'Up');
+  const spin = await rect(page, 'SpinRight');
+  check(up && up.active && spin && spin.active, 'the touch buttons show in the phone form');
+  const before = (await page.evaluate(() => window.zarnockState())).ship;
+  const a = center(up), b = center(spin);
+  const points = [{ x: a.x, y: a.y, id: 1 }, { x: b.x, y: b.y, id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    await sleep(100);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points });
+  }
+  const held = (await page.evaluate(() => window.zarnockState())).ship;
+  return { before, held, release: () => cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }) };
+}
+
+// Angle difference in degrees, wrapped to (-180, 180].
+function turn(from, to) {
+  let d = to - from;
+  while (d > 180) d -= 360;
+  while (d <= -180) d += 360;
+  return d;
+}
+
+async function runForm(browser, url, form) {
+  console.log(`${form.name} (${form.width}x${form.height}, touch, device scale 3)`);
+  const errors = [];
+  const context = await browser.newContext({
+    viewport: { width: form.width, height: form.height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const figures = {};
+  let page = await openGame(context, url, errors);
+  let state = await waitForState(page, (s) => s.scene === 'Menu' && s.frames > 20, 'the menu', 30000);
+  figures.firstFrameMs = Math.round(await page.evaluate(() => window.zarnockFirstFrameMs));
+  check(true, `the menu appears (first frame ${figures.firstFrameMs} ms after navigation)`);
+  check(await page.evaluate(() => Module.phone), 'a touch browser counts as a phone');
+  const backing = await page.evaluate(() => Module.canvas.width / Module.canvas.clientWidth);
+  check(backing <= 2.001, `the backing store's pixel ratio is capped (${backing.toFixed(2)} at device scale 3)`);
+  await page.screenshot({ path: path.join(out, `web-${form.name}-menu.png`) });
+
+  const play = await rect(page, 'PlayButton');
+  check(play && play.active, 'the menu shows Play');
+  const p = center(play);
+  await page.touchscreen.tap(p.x, p.y);
+  state = await waitForState(page, (s) => s.scene === 'Gameplay' && s.ship && s.frames > 0, 'a game', 20000);
+  check(true, 'a tap on Play starts a game');
+
+  const cdp = await context.newCDPSession(page);
+  await waitForState(page, (s) => s.ship, 'the ship', 5000);
+  const hold = await holdClimbAndTurn(page, cdp, 1200);
+  await page.screenshot({ path: path.join(out, `web-${form.name}-game.png`) });
+  await hold.release();
+  const climbed = hold.held.y - hold.before.y;
+  const turned = turn(hold.before.angle, hold.held.angle);
+  check(climbed > 0.2, `holding Up climbs (y ${hold.before.y.toFixed(2)} -> ${hold.held.y.toFixed(2)})`);
+  check(turned < -5, `holding Spin-right turns clockwise at the same time (${turned.toFixed(1)} degrees)`);
+
+  const audio = await audioPeak(page);
+  check(audio.state === 'running', `sound runs after the first touch (audio context ${audio.state})`);
+  check(audio.peak > 0.001, `the sound is not silent (peak ${audio.peak.toFixed(4)})`);
+
+  await sleep(2500);
+  state = await page.evaluate(() => window.zarnockState());
+  figures.frameMsP50 = state.frameMs.p50;
+  figures.frameMsP95 = state.frameMs.p95;
+  console.log(`  frame CPU p50 ${state.frameMs.p50.toFixed(2)} ms, p95 ${state.frameMs.p95.toFixed(2)} ms`);
+
+  if (form.full) {
+    // Play to the end, then the best score must survive a reload.
+    state = await waitForState(page, (s) => s.shipDestroyed, 'the game to end', 120000);
+    await sleep(1500);
+    await page.screenshot({ path: path.join(out, `web-${form.name}-over.png`) });
+    const best = state.highScore;
+    check(best >= state.score && best > 0, `the finished game set a best score (${best})`);
+    await waitForState(page, () => true, 'the page', 1000);
+    const saved = Date.now() + 5000;
+    while (!(await page.evaluate(() => Module.zarnockDataSaved())) && Date.now() < saved) await sleep(100);
+    await page.reload();
+    state = await waitForState(page, (s) => s.scene === 'Menu' && s.frames > 20, 'the menu after a reload', 30000);
+    check(state.highScore === best, `the best score is still there after a reload (${state.highScore})`);
+    await page.screenshot({ path: path.join(out, `web-${form.name}-reloaded.png`) });
+
+    // After a visit the service worker holds the build: no network needed.
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await context.setOffline(true);
+    await page.reload();
+    state = await waitForState(page, (s) => s.scene === 'Menu' && s.frames > 20, 'the menu offline', 30000);
+    const again = await rect(page, 'PlayButton');
+    await page.touchscreen.tap(center(again).x, center(again).y);
+    await waitForState(page, (s) => s.scene === 'Gameplay' && s.ship, 'a game offline', 20000);
+    check(true, 'offline, a reload still starts the game');
+    await context.setOffline(false);
+  }
+  check(errors.length === 0, `no console error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  await context.close();
+  return figures;
+}
+
+const server = await serve();
+const url = `http://127.0.0.1:${server.address().port}/zarnock.html`;
+const browser = await chromium.launch({
+  executablePath, headless: true,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
+});
+let failed = false;
+const figures = {};
+try {
+  const download = ['zarnock.wasm', 'zarnock.js', 'zarnock.data']
+    .map((f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length)
+    .reduce((a, b) => a + b, 0);
+  figures.compressedDownloadBytes = download;
+  check(download <= 2 * 1024 * 1024, `compressed download ${(download / 1048576).toFixed(2)} MB (wasm + js + data)`);
+  figures.upright = await runForm(browser, url, { name: 'phone', width: 390, height: 844, full: true });
+  figures.turned = await runForm(browser, url, { name: 'phone-landscape', width: 844, height: 390, full: false });
+} catch (e) {
+  failed = true;
+  console.error(`FAILED: ${e.message}`);
+} finally {
+  await browser.close();
+  server.close();
+}
+fs.writeFileSync(path.join(out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+console.log(`figures: ${JSON.stringify(figures)}`);
+console.log(`screenshots and figures.json in ${out}`);
+process.exit(failed ? 1 : 0);
