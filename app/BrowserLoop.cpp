@@ -14,6 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/RunReport.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/UIRect.h"
 
 namespace zarnock {
@@ -23,6 +24,7 @@ namespace {
 std::unique_ptr<platform::Engine> g_engine;
 double g_lastMs = -1;  // the previous frame's start; < 0 restarts the clock
 bool g_dataChanged = false;
+bool g_hidden = false;  // the tab is hidden: no frames, no game time
 bool g_firstFrameDone = false;
 
 // The CPU time of the latest frames, for the page's figures.
@@ -40,9 +42,11 @@ EM_JS(void, PageEnded, (), { if (Module.zarnockEnded) Module.zarnockEnded(); });
 // Writes the data folder back to IndexedDB (the page queues overlapping syncs).
 void SyncData() { PageSyncData(); }
 
-// Hidden tabs get no animation frames; when the page shows again the clock
-// restarts, so the first frame back has no time gap to catch up on.
+// A hidden tab runs no frames and falls silent (the page suspends its audio);
+// when it shows again the clock restarts, so the first frame back has no time
+// gap to catch up on.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  g_hidden = e->hidden;
   if (e->hidden) {
     if (g_dataChanged) {
       g_dataChanged = false;
@@ -56,6 +60,9 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 }
 
 void Frame() {
+  // Browsers give hidden tabs few or no animation frames; none of them runs
+  // the game, so no game time passes until the tab shows again.
+  if (g_hidden) return;
   double now = emscripten_get_now();
   double dt = g_lastMs < 0 ? 0.0 : (now - g_lastMs) / 1000.0;
   g_lastMs = now;
@@ -103,7 +110,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_state() {
 }
 
 // Where the named UI element is on the canvas, in backing-store pixels from
-// the top left, as {"x","y","w","h","active"}; "null" when there is none.
+// the top left, as {"x","y","w","h","active"} (and "text" for a label);
+// "null" when there is none.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_rect(const char* name) {
   static std::string text;
   text = "null";
@@ -120,9 +128,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_rect(const char* name) 
   auto height = static_cast<float>(platform::Screen::Height());
   nlohmann::ordered_json j = {{"x", minX}, {"y", height - maxY}, {"w", maxX - minX}, {"h", maxY - minY},
                               {"active", o->ActiveInHierarchy()}};
+  if (const auto* label = o->GetComponent<platform::Label>()) j["text"] = label->Text();
   text = j.dump();
   return text.c_str();
 }
+
+// Starts a new window of frame time samples (for measuring one stretch).
+extern "C" EMSCRIPTEN_KEEPALIVE void zarnock_page_reset_frame_times() { g_frameSamples = 0; }
 
 int RunInBrowser(std::unique_ptr<platform::Engine> engine) {
   g_engine = std::move(engine);

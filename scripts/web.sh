@@ -91,13 +91,25 @@ enable_deb_src() {
   $sudo_cmd apt-get update -qq
 }
 
+# Runs a build step with its output in the cache's log; shows the log's end
+# and stops if the step fails.
+step() {
+  if ! "$@" >>"$cache/build.log" 2>&1; then
+    echo "web.sh: failed: $*" >&2
+    tail -n 40 "$cache/build.log" >&2
+    exit 1
+  fi
+}
+
 build_deps() {
   local src=$cache/src work=$cache/work
+  # A build cut short starts over (the unpacked sources are kept).
+  rm -rf "$work" "$prefix" "$cache/build.log"
   mkdir -p "$src" "$work"
   enable_deb_src
   ( cd "$src"
     for p in "${src_packages[@]}"; do
-      ls -d "$src/$p"-[0-9]*/ >/dev/null 2>&1 || apt-get source -qq "$p" >/dev/null
+      ls -d "$src/$p"-[0-9]*/ >/dev/null 2>&1 || step apt-get source -qq "$p"
     done )
   local dir
   dir() { ls -d "$src/$1"-[0-9]*/ | head -1; }
@@ -105,27 +117,27 @@ build_deps() {
                 -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
                 -DBUILD_SHARED_LIBS=OFF)
   echo "Building Box2D for wasm"
-  emcmake cmake -S "$(dir box2d)" -B "$work/box2d" "${common[@]}" \
-    -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF >/dev/null
-  cmake --build "$work/box2d" --parallel "$jobs" >/dev/null
-  cmake --install "$work/box2d" >/dev/null
+  step emcmake cmake -S "$(dir box2d)" -B "$work/box2d" "${common[@]}" \
+    -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+  step cmake --build "$work/box2d" --parallel "$jobs"
+  step cmake --install "$work/box2d"
   echo "Building freetype for wasm"
-  emcmake cmake -S "$(dir freetype)" -B "$work/freetype" "${common[@]}" \
+  step emcmake cmake -S "$(dir freetype)" -B "$work/freetype" "${common[@]}" \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
-  cmake --build "$work/freetype" --parallel "$jobs" >/dev/null
-  cmake --install "$work/freetype" >/dev/null
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  step cmake --build "$work/freetype" --parallel "$jobs"
+  step cmake --install "$work/freetype"
   echo "Building SDL2 for wasm (its configure step is slow under emscripten)"
-  emcmake cmake -S "$(dir libsdl2)" -B "$work/sdl2" "${common[@]}" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=OFF >/dev/null
-  cmake --build "$work/sdl2" --parallel "$jobs" >/dev/null
-  cmake --install "$work/sdl2" >/dev/null
+  step emcmake cmake -S "$(dir libsdl2)" -B "$work/sdl2" "${common[@]}" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=OFF
+  step cmake --build "$work/sdl2" --parallel "$jobs"
+  step cmake --install "$work/sdl2"
   echo "Building SDL2_ttf for wasm"
-  emcmake cmake -S "$(dir libsdl2-ttf)" -B "$work/sdl2_ttf" "${common[@]}" \
+  step emcmake cmake -S "$(dir libsdl2-ttf)" -B "$work/sdl2_ttf" "${common[@]}" \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
-    -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype" >/dev/null
-  cmake --build "$work/sdl2_ttf" --parallel "$jobs" >/dev/null
-  cmake --install "$work/sdl2_ttf" >/dev/null
+    -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype"
+  step cmake --build "$work/sdl2_ttf" --parallel "$jobs"
+  step cmake --install "$work/sdl2_ttf"
   # Header-only libraries: the toolchain must not see the native /usr/include.
   mkdir -p "$prefix/include"
   cp -r /usr/include/nlohmann "$prefix/include/"

@@ -56,8 +56,10 @@ function(zarnock_web_executables sources)
     --pre-js ${ZARNOCK_WEB_DIR}/data.js
     "SHELL:--preload-file ${ZARNOCK_CONTENT_DIR}@/content"
     "SHELL:--preload-file ${ZARNOCK_FONT}@${ZARNOCK_FONT}")
+  # The preloaded content is packed at link time: a changed file relinks.
+  file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${ZARNOCK_CONTENT_DIR}/*)
   set_target_properties(zarnock PROPERTIES SUFFIX ".html"
-    LINK_DEPENDS "${ZARNOCK_WEB_DIR}/shell.html;${ZARNOCK_FONT};${ZARNOCK_WEB_DIR}/data.js;${ZARNOCK_WEB_DIR}/library.js")
+    LINK_DEPENDS "${ZARNOCK_WEB_DIR}/shell.html;${ZARNOCK_FONT};${ZARNOCK_WEB_DIR}/data.js;${ZARNOCK_WEB_DIR}/library.js;${content_files}")
   target_compile_definitions(zarnock PRIVATE ZARNOCK_WEB_BROWSER=1)
 
   add_executable(zarnock-node ${sources})

@@ -72,6 +72,9 @@ async function rect(page, name) {
   return page.evaluate((n) => window.zarnockRect(n), name);
 }
 
+// Screenshots at CSS pixels: the phone's view at the size people see it.
+const shot = (page, name) => page.screenshot({ path: path.join(out, name), scale: 'css' });
+
 const center = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
 
 // The loudest sample the game's audio output plays over about a second.
@@ -145,7 +148,7 @@ async function runForm(browser, url, form) {
   check(await page.evaluate(() => Module.phone), 'a touch browser counts as a phone');
   const backing = await page.evaluate(() => Module.canvas.width / Module.canvas.clientWidth);
   check(backing <= 2.001, `the backing store's pixel ratio is capped (${backing.toFixed(2)} at device scale 3)`);
-  await page.screenshot({ path: path.join(out, `web-${form.name}-menu.png`) });
+  await shot(page, `web-${form.name}-menu.png`);
 
   const play = await rect(page, 'PlayButton');
   check(play && play.active, 'the menu shows Play');
@@ -157,7 +160,7 @@ async function runForm(browser, url, form) {
   const cdp = await context.newCDPSession(page);
   await waitForState(page, (s) => s.ship, 'the ship', 5000);
   const hold = await holdClimbAndTurn(page, cdp, 1200);
-  await page.screenshot({ path: path.join(out, `web-${form.name}-game.png`) });
+  await shot(page, `web-${form.name}-game.png`);
   await hold.release();
   const climbed = hold.held.y - hold.before.y;
   const turned = turn(hold.before.angle, hold.held.angle);
@@ -168,7 +171,37 @@ async function runForm(browser, url, form) {
   check(audio.state === 'running', `sound runs after the first touch (audio context ${audio.state})`);
   check(audio.peak > 0.001, `the sound is not silent (peak ${audio.peak.toFixed(4)})`);
 
-  await sleep(2500);
+  if (form.full) {
+    // A hidden tab: no frames, no game time, no sound; back without a jump.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      if (h) {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      } else {
+        delete document.hidden;
+        delete document.visibilityState;
+      }
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const before = await page.evaluate(() => window.zarnockState());
+    await setHidden(true);
+    await sleep(1500);
+    const hiddenState = await page.evaluate(() => window.zarnockState());
+    const hiddenAudio = await page.evaluate(() => Module.SDL2.audioContext.state);
+    check(hiddenState.frames - before.frames <= 1 && hiddenState.seconds - before.seconds < 0.05,
+          `a hidden tab runs no game time (${hiddenState.frames - before.frames} frames)`);
+    check(hiddenAudio !== 'running', `a hidden tab falls silent (audio context ${hiddenAudio})`);
+    await setHidden(false);
+    await sleep(500);
+    const back = await page.evaluate(() => window.zarnockState());
+    const audioBack = await page.evaluate(() => Module.SDL2.audioContext.state);
+    check(back.frames > hiddenState.frames && back.seconds - hiddenState.seconds < 1.0,
+          `the game resumes without a time jump (${(back.seconds - hiddenState.seconds).toFixed(2)} s in 0.5 s)`);
+    check(audioBack === 'running', 'the sound comes back');
+  }
+
+  await page.evaluate(() => Module.ccall('zarnock_page_reset_frame_times', null, [], []));
+  await sleep(3000);
   state = await page.evaluate(() => window.zarnockState());
   figures.frameMsP50 = state.frameMs.p50;
   figures.frameMsP95 = state.frameMs.p95;
@@ -178,16 +211,17 @@ async function runForm(browser, url, form) {
     // Play to the end, then the best score must survive a reload.
     state = await waitForState(page, (s) => s.shipDestroyed, 'the game to end', 120000);
     await sleep(1500);
-    await page.screenshot({ path: path.join(out, `web-${form.name}-over.png`) });
+    await shot(page, `web-${form.name}-over.png`);
     const best = state.highScore;
     check(best >= state.score && best > 0, `the finished game set a best score (${best})`);
-    await waitForState(page, () => true, 'the page', 1000);
     const saved = Date.now() + 5000;
     while (!(await page.evaluate(() => Module.zarnockDataSaved())) && Date.now() < saved) await sleep(100);
     await page.reload();
     state = await waitForState(page, (s) => s.scene === 'Menu' && s.frames > 20, 'the menu after a reload', 30000);
-    check(state.highScore === best, `the best score is still there after a reload (${state.highScore})`);
-    await page.screenshot({ path: path.join(out, `web-${form.name}-reloaded.png`) });
+    const shown = await rect(page, 'Best');
+    check(shown && shown.active && new RegExp(`\\b${best}\\b`).test(shown.text || ''),
+          `the menu still shows the best score after a reload ("${shown && shown.text}")`);
+    await shot(page, `web-${form.name}-reloaded.png`);
 
     // After a visit the service worker holds the build: no network needed.
     await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
