@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/Contact.h"
 #include "platform/core/Ref.h"
@@ -36,8 +37,13 @@
 namespace platform {
 
 class Engine;
+class FramePhases;
 class Object;
 struct TypeInfo;
+
+/// The per-frame hooks, as the frame loop keeps them (FramePhases.h).
+enum class Hook : uint8_t { PhysicsStep = 0, FrameUpdate = 1, AfterUpdate = 2 };
+constexpr int HOOK_COUNT = 3;
 
 class Component : public Lifetime {
  public:
@@ -72,6 +78,19 @@ class Component : public Lifetime {
   int ExecutionOrderCached() const { return _order; }
   uint64_t CreationSeq() const { return _seq; }
 
+  /// Bit (1 << Hook) set for each per-frame hook that class C overrides
+  /// (found at compile time: the hook named through C is Component's own
+  /// unless C or a base between declares it).
+  template <class C>
+  static constexpr uint8_t HooksOf() {
+    static_assert(std::is_base_of_v<Component, C>);
+    return static_cast<uint8_t>((DeclaresPhysicsStep<C>::value ? 1u << 0 : 0u) |
+                                (DeclaresFrameUpdate<C>::value ? 1u << 1 : 0u) |
+                                (DeclaresAfterUpdate<C>::value ? 1u << 2 : 0u));
+  }
+  /// Every hook: a component whose class is unknown is called in every phase.
+  static constexpr uint8_t ALL_HOOKS = 7;
+
  protected:
   virtual void OnCreated() {}
   virtual void OnEnabled() {}
@@ -99,15 +118,37 @@ class Component : public Lifetime {
 
  private:
   friend class Engine;
+  friend class FramePhases;
   friend class Object;
   friend class RoutineScheduler;
   friend class ContactDispatch;
+
+  // Hook detection: true unless the name found through C is Component's own
+  // (an override declared protected or private is not even accessible here).
+  template <class C, class = void>
+  struct DeclaresPhysicsStep : std::true_type {};
+  template <class C>
+  struct DeclaresPhysicsStep<C, std::enable_if_t<std::is_same_v<decltype(&C::OnPhysicsStep), void (Component::*)()>>>
+      : std::false_type {};
+  template <class C, class = void>
+  struct DeclaresFrameUpdate : std::true_type {};
+  template <class C>
+  struct DeclaresFrameUpdate<C, std::enable_if_t<std::is_same_v<decltype(&C::OnFrameUpdate), void (Component::*)()>>>
+      : std::false_type {};
+  template <class C, class = void>
+  struct DeclaresAfterUpdate : std::true_type {};
+  template <class C>
+  struct DeclaresAfterUpdate<C, std::enable_if_t<std::is_same_v<decltype(&C::OnAfterUpdate), void (Component::*)()>>>
+      : std::false_type {};
+  static constexpr uint8_t HOOKS_UNKNOWN = 0x80;
 
   Object* _object = nullptr;
   const TypeInfo* _type = nullptr;
   uint64_t _seq = 0;           // creation order
   int _order = 0;              // cached ExecutionOrder()
   uint32_t _routineEpoch = 0;  // bumped to stop hosted routines
+  uint32_t _hookSlot[HOOK_COUNT] = {};  // its slots in the frame loop's hook lists
+  uint8_t _hooks = HOOKS_UNKNOWN;       // bits of the hooks its class implements
   bool _enabled = true;
   bool _created = false;
   bool _activeEnabled = false;

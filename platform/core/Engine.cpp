@@ -139,7 +139,7 @@ void Engine::RunFrame(double dt) {
     _clock.fixedTime += Clock::FIXED_STEP;
     _clock.inPhysicsStep = true;
     RunPendingStarts();
-    RunPhase(Phase::PhysicsStep);
+    RunPhase(Hook::PhysicsStep);
     for (auto& f : _facilities) Guard(nullptr, "PhysicsStep", [&] { f->PhysicsStep(static_cast<float>(Clock::FIXED_STEP)); });
     _clock.inPhysicsStep = false;
     DestructionPoint();
@@ -152,7 +152,7 @@ void Engine::RunFrame(double dt) {
 
   // 5. Frame updates.
   RunPendingStarts();
-  RunPhase(Phase::FrameUpdate);
+  RunPhase(Hook::FrameUpdate);
 
   // 6. Routines.
   _routines.ResumeFrameWaits();
@@ -161,7 +161,7 @@ void Engine::RunFrame(double dt) {
   for (auto& f : _facilities) Guard(nullptr, "Animate", [&] { f->Animate(static_cast<float>(_clock.deltaTime)); });
 
   // 8. After updates.
-  RunPhase(Phase::AfterUpdate);
+  RunPhase(Hook::AfterUpdate);
   for (auto& f : _facilities) Guard(nullptr, "AfterUpdate", [&] { f->AfterUpdate(static_cast<float>(_clock.unscaledDeltaTime)); });
 
   // 9. Destruction point.
@@ -284,7 +284,7 @@ Object* Engine::NewObject(std::string name, bool building) {
 void Engine::OnAttached(Component* c) {
   c->_seq = _nextSeq++;
   c->_order = c->ExecutionOrder();
-  _order[c->_order].push_back(c);
+  _phases.Add(c);
   Object* o = c->_object;
   // Added to an object whose destruction is under way: it never lives.
   if (o->_building || !o->_activeInHierarchy || o->_dying) return;
@@ -307,6 +307,7 @@ void Engine::ActivateBatch(std::vector<Component*>& batch) {
     }
     if (ShouldBeActive(c) && !c->_activeEnabled) {
       c->_activeEnabled = true;
+      SyncLive(c);
       Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
       if (!c->_started && !c->_startQueued) {
         c->_startQueued = true;
@@ -320,6 +321,7 @@ void Engine::ApplyDisable(std::vector<Component*>& disable) {
   for (Component* c : disable) {
     if (c->_activeEnabled && !ShouldBeActive(c)) {
       c->_activeEnabled = false;
+      SyncLive(c);
       Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
     }
   }
@@ -458,7 +460,7 @@ void Engine::DiscardBuild(Object* root) {
   }
   for (Object* o : tree) {
     for (auto& c : o->_components) {
-      RemoveFromOrder(c.get());
+      _phases.Remove(c.get());
       ForgetPendingStart(c.get());
     }
   }
@@ -502,7 +504,6 @@ void Engine::DestructionPoint() {
     }
     _dueScratch.clear();
   }
-  if (_orderHoles > 256) CompactOrder();
 }
 
 void Engine::ForgetPendingStart(Component* c) {
@@ -526,6 +527,7 @@ void Engine::DestroyObjectNow(Object* root) {
       ++c->_routineEpoch;
       if (c->_activeEnabled) {
         c->_activeEnabled = false;
+        SyncLive(c);
         Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
       }
     }
@@ -548,7 +550,7 @@ void Engine::DestroyObjectNow(Object* root) {
   }
   for (Object* o : tree) {
     for (auto& c : o->_components) {
-      RemoveFromOrder(c.get());
+      _phases.Remove(c.get());
       ForgetPendingStart(c.get());
       c->MarkDead();
     }
@@ -579,6 +581,7 @@ void Engine::DestroyComponentNow(Component* c) {
   ++c->_routineEpoch;
   if (c->_activeEnabled) {
     c->_activeEnabled = false;
+    SyncLive(c);
     Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
   }
   if (c->_created && !c->_destroyedCalled) {
@@ -586,33 +589,13 @@ void Engine::DestroyComponentNow(Component* c) {
     Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
   }
   c->_destroyedCalled = true;
-  RemoveFromOrder(c);
+  _phases.Remove(c);
   ForgetPendingStart(c);
   c->MarkDead();
   auto& list = o->_components;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == c) { list.erase(it); break; }
   }
-}
-
-void Engine::RemoveFromOrder(Component* c) {
-  auto it = _order.find(c->_order);
-  if (it == _order.end()) return;
-  auto& v = it->second;
-  // Components are appended in creation order, so the slot is found by seq.
-  auto pos = std::lower_bound(v.begin(), v.end(), c->_seq,
-                              [](const Component* x, uint64_t seq) { return x ? x->_seq < seq : true; });
-  if (pos != v.end() && *pos == c) {
-    *pos = nullptr;
-    ++_orderHoles;
-    return;
-  }
-  for (auto& p : v) if (p == c) { p = nullptr; ++_orderHoles; return; }
-}
-
-void Engine::CompactOrder() {
-  for (auto& [order, v] : _order) v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-  _orderHoles = 0;
 }
 
 // ---- Phases ---------------------------------------------------------------------
@@ -629,26 +612,23 @@ void Engine::RunPendingStarts() {
       c->_startQueued = false;
       if (c->_started || c->_destroyedCalled || !c->_activeEnabled) continue;
       c->_started = true;
+      SyncLive(c);
       Guard(c, "OnStarted", [&] { c->OnStarted(); });
     }
   }
 }
 
-void Engine::RunPhase(Phase phase) {
-  if (_orderHoles > 0) CompactOrder();
-  // Walked in place, by index: hooks may append components (never started
-  // before the next pending-starts pass, so skipped here) and removal only
-  // blanks a slot; slots are compacted only outside phases.
-  for (auto& [order, v] : _order) {
-    for (size_t i = 0, n = v.size(); i < n; ++i) {
-      Component* c = v[i];
-      if (!c || !c->_activeEnabled || !c->_started) continue;
-      switch (phase) {
-        case Phase::PhysicsStep: Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); break;
-        case Phase::FrameUpdate: Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); break;
-        case Phase::AfterUpdate: Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); break;
-      }
-    }
+void Engine::RunPhase(Hook hook) {
+  switch (hook) {
+    case Hook::PhysicsStep:
+      _phases.Run(hook, [&](Component* c) { Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); });
+      break;
+    case Hook::FrameUpdate:
+      _phases.Run(hook, [&](Component* c) { Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); });
+      break;
+    case Hook::AfterUpdate:
+      _phases.Run(hook, [&](Component* c) { Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); });
+      break;
   }
 }
 

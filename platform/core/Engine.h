@@ -36,6 +36,7 @@
 #include "platform/core/Backends.h"
 #include "platform/core/Event.h"
 #include "platform/core/Facility.h"
+#include "platform/core/FramePhases.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
@@ -98,6 +99,8 @@ class Engine {
   const std::string& DataDir() const { return _dataDir; }
   ResourceCache& Cache() { return _resources; }
   RoutineScheduler& Routines() { return _routines; }
+  /// The per-hook component lists of the frame loop.
+  const FramePhases& Phases() const { return _phases; }
 
   /// Asks for step 10 in the coming frames (always on in window mode).
   void SetRenderEveryFrame(bool on) { _renderEveryFrame = on; }
@@ -159,10 +162,11 @@ class Engine {
     Ref<Component> component;
     double due;
   };
-  enum class Phase { PhysicsStep, FrameUpdate, AfterUpdate };
 
   void LoadPendingScene();
-  void RunPhase(Phase phase);
+  void RunPhase(Hook hook);
+  /// Keeps the hook lists' run flag equal to active-and-enabled and started.
+  void SyncLive(Component* c) { _phases.SetLive(c, c->_activeEnabled && c->_started); }
   void RunPendingStarts();
   void DestructionPoint();
   void DestroyObjectNow(Object* o);
@@ -170,9 +174,7 @@ class Engine {
   void ActivateBatch(std::vector<Component*>& batch);
   void CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable, std::vector<Component*>& disable);
   void ApplyDisable(std::vector<Component*>& disable);
-  void RemoveFromOrder(Component* c);
   void ForgetPendingStart(Component* c);
-  void CompactOrder();
   bool ShouldBeActive(const Component* c) const;
   void TearDownAll();
   void NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents);
@@ -186,8 +188,7 @@ class Engine {
   Event _quitting;
   std::vector<std::unique_ptr<Facility>> _facilities;
   std::vector<std::unique_ptr<Object>> _objects;
-  std::map<int, std::vector<Component*>> _order;  // execution order -> creation order
-  size_t _orderHoles = 0;
+  FramePhases _phases;  // per hook: the components that implement it
   std::vector<Component*> _pendingStarts;
   std::vector<PendingDestroy> _destroyQueue;
   std::vector<PendingDestroy> _dueScratch;  // the entries one destruction round carries out

@@ -212,6 +212,7 @@ Component* Object::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->_object = this;
   if (!raw->_type) raw->_type = TypeRegistry::Find(typeid(*raw));
+  if (raw->_hooks == Component::HOOKS_UNKNOWN) raw->_hooks = raw->_type ? raw->_type->hooks : Component::ALL_HOOKS;
   _components.push_back(std::move(component));
   _engine->OnAttached(raw);
   return raw;

@@ -131,6 +131,7 @@ class Object final : public Lifetime {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    static_cast<Component*>(raw)->_hooks = Component::HooksOf<T>();
     Attach(std::move(c));
     return raw;
   }

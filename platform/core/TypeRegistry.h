@@ -267,6 +267,7 @@ struct TypeInfo {
   std::string name;
   std::type_index cppType = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
+  uint8_t hooks = Component::ALL_HOOKS;  // Component::HooksOf the class
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   const FieldInfo* FindField(std::string_view n) const;
@@ -322,6 +323,7 @@ class TypeRegistry {
   static void Register(const std::string& name, void (*describe)(TypeBuilder<C>&) = nullptr) {
     TypeInfo& info = Add(name, typeid(C));
     info.create = [] { return std::unique_ptr<Component>(new C()); };
+    info.hooks = Component::HooksOf<C>();
     info.fields.clear();
     info.operations.clear();
     TypeBuilder<C> b(info);
@@ -331,6 +333,7 @@ class TypeRegistry {
   static void Register(const std::string& name, F&& describe) {
     TypeInfo& info = Add(name, typeid(C));
     info.create = [] { return std::unique_ptr<Component>(new C()); };
+    info.hooks = Component::HooksOf<C>();
     info.fields.clear();
     info.operations.clear();
     TypeBuilder<C> b(info);

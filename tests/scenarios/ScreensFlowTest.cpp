@@ -68,8 +68,9 @@ TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   Tap(t, Key::Enter);
   EXPECT_TRUE(SceneIs("Menu"));  // the transition plays first
   ASSERT_TRUE(t.RunUntil([] { return SceneIs("Gameplay"); }, 120));
-  zarnock::Player* firstShip = zarnock::Player::I();
-  ASSERT_NE(firstShip, nullptr);
+  // Held as a reference: the next ship may be allocated where this one was.
+  platform::Ref<zarnock::Player> firstShip(zarnock::Player::I());
+  ASSERT_TRUE(firstShip);
 
   Tap(t, Key::Enter);  // the game-over buttons are hidden while playing
   Tap(t, Key::Escape);  // Escape in play pauses, and again resumes
@@ -79,7 +80,7 @@ TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   EXPECT_FALSE(Shown("GameplayHUD/PauseOverlay"));
   EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
   t.Seconds(1);
-  EXPECT_EQ(zarnock::Player::I(), firstShip);
+  EXPECT_EQ(zarnock::Player::I(), firstShip.Get());
   EXPECT_FALSE(Shown("GameplayHUD/GameOver"));
 
   ASSERT_TRUE(t.RunUntil([] { return zarnock::Player::Destroyed(); }, 150 * 60)) << "the ship survived";
@@ -92,7 +93,7 @@ TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   EXPECT_EQ(zarnock::GameConfig::HighScore(), firstScore);
 
   Tap(t, Key::Enter);
-  ASSERT_TRUE(t.RunUntil([&] { return zarnock::Player::I() && zarnock::Player::I() != firstShip; }, 120));
+  ASSERT_TRUE(t.RunUntil([&] { return zarnock::Player::I() && zarnock::Player::I() != firstShip.Get(); }, 120));
   EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
   EXPECT_FALSE(zarnock::Player::Destroyed());
   t.Seconds(1);
