@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Object.h"
@@ -47,6 +48,8 @@ void SyncData() { PageSyncData(); }
 // gap to catch up on.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   g_hidden = e->hidden;
+  // A hidden tab pauses a game in play and silences the sound.
+  platform::Application::SetVisible(!e->hidden);
   if (e->hidden) {
     if (g_dataChanged) {
       g_dataChanged = false;
