@@ -24,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/RunReport.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderFacility.h"
 #include "platform/render/Screen.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_CANNOT_START = 1;
 constexpr int EXIT_BAD_INPUT = 2;
+constexpr int EXIT_NOT_SAVED = 3;
 
 // Input scripts are a few lines a second of play; past this it is no script.
 constexpr size_t MAX_INPUT_BYTES = 64u << 20;
@@ -52,6 +54,14 @@ bool StartFailed(const platform::Engine& engine) {
   return true;
 }
 
+// Every save of the run (also those at quit) reached the data folder; the
+// log has said why one did not.
+bool SavedAll() {
+  if (platform::StoreFile::FailedSaves() == 0) return true;
+  std::fprintf(stderr, "zarnock: the score or settings could not be saved (see the errors above)\n");
+  return false;
+}
+
 int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
   long frames = std::max(1L, std::lround(cl.seconds * cl.fps));
   for (long i = 0; i < frames && !engine.HasShutDown(); ++i) {
@@ -61,7 +71,7 @@ int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
   }
   std::cout << platform::RunReport::Build().dump() << std::endl;
   engine.Shutdown();
-  return 0;
+  return SavedAll() ? EXIT_OK : EXIT_NOT_SAVED;
 }
 
 // Sleeps until `next`, one frame period later than the last; a frame that

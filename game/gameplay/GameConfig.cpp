@@ -111,7 +111,7 @@ int GameConfig::HighScore() {
   return 0;
 }
 
-void GameConfig::SetHighScore(int score) { platform::Prefs::SetInt(PP_HIGHSCORE, score); }
+bool GameConfig::SetHighScore(int score) { return platform::Prefs::SetInt(PP_HIGHSCORE, score); }
 
 void GameConfig::HandleDomainReload() {
   _sc = StaticCache{};

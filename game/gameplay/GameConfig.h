@@ -73,7 +73,8 @@ class GameConfig : public platform::Asset {
   static int NewID();
   /// The stored best score, 0 when none is stored.
   static int HighScore();
-  static void SetHighScore(int score);
+  /// False when the store could not save it (logged).
+  static bool SetHighScore(int score);
   /// Load-time reset: a fresh cache, 144 fps target, screen never sleeps.
   static void HandleDomainReload();
 

@@ -15,6 +15,7 @@ namespace zarnock {
 void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
   t.Field("_scoreText", &GameplayUI::_scoreText);
   t.Field("_highScoreText", &GameplayUI::_highScoreText);
+  t.Field("_saveNoticeText", &GameplayUI::_saveNoticeText);
   t.Operation("HandlePlayerDestroyed", &GameplayUI::HandlePlayerDestroyed);
   t.Operation("HandleBackToMenuPressed", &GameplayUI::HandleBackToMenuPressed);
   t.Operation("HandleAgainButtonPressed", &GameplayUI::HandleAgainButtonPressed);
@@ -49,7 +50,9 @@ void GameplayUI::HandlePlayerDestroyed() {
   GameSession* session = _session.Get();
   const int score = session ? session->Score() : 0;
   if (score > previousBest) {
-    GameConfig::SetHighScore(score);
+    // The log says why; the card tells the player.
+    if (!GameConfig::SetHighScore(score))
+      if (platform::Label* label = _saveNoticeText.Get()) label->SetText(SAVE_FAILED_MESSAGE);
     if (session) session->onHighscoreChanged.Fire();
   }
   if (platform::Label* label = _scoreText.Get()) label->SetText(std::to_string(score));

@@ -26,6 +26,7 @@ class GameplayUI : public platform::Component {
   static constexpr const char* PARAM_AGAIN = "Again";
   static constexpr const char* PARAM_CREDITS = "Credits";
   static constexpr const char* MENU_SCENE = "Menu";
+  static constexpr const char* SAVE_FAILED_MESSAGE = "Your score could not be saved";
   static constexpr const char* GAMEPLAY_SCENE = "Gameplay";
 
   static void Describe(platform::TypeBuilder<GameplayUI>& t);
@@ -59,6 +60,8 @@ class GameplayUI : public platform::Component {
 
   platform::Ref<platform::Label> _scoreText;
   platform::Ref<platform::Label> _highScoreText;
+  /// Tells the player when a new best could not be stored; empty otherwise.
+  platform::Ref<platform::Label> _saveNoticeText;
   platform::Ref<platform::Animator> _anim;
   platform::Ref<GameSession> _session;
 };

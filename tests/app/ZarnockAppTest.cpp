@@ -7,6 +7,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "Processes.h"
 #include "platform/core/Files.h"
@@ -241,4 +244,52 @@ TEST(ZarnockApp, TouchFormPlaysAGameToGameOverWithTheButtonsHeld) {
   auto j = platform::Json::parse(LastLine(r.out));
   EXPECT_EQ(j["scene"], "Gameplay");  // the tap on PLAY started the game
   EXPECT_NE(LastLine(r.out), summaries[0]);
+}
+
+namespace {
+
+// Runs `command` with the data folder `dir` mounted read-only, where the
+// machine allows it: a mount of its own as root (who writes through file
+// modes), a folder without write permission otherwise. "" when neither works.
+std::string ReadOnlyFolder(const testing_support::TempDir& dir, const std::string& command) {
+  std::string ro = dir.File("ro");
+  std::filesystem::create_directories(ro);
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(ro, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    return command;
+  }
+  if (testing_support::RunCommand("unshare -m sh -c 'mount -t tmpfs -o ro tmpfs \"" + ro + "\"' 2>/dev/null").status != 0)
+    return "";
+  return "unshare -m sh -c 'mount -t tmpfs -o ro tmpfs \"" + ro + "\" && " + command + "'";
+}
+
+}  // namespace
+
+// A headless game whose new best cannot be stored says so in its summary and
+// its exit status; the log says why.
+TEST(ZarnockApp, AFailedSaveIsToldInTheSummaryAndTheExitStatus) {
+  testing_support::TempDir dir;
+  // Seed 2's ship is destroyed within ten seconds, with a new best.
+  const std::string game = std::string(ZARNOCK_BINARY) + " --headless --scene Gameplay --seconds 10 --seed 2";
+  std::ofstream(dir.File("a-file")) << "not a folder";
+  std::vector<std::pair<std::string, std::string>> runs = {
+      {"a data path that is a file", game + " --data-dir " + dir.File("a-file")}};
+  std::string ro = ReadOnlyFolder(dir, game + " --data-dir " + dir.File("ro"));
+  if (!ro.empty()) runs.emplace_back("a read-only data folder", ro);
+  else ADD_FAILURE() << "no read-only folder could be made here";
+  for (const auto& [name, command] : runs) {
+    auto r = testing_support::RunCommand(command + " 2>" + dir.File("err.txt"));
+    std::ifstream in(dir.File("err.txt"));
+    std::stringstream err;
+    err << in.rdbuf();
+    EXPECT_EQ(r.status, 3) << name << "\n" << err.str();
+    auto j = platform::Json::parse(LastLine(r.out));
+    EXPECT_EQ(j["shipDestroyed"], true) << name;
+    EXPECT_EQ(j["saved"], false) << name << " " << r.out;
+    EXPECT_NE(err.str().find("Could not save the preferences file"), std::string::npos) << name << "\n" << err.str();
+  }
+  // The same game with a working data folder saves, and says nothing of it.
+  auto ok = Zarnock("--headless --scene Gameplay --seconds 10 --seed 2 --data-dir " + dir.File("data"));
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_FALSE(platform::Json::parse(LastLine(ok.out)).contains("saved"));
 }

@@ -7,7 +7,9 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/LeaderboardController.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Files.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/StoreFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 
@@ -115,3 +117,26 @@ TEST(GameplayUI, DisabledControllerIgnoresTheShipsDestruction) {
 }
 
 }  // namespace
+
+// A new best that cannot be stored is told on the card, not shown as kept;
+// with a working store the notice stays empty.
+TEST(GameplayUI, TheCardSaysWhenTheBestCouldNotBeSaved) {
+  for (bool broken : {false, true}) {
+    testing_support::TempDir dir;
+    std::string data = dir.File("data");
+    // A data folder path that is a file: nothing can be saved under it.
+    if (broken) {
+      ASSERT_TRUE(platform::Files::WriteAtomic(data, "not a folder"));
+    }
+    TestEngine t({.dataDir = data});
+    SpawnShipAndScore();
+    platform::Object* hud = Spawn("UI/GameplayHUD");
+    AddPoints(40);
+    t.Frame();
+    BlowUpShip();
+    EXPECT_EQ(LabelAt(hud, "GameOver/Card/SaveNotice")->Text(),
+              broken ? zarnock::GameplayUI::SAVE_FAILED_MESSAGE : "") << broken;
+    EXPECT_EQ(t.log().CountContaining(platform::LogLevel::Error, "Could not save the preferences file"), broken ? 1 : 0);
+    EXPECT_EQ(platform::StoreFile::FailedSaves(), broken ? 1 : 0);
+  }
+}
