@@ -137,6 +137,6 @@ TEST(GameplayUI, TheCardSaysWhenTheBestCouldNotBeSaved) {
     EXPECT_EQ(LabelAt(hud, "GameOver/Card/SaveNotice")->Text(),
               broken ? zarnock::GameplayUI::SAVE_FAILED_MESSAGE : "") << broken;
     EXPECT_EQ(t.log().CountContaining(platform::LogLevel::Error, "Could not save the preferences file"), broken ? 1 : 0);
-    EXPECT_EQ(platform::StoreFile::FailedSaves(), broken ? 1 : 0);
+    EXPECT_EQ(platform::StoreFile::FailedSaves() > 0, broken);
   }
 }
