@@ -101,6 +101,17 @@ bool Visible(const UIElementBox& e) {
   return imageAlpha > 0.01f || labelAlpha > 0.01f;
 }
 
+// Where a label's text is drawn: its measured width placed by the alignment,
+// one line high, centred in the rectangle's height.
+Rect TextBox(const UIElementBox& e) {
+  const float width = platform::TextMetrics::Width(e.label->Text(), e.textPixels);
+  const Rect& r = e.screen;
+  const float x = e.label->alignment == platform::TextAlign::Left    ? r.x
+                  : e.label->alignment == platform::TextAlign::Right ? r.x + r.width - width
+                                                                     : r.x + (r.width - width) / 2;
+  return {x, r.y + (r.height - e.textPixels) / 2, width, e.textPixels};
+}
+
 // A control the player can reach now: not under a panel or overlay on top
 // (the top-most element at its centre is itself or one of its children).
 bool Interactive(const UIElementBox& e) {
@@ -139,6 +150,31 @@ void CheckLayout(const std::string& where) {
       ASSERT_GE(width, 0) << "no font to measure with";
       EXPECT_LE(width, r.width + SLACK_PX) << name << " text \"" << e.label->Text() << "\" wider than its rect";
       EXPECT_LE(e.textPixels, r.height + SLACK_PX) << name << " text \"" << e.label->Text() << "\" taller than its rect";
+    }
+  }
+
+  // Text does not run into other text or into a control it does not belong
+  // to, on the top-most screen (what lies under a panel's backdrop is covered).
+  size_t top = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const UIElementBox& e = shown[i];
+    if (e.image && e.image->raycastTarget && e.screen.width >= w - SLACK_PX && e.screen.height >= h - SLACK_PX) top = i;
+  }
+  for (size_t i = top; i < shown.size(); ++i) {
+    const UIElementBox& a = shown[i];
+    if (!a.label || a.label->Text().empty()) continue;
+    const Rect text = TextBox(a);
+    for (size_t j = top; j < shown.size(); ++j) {
+      const UIElementBox& b = shown[j];
+      if (i == j || IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
+      const bool otherText = b.label && !b.label->Text().empty() && j > i;
+      if (otherText && Overlap(text, TextBox(b))) {
+        ADD_FAILURE() << "text of " << PathOf(a.object) << " runs into the text of " << PathOf(b.object);
+      }
+      if (Interactive(b) && Overlap(text, b.screen)) {
+        ADD_FAILURE() << "text of " << PathOf(a.object) << " " << Describe(text) << " runs into " << PathOf(b.object)
+                      << " " << Describe(b.screen);
+      }
     }
   }
 
