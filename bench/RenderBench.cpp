@@ -130,6 +130,7 @@ void BM_SoftwareLateGameFrame(benchmark::State& state) {
   times.Report(state);
   state.counters["objects"] = static_cast<double>(frame.bench.engine.ObjectCount());
   state.counters["commands"] = static_cast<double>(list.Commands().size());
+  state.counters["draw_calls"] = backend.DrawCalls();
 }
 BENCHMARK(BM_SoftwareLateGameFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

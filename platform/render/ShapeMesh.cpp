@@ -72,9 +72,12 @@ void ShapeMesh::Build(const DrawList& list, const RenderView& view, int width, i
   _width = static_cast<float>(width);
   _height = static_cast<float>(height);
 
-  for (const DrawCommand& cmd : list.Commands()) {
+  const auto& commands = list.Commands();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const DrawCommand& cmd = commands[i];
     if (cmd.space == DrawSpace::World && !view.hasCamera) continue;
     if (cmd.color.a <= 0) continue;
+    _fringe = !(i + 1 < commands.size() && CoversFringe(cmd, commands[i + 1]));
     switch (cmd.kind) {
       case DrawCommand::Kind::Polygon: AddPolygon(cmd); break;
       case DrawCommand::Kind::PolygonOutline: AddOutline(cmd); break;
@@ -90,6 +93,24 @@ void ShapeMesh::Build(const DrawList& list, const RenderView& view, int width, i
     }
   }
   EndShapes();
+}
+
+// An opaque outline drawn right after a fill of the same path hides the
+// fill's fringe when its solid core is wider: both are offsets of one path
+// along the same vectors, so every pixel of the fringe is painted over. The
+// fringe is then left out, which changes no pixel.
+bool ShapeMesh::CoversFringe(const DrawCommand& fill, const DrawCommand& outline) const {
+  const bool polygon = fill.kind == DrawCommand::Kind::Polygon && outline.kind == DrawCommand::Kind::PolygonOutline;
+  const bool circle = fill.kind == DrawCommand::Kind::Circle && outline.kind == DrawCommand::Kind::CircleOutline;
+  if (!(polygon || circle) || outline.space != fill.space || outline.color.a < 1) return false;
+  const float core = ToPixelLength(outline.width, outline.space) * 0.5f - AA_FRINGE * 0.5f;
+  if (!(core >= AA_FRINGE * 0.5f + 1e-3f)) return false;
+  if (circle) return outline.radius == fill.radius && (*_points)[outline.first] == (*_points)[fill.first];
+  if (outline.count != fill.count || fill.first + fill.count > _points->size() ||
+      outline.first + outline.count > _points->size())
+    return false;
+  return std::equal(_points->begin() + fill.first, _points->begin() + fill.first + fill.count,
+                    _points->begin() + outline.first);
 }
 
 void ShapeMesh::EndShapes() {
@@ -181,14 +202,15 @@ void ShapeMesh::FillPath(Rgba8 c) {
   Rgba8 clear{c.r, c.g, c.b, 0};
   // A half-pixel fringe fading to nothing smooths the edges.
   for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] + _offsets[i] * (inward * AA_FRINGE * 0.5f), c);
-  for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] - _offsets[i] * (inward * AA_FRINGE * 0.5f), clear);
+  if (_fringe)
+    for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] - _offsets[i] * (inward * AA_FRINGE * 0.5f), clear);
   _triangles.clear();
   const uint32_t first = static_cast<uint32_t>(_indices.size());
   const bool fan = _triangulator.Triangulate(_scratch, base, _triangles);
   for (int i : _triangles) _indices.push_back(static_cast<uint32_t>(i));
   if (fan && !_triangles.empty())
     _fans.push_back({first, static_cast<uint32_t>(_triangles.size()), base, static_cast<uint32_t>(n)});
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n && _fringe; ++i) {
     uint32_t a = base + static_cast<uint32_t>(i), b = base + static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
     uint32_t oa = a + static_cast<uint32_t>(n), ob = b + static_cast<uint32_t>(n);
     _indices.insert(_indices.end(), {a, oa, b, b, oa, ob});

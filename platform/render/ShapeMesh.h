@@ -102,6 +102,7 @@ class ShapeMesh {
   void AddCircle(const DrawCommand& cmd, bool ring);
   void AddRoundedRect(const DrawCommand& cmd);
   void EndShapes();
+  bool CoversFringe(const DrawCommand& fill, const DrawCommand& outline) const;
 
   Triangulator _triangulator;
   std::vector<Vertex> _vertices;
@@ -113,6 +114,7 @@ class ShapeMesh {
   std::vector<int> _triangles; // triangulator output
   uint32_t _batchStart = 0;    // first index of the open shape batch
   uint32_t _batchFans = 0;     // first fan of the open shape batch
+  bool _fringe = true;         // whether the fill being built gets its fringe
 
   // The frame being built.
   const std::vector<Vec2>* _points = nullptr;

@@ -117,6 +117,20 @@ void SoftwareRasterizer::FillBatch(const ShapeMesh& mesh, const ShapeMesh::Batch
 // signed area (positive when clockwise on screen, y down).
 template <class At>
 bool SoftwareRasterizer::Convex(size_t n, At at, size_t& top, double& area) {
+  if (n == 4) {
+    // Four turns the same way cannot wind twice: convex and simple.
+    float turns[4];
+    top = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      const Vertex &p = at(i), &q = at((i + 1) & 3), &r = at((i + 2) & 3);
+      turns[i] = (q.x - p.x) * (r.y - q.y) - (q.y - p.y) * (r.x - q.x);
+      if (p.y < at(top).y) top = i;
+    }
+    const bool right = turns[0] > 0 && turns[1] > 0 && turns[2] > 0 && turns[3] > 0;
+    const bool left = turns[0] < 0 && turns[1] < 0 && turns[2] < 0 && turns[3] < 0;
+    area = right ? 1 : -1;
+    return right || left;
+  }
   float turn = 0;
   int flips = 0, firstDir = 0, lastDir = 0;
   top = 0;
@@ -222,11 +236,11 @@ struct SoftwareRasterizer::Shade {
       return;
     }
     const float dx1 = b->x - a->x, dy1 = b->y - a->y, dx2 = c->x - a->x, dy2 = c->y - a->y;
-    const float det = dx1 * dy2 - dx2 * dy1;
+    const float inverseDet = 1.0f / (dx1 * dy2 - dx2 * dy1);
     auto plane = [&](int k, uint8_t va, uint8_t vb, uint8_t vc) {
       const float d1 = static_cast<float>(vb) - static_cast<float>(va), d2 = static_cast<float>(vc) - static_cast<float>(va);
-      gx[k] = (d1 * dy2 - d2 * dy1) / det;
-      gy[k] = (d2 * dx1 - d1 * dx2) / det;
+      gx[k] = (d1 * dy2 - d2 * dy1) * inverseDet;
+      gy[k] = (d2 * dx1 - d1 * dx2) * inverseDet;
       at[k] = static_cast<float>(va) + gx[k] * (0.5f - a->x) + gy[k] * (0.5f - a->y);
     };
     plane(3, ca.a, b->color.a, c->color.a);

@@ -145,6 +145,52 @@ TEST(SoftwareRasterizer, PolygonAndQuadWalksPaintWhatTheirTrianglesDo) {
   EXPECT_EQ(differ, 0);
 }
 
+// A fill followed by an opaque outline of the same path whose solid core
+// is wider than the fill's fringe: the mesh leaves that fringe out, and the
+// picture is the one the fill and the outline give painted one by one.
+TEST(SoftwareRasterizer, AFringeUnderAnOpaqueOutlineIsLeftOutWithoutChangingThePicture) {
+  const int W = 120, H = 90;
+  const Vec2 pent[] = {{20.3f, 10.2f}, {95.7f, 18.9f}, {100.1f, 70.4f}, {48.8f, 82.6f}, {12.2f, 50.5f}};
+  for (float width : {1.2f, 2.5f, 4.0f}) {
+    for (bool circle : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "outline " << width << (circle ? " circle" : " polygon"));
+      auto add = [&](DrawList& l, bool fill, bool line) {
+        if (circle) {
+          if (fill) l.Circle({60.4f, 45.3f}, 30.2f, Color{0.5f, 0.55f, 0.6f, 1}, 0, DrawSpace::Screen);
+          if (line) l.CircleOutline({60.4f, 45.3f}, 30.2f, Color{0.9f, 0.9f, 0.95f, 1}, width, 0, DrawSpace::Screen);
+        } else {
+          if (fill) l.Polygon(pent, Color{0.5f, 0.55f, 0.6f, 1}, 0, DrawSpace::Screen);
+          if (line) l.PolygonOutline(pent, Color{0.9f, 0.9f, 0.95f, 1}, width, 0, DrawSpace::Screen);
+        }
+      };
+      DrawList both, fill, line;
+      add(both, true, true);
+      add(fill, true, false);
+      add(line, false, true);
+      ShapeMesh together, alone;
+      together.Build(both, RenderView{}, W, H);
+      alone.Build(fill, RenderView{}, W, H);
+      const size_t fillIndices = alone.Indices().size();
+      SoftwareRasterizer a, b;
+      for (SoftwareRasterizer* r : {&a, &b}) {
+        r->Resize(W, H);
+        r->Clear({10, 20, 30, 255});
+      }
+      for (const auto& batch : together.Batches()) a.FillBatch(together, batch);
+      for (const auto& batch : alone.Batches()) b.FillBatch(alone, batch);
+      alone.Build(line, RenderView{}, W, H);
+      for (const auto& batch : alone.Batches()) b.FillBatch(alone, batch);
+      const size_t lineIndices = alone.Indices().size();
+      // A core of at least half the fringe's width hides it (widths of 2 px and more).
+      EXPECT_EQ(together.Indices().size() < fillIndices + lineIndices, width >= 2.01f);
+      Picture pa = Read(a), pb = Read(b);
+      int differ = 0;
+      for (size_t i = 0; i < pa.rgb.size(); ++i) differ += pa.rgb[i] != pb.rgb[i];
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
 TEST(SoftwareRasterizer, CoverageIsTintedAndClipped) {
   // A 4x2 picture: full coverage on the left half, none on the right.
   const uint32_t pixels[8] = {0xffffffffu, 0xffffffffu, 0x00ffffffu, 0x00ffffffu,
