@@ -44,10 +44,9 @@ void CameraRectPositioner2D::OnFrameUpdate() {
     const platform::Vec2 tr = cam->ScreenToWorld(uiRectCorners[2].XY());
     const platform::Rect r{bl.x, bl.y, tr.x - bl.x, tr.y - bl.y};
     size = std::max(REFERENCE_SIZE / (r.width / worldRect.width), REFERENCE_SIZE / (r.height / worldRect.height));
-    // The centre was measured at the reference size; at the final size the
-    // same screen offset spans size / REFERENCE_SIZE times as many world
-    // units, so scale it to keep worldRect centred inside the UI rectangle.
-    offset = r.Center() * (size / REFERENCE_SIZE);
+    // The centre as measured in the reference pose, in its world units:
+    // subtracted as it is, whatever the final size.
+    offset = r.Center();
   } else {
     const float aspect = static_cast<float>(platform::Screen::Width()) / static_cast<float>(platform::Screen::Height());
     size = FullScreenSize(worldRect, aspect);

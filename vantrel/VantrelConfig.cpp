@@ -1,5 +1,6 @@
 #include "vantrel/VantrelConfig.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
 
@@ -82,38 +83,64 @@ void VantrelConfig::Deinit() {
   _quittingHandler.Unsubscribe();
 }
 
+namespace {
+
+// A bad member is reported with its file and place and left at its default;
+// the rest of the configuration still applies.
+template <class Read>
+void Member(Read read) {
+  try {
+    read();
+  } catch (const platform::ContentError& e) {
+    platform::Log::Error(std::string(e.what()) + " (left at its default)");
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<VantrelConfig> VantrelConfig::FromJson(const Json& json, platform::AssetContext& ctx) {
-  OnlyMembers(json, "", {"kind", "kvs", "volumes", "testing"}, ctx);
+  if (!json.is_object()) ctx.Fail("", "expected an object");
   auto cfg = std::make_shared<VantrelConfig>();
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "kind" && k != "kvs" && k != "volumes" && k != "testing")
+      platform::Log::Error(platform::ContentError(ctx.file, "/" + k, "unknown member (ignored)").what());
+  }
   if (auto it = json.find("kvs"); it != json.end()) {
-    if (it->is_null()) {
-      cfg->kvs = nullptr;
-    } else {
+    Member([&] {
+      if (it->is_null()) {
+        cfg->kvs = nullptr;
+        return;
+      }
       OnlyMembers(*it, "/kvs", {"defaultFilename"}, ctx);
       if (auto f = it->find("defaultFilename"); f != it->end()) {
         // A null name is blank, like an empty one: no store.
-        cfg->kvs->defaultFilename = f->is_null() ? std::string() : ReadString(*f, "/kvs/defaultFilename", ctx);
-        if (!IsPlainFileName(cfg->kvs->defaultFilename))
-          ctx.Fail("/kvs/defaultFilename", "must be a file name without folders");
+        std::string name = f->is_null() ? std::string() : ReadString(*f, "/kvs/defaultFilename", ctx);
+        if (!IsPlainFileName(name)) ctx.Fail("/kvs/defaultFilename", "must be a file name without folders");
+        cfg->kvs->defaultFilename = name;
       }
-    }
+    });
   }
   if (auto it = json.find("volumes"); it != json.end() && !it->is_null()) {
-    if (!it->is_array()) ctx.Fail("/volumes", "expected an array");
-    for (size_t i = 0; i < it->size(); ++i) {
-      const Json& v = (*it)[i];
-      std::string place = "/volumes/" + std::to_string(i);
-      Volume vol;
-      ReadVolume(v, place, vol, ctx);
-      cfg->volumes.push_back(std::move(vol));
+    Member([&] {
+      if (!it->is_array()) ctx.Fail("/volumes", "expected an array");
+    });
+    for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
+      Member([&] {
+        Volume vol;
+        ReadVolume((*it)[i], "/volumes/" + std::to_string(i), vol, ctx);
+        cfg->volumes.push_back(std::move(vol));
+      });
     }
   }
   if (auto it = json.find("testing"); it != json.end()) {
-    OnlyMembers(*it, "/testing", {"flagOverrides"}, ctx);
-    if (auto fo = it->find("flagOverrides"); fo != it->end()) {
+    Member([&] {
+      OnlyMembers(*it, "/testing", {"flagOverrides"}, ctx);
+      auto fo = it->find("flagOverrides");
+      if (fo == it->end()) return;
       const std::string base = "/testing/flagOverrides";
       OnlyMembers(*fo, base, {"overridePlatform", "platform", "overrideFPS", "fps"}, ctx);
-      auto& out = cfg->testing.flagOverrides;
+      Testing::FlagOverrides out;
       if (auto m = fo->find("overridePlatform"); m != fo->end()) out.overridePlatform = ReadBool(*m, base + "/overridePlatform", ctx);
       if (auto m = fo->find("platform"); m != fo->end()) {
         std::string name = ReadString(*m, base + "/platform", ctx);
@@ -123,10 +150,12 @@ std::shared_ptr<VantrelConfig> VantrelConfig::FromJson(const Json& json, platfor
       }
       if (auto m = fo->find("overrideFPS"); m != fo->end()) out.overrideFPS = ReadBool(*m, base + "/overrideFPS", ctx);
       if (auto m = fo->find("fps"); m != fo->end()) {
-        if (!m->is_number()) ctx.Fail(base + "/fps", "expected a number");
+        if (!m->is_number() || !std::isfinite(m->get<double>()) || std::abs(m->get<double>()) > 1e6)
+          ctx.Fail(base + "/fps", "expected a number of frames per second");
         out.fps = m->get<float>();
       }
-    }
+      cfg->testing.flagOverrides = out;
+    });
   }
   return cfg;
 }

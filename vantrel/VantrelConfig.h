@@ -11,7 +11,11 @@
 //                  "platform": "Android", "overrideFPS": false, "fps": 30 } } }
 //
 // Every top-level member is optional; a missing "kvs" is the default record.
-// Each volume needs all three members, and its mixer that parameter.
+// Each volume needs all three members, and its mixer that parameter. A bad
+// member (an unknown one, a bad "kvs" or "testing", one bad volume) is
+// logged with the file and the place and left out or at its default; the
+// rest of the file still applies. Only a file that is no JSON object at all
+// reads as no configuration.
 
 #include <memory>
 #include <string>

@@ -98,7 +98,7 @@ TEST(CameraRectPositioner2D, FullScreenUIRectMatchesNoUIRect) {
   EXPECT_EQ(framed.object->Position().z, plain.object->Position().z);
 }
 
-TEST(CameraRectPositioner2D, WorldRectFillsAPartialUIRect) {
+TEST(CameraRectPositioner2D, APartialUIRectSetsTheSizeAndShiftsByItsReferenceCentre) {
   TestEngineOptions opts;
   opts.width = 1920;
   opts.height = 1080;
@@ -108,16 +108,15 @@ TEST(CameraRectPositioner2D, WorldRectFillsAPartialUIRect) {
   platform::UIRect* area = ScreenRect({0.5f, 0}, {1, 0.8f});
   rig.positioner->uiRect = area;
   rig.positioner->worldRect = Rect{7, -4.5f, 16, 9};
+  rig.positioner->extraOffset = Vec3{0, 0, 2};
   te.Frames(2);
-  Vec3 corners[4];
-  area->GetWorldCorners(corners);
-  // The tighter axis (width: 960 px for 16 units) fills the UI rectangle and
-  // the world rectangle is centred in it.
-  const platform::Vec2 bl = rig.camera->WorldToScreen({7, -4.5f});
-  const platform::Vec2 tr = rig.camera->WorldToScreen({23, 4.5f});
-  EXPECT_NEAR(bl.x, corners[0].x, 0.5f);
-  EXPECT_NEAR(tr.x, corners[2].x, 0.5f);
-  EXPECT_NEAR((bl.y + tr.y) / 2, (corners[0].y + corners[2].y) / 2, 0.5f);
-  EXPECT_GE(bl.y, corners[0].y - 0.5f);
-  EXPECT_LE(tr.y, corners[2].y + 0.5f);
+  // In the reference pose (size 5: 17.78 by 10 units) the rectangle spans
+  // x 0..8.89 and y -5..3: 8.89 units for the 16 the width needs, and the
+  // tighter axis decides the size.
+  const float refWidth = 5.0f * 16 / 9;
+  EXPECT_NEAR(rig.camera->OrthographicSize(), std::max(5 / (refWidth / 16), 5 / (8.0f / 9)), 1e-3f);
+  // Its centre (4.44, -1) in those units is subtracted as it is.
+  EXPECT_NEAR(rig.object->Position().x, 15 - refWidth / 2, 1e-3f);
+  EXPECT_NEAR(rig.object->Position().y, 0 + 1, 1e-3f);
+  EXPECT_EQ(rig.object->Position().z, -8);
 }

@@ -83,19 +83,33 @@ TEST(VantrelConfig, MissingConfigurationLeavesLazyServicesWorking) {
   EXPECT_EQ(te.Problems(), 0);
 }
 
-TEST(VantrelConfig, MalformedConfigurationIsLoggedOnceAndReadsAsNone) {
+// One bad member costs only itself: the store and the good volume still come
+// up, and each bad member is reported with its file and place.
+TEST(VantrelConfig, ABadMemberIsReportedAndTheRestStillApplies) {
   TestEngine te({.content = "vantrel-badconfig"});
-  EXPECT_EQ(VantrelConfig::I(), nullptr);
-  EXPECT_FALSE(KVS::Configured());
-  EXPECT_EQ(te.log().Count(platform::LogLevel::Error), 1) << te.Dump();
-  EXPECT_EQ(te.log().CountContaining(platform::LogLevel::Error, "VantrelConfig.json: /kvs/defaultFilename"), 1)
-      << te.Dump();
+  ASSERT_NE(VantrelConfig::I(), nullptr);
+  ASSERT_TRUE(KVS::Configured());
+  EXPECT_EQ(KVS::FilePath(), te.DataDir() + "/kvs.dat");  // the bad name left at its default
+  ASSERT_EQ(VantrelConfig::I()->volumes.size(), 1u);
+  EXPECT_EQ(VantrelConfig::I()->volumes[0].ref, "Music");
+  for (const char* place : {"VantrelConfig.json: /kvs/defaultFilename: must be a file name",
+                            "VantrelConfig.json: /volumes/1/mixerVolumeKey: mixer", "VantrelConfig.json: /volume: unknown member"})
+    EXPECT_EQ(te.log().CountContaining(platform::LogLevel::Error, place), 1) << place << "\n" << te.Dump();
+  EXPECT_EQ(te.log().Count(platform::LogLevel::Error), 3) << te.Dump();
 }
 
-TEST(VantrelConfig, UnknownMembersAreContentErrors) {
+TEST(VantrelConfig, OnlyAFileThatIsNoObjectReadsAsNone) {
   platform::AssetContext ctx{"VantrelConfig", "VantrelConfig.json"};
+  EXPECT_THROW(VantrelConfig::FromJson(platform::Json::parse("[1]"), ctx), platform::ContentError);
+  platform::LogCapture log;
   const char* bad[] = {R"({"kind":"vantrel-config","kvs":{"file":"x"}})", R"({"kind":"vantrel-config","volume":[]})",
                        R"({"kind":"vantrel-config","testing":{"flagOverrides":{"platform":"Amiga"}}})",
-                       R"({"kind":"vantrel-config","volumes":[{"ref":1}]})"};
-  for (const char* text : bad) EXPECT_THROW(VantrelConfig::FromJson(platform::Json::parse(text), ctx), platform::ContentError) << text;
+                       R"({"kind":"vantrel-config","volumes":[{"ref":1}]})", R"({"kind":"vantrel-config","volumes":7})"};
+  for (const char* text : bad) {
+    auto cfg = VantrelConfig::FromJson(platform::Json::parse(text), ctx);
+    ASSERT_NE(cfg, nullptr) << text;
+    EXPECT_EQ(cfg->kvs->defaultFilename, "kvs.dat") << text;
+    EXPECT_TRUE(cfg->volumes.empty()) << text;
+  }
+  EXPECT_EQ(log.Count(platform::LogLevel::Error), 5);
 }
