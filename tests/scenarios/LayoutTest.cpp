@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/MobileInputButton.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
 #include "game/screens/Menu.h"
 #include "game/screens/VolumeSlider.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
 #include "platform/core/Object.h"
 #include "platform/render/Screen.h"
 #include "platform/render/TextMetrics.h"
@@ -221,6 +223,7 @@ struct Screen {
   const char* scene;
   // Brings the scene to the screen; returns false when it cannot.
   std::function<bool(TestEngine&)> show;
+  bool brokenDataFolder = false;  // nothing can be saved: the card says so
 };
 
 void ShowEveryQuote(const std::string& where) {
@@ -233,6 +236,8 @@ void ShowEveryQuote(const std::string& where) {
 
 bool ToGameOver(TestEngine& t) {
   t.Seconds(0.5);
+  // A scored first game: the card shows everything a new best brings.
+  for (int i = 0; i < 40; ++i) zarnock::GameSession::Current()->AddPointsForShootingSomething(false);
   zarnock::Player::I()->Sticky()->onDestroyed.Fire();
   if (!t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/CreditsButton"); }, 240)) return false;
   t.Seconds(1.5);  // the card's entrance has finished
@@ -266,6 +271,7 @@ const Screen SCREENS[] = {
               (t.Seconds(0.5), Shown("GameplayHUD/Settings/Panel/Card/BackButton"));
      }},
     {"game over", "Gameplay", ToGameOver},
+    {"game over, best not saved", "Gameplay", ToGameOver, true},
     {"credits", "Gameplay",
      [](TestEngine& t) {
        if (!ToGameOver(t)) return false;
@@ -281,7 +287,13 @@ TEST(Layout, EveryScreenFitsEverySize) {
       for (bool touch : {true, false}) {
         const std::string where = std::string(s.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h) +
                                   (touch ? " touch" : " keyboard");
+        testing_support::TempDir dir;
         TestEngineOptions o;
+        if (s.brokenDataFolder) {
+          // A data folder path that is a file.
+          o.dataDir = dir.File("data");
+          ASSERT_TRUE(platform::Files::WriteAtomic(o.dataDir, "not a folder"));
+        }
         o.firstScene = s.scene;
         o.width = size.w;
         o.height = size.h;
@@ -293,7 +305,11 @@ TEST(Layout, EveryScreenFitsEverySize) {
         } else {
           CheckLayout(where);
         }
-        EXPECT_EQ(t.Problems(), 0) << where << "\n" << t.Dump();
+        if (s.brokenDataFolder) {
+          EXPECT_FALSE(platform::Engine::Current()->FindObject("SaveNotice")->GetComponent<platform::Label>()->Text().empty());
+        } else {
+          EXPECT_EQ(t.Problems(), 0) << where << "\n" << t.Dump();
+        }
       }
     }
   }
