@@ -1,8 +1,10 @@
 #include "game/screens/SettingsPanel.h"
 
+#include "game/screens/DeviceHint.h"
 #include "game/screens/VolumeSlider.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "vantrel/FlagController.h"
 #include "vantrel/KVS.h"
 
 namespace zarnock {
@@ -46,8 +48,10 @@ void SettingsPanel::Select(int index) {
   const int n = static_cast<int>(_sliders.size());
   if (n == 0) return;
   _selected = (index % n + n) % n;
+  // The keyboard's choice is marked; a phone's fingers need no mark.
+  const bool mark = !vantrel::FlagController::Check(DeviceHint::TOUCH_FLAG);
   for (int i = 0; i < n; ++i) {
-    if (VolumeSlider* s = _sliders[static_cast<size_t>(i)].Get()) s->SetSelected(i == _selected);
+    if (VolumeSlider* s = _sliders[static_cast<size_t>(i)].Get()) s->SetSelected(mark && i == _selected);
   }
 }
 
