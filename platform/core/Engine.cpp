@@ -281,6 +281,13 @@ Object* Engine::NewObject(std::string name, bool building) {
   return raw;
 }
 
+std::unique_ptr<Object> Engine::NewDetachedObject(std::string name) {
+  auto o = std::unique_ptr<Object>(new Object());
+  o->_name = std::move(name);
+  o->_building = true;
+  return o;
+}
+
 void Engine::OnAttached(Component* c) {
   c->_seq = _nextSeq++;
   c->_order = c->ExecutionOrder();

@@ -140,6 +140,9 @@ class Engine {
 
   // ---- Used by Object, SceneManager and the instancers ------------------------
   Object* NewObject(std::string name, bool building);
+  /// An object of no engine, for a template's prototype: it never runs a
+  /// hook, is never listed and is freed with its owner.
+  static std::unique_ptr<Object> NewDetachedObject(std::string name);
   void FinishBuild(const std::vector<Object*>& roots);
   void DiscardBuild(Object* root);
   void RequestDestroy(Object* o, float delay);

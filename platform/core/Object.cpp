@@ -27,48 +27,14 @@ Object* Object::Instantiate(const Template& tmpl, Vec3 position, Quat rotation, 
   return TemplateInstancer::Instantiate(tmpl, parent, &position, &rotation);
 }
 
-namespace {
-Object* CloneTree(Engine& e, const Object& src, Object* parent, CloneContext& ctx,
-                  std::vector<std::pair<const Component*, Component*>>& pairs) {
-  Object* o = e.NewObject(src.Name(), true);
-  ctx.objects[&src] = o;
-  o->SetActive(src.ActiveSelf());
-  o->SetLayer(src.Layer());
-  o->SetHideFlags(src.GetHideFlags());
-  o->SetLocalPosition(src.LocalPosition());
-  o->SetLocalRotation(src.LocalRotation());
-  o->SetLocalScale(src.LocalScale());
-  if (parent) o->SetParent(parent, false);
-  for (const auto& c : src.Components()) {
-    const TypeInfo* t = c->Type();
-    if (!t) {
-      Log::Error("Cannot copy a component that is not registered, on \"" + src.Name() + "\"");
-      continue;
-    }
-    auto copy = t->create();
-    copy->SetEnabled(c->Enabled());
-    Component* raw = o->AddComponent(std::move(copy));
-    ctx.components[c.get()] = raw;
-    pairs.emplace_back(c.get(), raw);
-  }
-  for (Object* child : src.Children()) CloneTree(e, *child, o, ctx, pairs);
-  return o;
-}
-}  // namespace
-
 Object* Object::Instantiate(const Object& original, Object* parent) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
-  CloneContext ctx;
-  std::vector<std::pair<const Component*, Component*>> pairs;
-  Object* root = CloneTree(*e, original, nullptr, ctx, pairs);
+  Object* root = TemplateInstancer::CopyTree(*e, original, false);
   root->SetName(original.Name() + "(Clone)");
   root->SetLocalPosition(original.Position());
   root->SetLocalRotation(original.Rotation());
   root->SetLocalScale(original.LossyScale());
-  for (auto& [src, dst] : pairs) {
-    for (const auto& f : src->Type()->fields) f.copy(*src, *dst, ctx);
-  }
   if (parent) root->SetParent(parent, true);
   e->FinishBuild({root});
   return root;
@@ -85,7 +51,8 @@ void Object::Destroy(Component* component, float delay) {
 void Object::SetActive(bool active) {
   if (_activeSelf == active) return;
   _activeSelf = active;
-  _engine->OnActiveChanged(this);
+  if (_engine) _engine->OnActiveChanged(this);
+  else _activeInHierarchy = active && (!_parent || _parent->_activeInHierarchy);  // a template's prototype
 }
 
 void Object::SetPosition(Vec3 p) {
@@ -181,7 +148,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
                    ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
   }
   Touch();
-  _engine->OnParentChanged(this, old);
+  if (_engine) _engine->OnParentChanged(this, old);
 }
 
 Object* Object::Root() {
@@ -214,7 +181,7 @@ Component* Object::Attach(std::unique_ptr<Component> component) {
   if (!raw->_type) raw->_type = TypeRegistry::Find(typeid(*raw));
   if (raw->_hooks == Component::HOOKS_UNKNOWN) raw->_hooks = raw->_type ? raw->_type->hooks : Component::ALL_HOOKS;
   _components.push_back(std::move(component));
-  _engine->OnAttached(raw);
+  if (_engine) _engine->OnAttached(raw);
   return raw;
 }
 

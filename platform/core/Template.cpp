@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -24,6 +25,7 @@ struct PendingFields {
 };
 
 struct Scope {
+  std::vector<std::unique_ptr<Object>>* prototype = nullptr;  // set: build detached objects into it
   std::string file;
   std::string path;             // resource path of the template built here ("" for a scene)
   const Scope* outer = nullptr;  // the scope of the instance that nests this one
@@ -134,6 +136,7 @@ Object* BuildInstance(Engine& e, const Json& desc, Object* parent, Scope& s, con
   std::shared_ptr<Template> tmpl = Resources::Load<Template>(path);
   if (!tmpl) Fail(s, place + "/template", "no template at resource path \"" + path + "\"");
   Scope inner;
+  inner.prototype = s.prototype;
   inner.file = tmpl->File();
   inner.path = path;
   inner.outer = &s;
@@ -150,7 +153,13 @@ Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const
   if (desc.contains("template")) return BuildInstance(e, desc, parent, s, place, built);
   for (auto it = desc.begin(); it != desc.end(); ++it)
     if (!OBJECT_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of an object");
-  Object* o = e.NewObject("Object", true);
+  Object* o;
+  if (s.prototype) {
+    s.prototype->push_back(Engine::NewDetachedObject("Object"));
+    o = s.prototype->back().get();
+  } else {
+    o = e.NewObject("Object", true);
+  }
   built.push_back(o);
   if (parent) o->SetParent(parent, false);
   ApplyTransformAndFlags(s, desc, o, place);
@@ -250,21 +259,69 @@ void TemplateInstancer::Validate(const Json& desc, const std::string& file, cons
   ValidateDesc(desc, s, place);
 }
 
+const Object& TemplateInstancer::Prototype(const Template& tmpl, Engine& e) {
+  if (tmpl._prototypeEngine == e.Generation() && !tmpl._prototype.empty()) return *tmpl._prototype.front();
+  std::vector<std::unique_ptr<Object>> nodes;
+  std::vector<Object*> built;
+  Scope s;
+  s.prototype = &nodes;
+  s.file = tmpl.File();
+  s.path = tmpl.Path();
+  BuildObject(e, tmpl.Description(), nullptr, s, "/object", built);
+  ApplyFields(s);
+  tmpl._prototype = std::move(nodes);
+  tmpl._prototypeEngine = e.Generation();
+  return *tmpl._prototype.front();
+}
+
+namespace {
+Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence, CloneContext& ctx,
+                 std::vector<std::pair<const Component*, Component*>>& pairs) {
+  Object* o = e.NewObject(src.Name(), true);
+  ctx.objects[&src] = o;
+  o->SetActive(src.ActiveSelf());
+  o->SetLayer(src.Layer());
+  o->SetHideFlags(src.GetHideFlags());
+  if (persistence) o->SetPersistent(src.Persistent());
+  o->SetLocalPosition(src.LocalPosition());
+  o->SetLocalRotation(src.LocalRotation());
+  o->SetLocalScale(src.LocalScale());
+  if (parent) o->SetParent(parent, false);
+  for (const auto& c : src.Components()) {
+    const TypeInfo* t = c->Type();
+    if (!t) {
+      Log::Error("Cannot copy a component that is not registered, on \"" + src.Name() + "\"");
+      continue;
+    }
+    auto copy = t->create();
+    copy->SetEnabled(c->Enabled());
+    Component* raw = o->AddComponent(std::move(copy));
+    ctx.components[c.get()] = raw;
+    pairs.emplace_back(c.get(), raw);
+  }
+  for (Object* child : src.Children()) CopyNode(e, *child, o, persistence, ctx, pairs);
+  return o;
+}
+}  // namespace
+
+Object* TemplateInstancer::CopyTree(Engine& e, const Object& src, bool persistence) {
+  // Kept between copies so that a spawn allocates no maps; no hook runs
+  // while a copy is made, so copies never nest.
+  static CloneContext ctx;
+  static std::vector<std::pair<const Component*, Component*>> pairs;
+  ctx.objects.clear();
+  ctx.components.clear();
+  pairs.clear();
+  Object* root = CopyNode(e, src, nullptr, persistence, ctx, pairs);
+  for (auto& [from, to] : pairs)
+    for (const auto& f : from->Type()->fields) f.copy(*from, *to, ctx);
+  return root;
+}
+
 Object* TemplateInstancer::Instantiate(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
-  std::vector<Object*> built;
-  Scope s;
-  s.file = tmpl.File();
-  s.path = tmpl.Path();
-  Object* root = nullptr;
-  try {
-    root = BuildObject(*e, tmpl.Description(), nullptr, s, "/object", built);
-    ApplyFields(s);
-  } catch (...) {
-    Discard(*e, built);
-    throw;
-  }
+  Object* root = CopyTree(*e, Prototype(tmpl, *e), true);
   root->SetName(tmpl.Name() + "(Clone)");
   if (parent) root->SetParent(parent, false);
   if (position) root->SetPosition(*position);

@@ -16,7 +16,16 @@
 //
 // Object references in fields name an "id" given in the same template or
 // scene (ids of a nested instance stay inside it).
+//
+// A template is built from its description once per engine, into a
+// prototype: objects of no engine that never run a hook. Instantiating it
+// copies the prototype (every registered field, references inside the tree
+// remapped), the way a live object is copied, with the same result as
+// building from the description: the same objects, components, values and
+// creation order. Bad content is reported by the first instantiation that
+// builds the prototype, and again by every later one until it builds.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +36,7 @@
 
 namespace platform {
 
+class Engine;
 class Object;
 
 class Template : public Asset {
@@ -39,8 +49,12 @@ class Template : public Asset {
   const std::string& File() const { return _file; }
 
  private:
+  friend class TemplateInstancer;
   std::string _name, _file;
   Json _object;
+  // The prototype, root first, built for the engine of that generation.
+  mutable std::vector<std::unique_ptr<Object>> _prototype;
+  mutable uint64_t _prototypeEngine = 0;
 };
 
 class SceneAsset : public Asset {
@@ -67,6 +81,15 @@ class TemplateInstancer {
   static std::vector<Object*> BuildScene(const SceneAsset& scene);
   /// Checks a description without building it (used when loading).
   static void Validate(const Json& desc, const std::string& file, const std::string& place);
+  /// Copies `src` and its descendants into objects under construction (no
+  /// hooks run until the caller's FinishBuild): flags, local transforms and
+  /// every registered field, references inside the tree remapped.
+  /// `persistence` copies the persistent flag too.
+  static Object* CopyTree(Engine& e, const Object& src, bool persistence);
+
+ private:
+  /// The template's prototype root for the running engine, built on first use.
+  static const Object& Prototype(const Template& tmpl, Engine& e);
 };
 
 }  // namespace platform

@@ -76,6 +76,29 @@ TEST(Templates, InstanceIsNamedCloneWithFieldsAndReferencesInsideTheTree) {
   EXPECT_NEAR(placed->ZAngle(), 45, 1e-3);
 }
 
+TEST(Templates, EveryInstanceIsCopiedFromAPrototypeThatStaysOutOfTheWorld) {
+  TestEngine t({.content = "core"});
+  auto tmpl = Resources::Require<Template>("Templates/Thing");
+  size_t before = t.engine().ObjectCount();
+  Object* first = Object::Instantiate(*tmpl);
+  EXPECT_EQ(t.engine().ObjectCount(), before + 2) << "only the instance's two objects are in the world";
+  auto* r1 = first->GetComponent<Recorder>();
+  r1->tag = "changed";
+  r1->numbers.push_back(9);
+  first->Child(0)->SetLocalPosition({7, 7, 0});
+  Object* second = Object::Instantiate(*tmpl);
+  auto* r2 = second->GetComponent<Recorder>();
+  EXPECT_EQ(r2->tag, "thing") << "a change to one instance leaks into no other";
+  EXPECT_EQ(r2->numbers, (std::vector<float>{1, 2.5f}));
+  EXPECT_EQ(r2->target.Get(), second->Child(0));
+  EXPECT_EQ(second->Child(0)->GetComponent<Recorder>()->peer.Get(), r2);
+  EXPECT_NEAR(second->Child(0)->LocalPosition().x, 1, 1e-6);
+  EXPECT_LT(r2->CreationSeq(), second->Child(0)->GetComponent<Recorder>()->CreationSeq()) << "creation order as described";
+  EXPECT_EQ(t.engine().FindAll<Recorder>().size(), 4u);
+  // Objects of the prototype are never found.
+  EXPECT_EQ(t.engine().FindObject("Arm"), first->Child(0));
+}
+
 TEST(Templates, BadContentNamesTheFileAndThePlace) {
   TestEngine t({.content = "core"});
   struct Case {
@@ -109,11 +132,13 @@ TEST(Templates, BadContentNamesTheFileAndThePlace) {
   };
   for (const auto& [path, message] : buildCases) {
     auto tmpl = Resources::Require<Template>(path);
-    try {
-      Object::Instantiate(*tmpl);
-      ADD_FAILURE() << path << " built";
-    } catch (const ContentError& e) {
-      EXPECT_EQ(std::string(e.what()), message);
+    for (int attempt = 0; attempt < 2; ++attempt) {  // told again, not remembered as built
+      try {
+        Object::Instantiate(*tmpl);
+        ADD_FAILURE() << path << " built";
+      } catch (const ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+      }
     }
   }
   EXPECT_EQ(t.engine().ObjectCount(), before);
