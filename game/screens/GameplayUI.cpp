@@ -9,13 +9,21 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Label.h"
+#include "vantrel/SoundController.h"
 
 namespace zarnock {
+
+namespace {
+// The note of a new best, in the gold of the best score itself.
+constexpr platform::Color NEW_BEST_COLOR{1.0f, 0.82f, 0.4f, 1.0f};
+constexpr float NEW_BEST_TEXT_SIZE = 56;  // canvas units, above the note's usual 44
+}  // namespace
 
 void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
   t.Field("_scoreText", &GameplayUI::_scoreText);
   t.Field("_highScoreText", &GameplayUI::_highScoreText);
   t.Field("_saveNoticeText", &GameplayUI::_saveNoticeText);
+  t.Field("_bestNoteText", &GameplayUI::_bestNoteText);
   t.Operation("HandlePlayerDestroyed", &GameplayUI::HandlePlayerDestroyed);
   t.Operation("HandleBackToMenuPressed", &GameplayUI::HandleBackToMenuPressed);
   t.Operation("HandleAgainButtonPressed", &GameplayUI::HandleAgainButtonPressed);
@@ -25,6 +33,7 @@ void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
   t.Operation("Again", &GameplayUI::Again);
   t.Operation("FadeInMusic", &GameplayUI::FadeInMusic);
   t.Operation("FadeOutMusic", &GameplayUI::FadeOutMusic);
+  t.Operation("PlayNewBestSound", &GameplayUI::PlayNewBestSound);
 }
 
 void GameplayUI::OnCreated() {
@@ -49,7 +58,8 @@ void GameplayUI::HandlePlayerDestroyed() {
   const int previousBest = GameConfig::HighScore();
   GameSession* session = _session.Get();
   const int score = session ? session->Score() : 0;
-  if (score > previousBest) {
+  _newBest = score > previousBest;
+  if (_newBest) {
     // The log says why; the card tells the player.
     if (!GameConfig::SetHighScore(score))
       if (platform::Label* label = _saveNoticeText.Get()) label->SetText(SAVE_FAILED_MESSAGE);
@@ -57,6 +67,22 @@ void GameplayUI::HandlePlayerDestroyed() {
   }
   if (platform::Label* label = _scoreText.Get()) label->SetText(std::to_string(score));
   if (platform::Label* label = _highScoreText.Get()) label->SetText(std::to_string(previousBest));
+  if (platform::Label* label = _bestNoteText.Get()) {
+    label->SetText(BestNoteFor(score, previousBest));
+    if (_newBest) {
+      label->color = NEW_BEST_COLOR;
+      label->size = NEW_BEST_TEXT_SIZE;
+    }
+  }
+  SetBool(PARAM_IS_NEW_BEST, _newBest);
+}
+
+std::string GameplayUI::BestNoteFor(int score, int previousBest) {
+  if (score > previousBest) return NEW_BEST_TEXT;
+  if (previousBest <= 0) return "";
+  const int off = previousBest - score;
+  if (off == 0) return "EQUAL TO YOUR BEST";
+  return std::to_string(off) + (off == 1 ? " POINT" : " POINTS") + " SHORT OF YOUR BEST";
 }
 
 void GameplayUI::HandleBackToMenuPressed() { SetTrigger(PARAM_BACK_TO_MENU); }
@@ -80,6 +106,8 @@ void GameplayUI::Again() {
 void GameplayUI::FadeInMusic() { GameConfig::FadeMusicVolume(true); }
 
 void GameplayUI::FadeOutMusic() { GameConfig::FadeMusicVolume(false); }
+
+void GameplayUI::PlayNewBestSound() { vantrel::SoundController::Play(NEW_BEST_SOUND); }
 
 void GameplayUI::SetBool(const char* name, bool value) {
   if (platform::Animator* anim = _anim.Get()) anim->SetBool(name, value);

@@ -1,10 +1,15 @@
 #pragma once
 // The gameplay screen's controller: when the ship is destroyed it raises the
 // game-over screen ("IsEndGame"), keeps a new best score and fills in the
-// score and previous-best labels. The screen's buttons and animations call
+// score and previous-best labels. A score above the stored best is a new
+// best: the note under the scores says so and "IsNewBest" plays its
+// animation and sound; any other score's note tells how far off the best it
+// was (an equal score is no new best). The screen's buttons and animations call
 // the remaining operations by name: the buttons only set animation
 // parameters, and the animations call Again / ReturnToMenu once their
 // transition has played.
+
+#include <string>
 
 #include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
@@ -25,6 +30,9 @@ class GameplayUI : public platform::Component {
   static constexpr const char* PARAM_BACK_TO_MENU = "BackToMenu";
   static constexpr const char* PARAM_AGAIN = "Again";
   static constexpr const char* PARAM_CREDITS = "Credits";
+  static constexpr const char* PARAM_IS_NEW_BEST = "IsNewBest";
+  static constexpr const char* NEW_BEST_TEXT = "NEW BEST!";
+  static constexpr const char* NEW_BEST_SOUND = "new-best";
   static constexpr const char* MENU_SCENE = "Menu";
   static constexpr const char* SAVE_FAILED_MESSAGE = "Your score could not be saved";
   static constexpr const char* GAMEPLAY_SCENE = "Gameplay";
@@ -48,6 +56,16 @@ class GameplayUI : public platform::Component {
   void Again();
   void FadeInMusic();
   void FadeOutMusic();
+  /// Plays NEW_BEST_SOUND; the new-best animation calls it once the world
+  /// has stopped.
+  void PlayNewBestSound();
+
+  /// Whether the game that ended beat the stored best.
+  bool IsNewBest() const { return _newBest; }
+  /// The note under the scores for a game ending with `score` when the
+  /// stored best was `previousBest`: NEW_BEST_TEXT above it, how far off
+  /// below or at it, "" for a first game without points.
+  static std::string BestNoteFor(int score, int previousBest);
 
  protected:
   void OnCreated() override;
@@ -62,8 +80,10 @@ class GameplayUI : public platform::Component {
   platform::Ref<platform::Label> _highScoreText;
   /// Tells the player when a new best could not be stored; empty otherwise.
   platform::Ref<platform::Label> _saveNoticeText;
+  platform::Ref<platform::Label> _bestNoteText;
   platform::Ref<platform::Animator> _anim;
   platform::Ref<GameSession> _session;
+  bool _newBest = false;
 };
 
 }  // namespace zarnock

@@ -18,7 +18,9 @@
 #include "game/gameplay/MobileInputButton.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
+#include "game/gameplay/GameConfig.h"
 #include "game/screens/Menu.h"
+#include "game/screens/ScoresBoard.h"
 #include "game/screens/VolumeSlider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
@@ -251,6 +253,23 @@ bool Click(const std::string& path) {
   return true;
 }
 
+// The scores board full of long games.
+bool ToScores(TestEngine& t) {
+  for (int i = 0; i < zarnock::ScoresBoard::SIZE; ++i)
+    zarnock::ScoresBoard::Report({99990 + i, 120 + i, 150 + i, 5940.0 + i, "2026-12-25"});
+  t.Seconds(2);
+  return Click("Menu/ScoresButton") && (t.Seconds(0.5), Shown("Menu/Scores/Panel/Card/BackButton"));
+}
+
+// The game-over card of a game well short of the stored best (ToGameOver's
+// first game is a new best).
+bool ToShortOfTheBest(TestEngine& t) {
+  zarnock::GameConfig::SetHighScore(99999);
+  if (!ToGameOver(t)) return false;
+  auto* note = Find("GameplayHUD/GameOver/Card/BestNote");
+  return note && note->GetComponent<platform::Label>()->Text() == "99959 POINTS SHORT OF YOUR BEST";
+}
+
 bool ToPause(TestEngine& t) {
   t.Seconds(1);
   return Click("GameplayHUD/HUD/PauseButton") && (t.Seconds(0.5), Shown("GameplayHUD/PauseOverlay/Card/ResumeButton"));
@@ -258,6 +277,7 @@ bool ToPause(TestEngine& t) {
 
 const Screen SCREENS[] = {
     {"menu", "Menu", [](TestEngine& t) { t.Seconds(2); return Shown("Menu/PlayButton"); }},
+    {"scores", "Menu", ToScores},
     {"menu settings", "Menu",
      [](TestEngine& t) {
        t.Seconds(2);
@@ -272,6 +292,7 @@ const Screen SCREENS[] = {
      }},
     {"game over", "Gameplay", ToGameOver},
     {"game over, best not saved", "Gameplay", ToGameOver, true},
+    {"game over, short of the best", "Gameplay", ToShortOfTheBest},
     {"credits", "Gameplay",
      [](TestEngine& t) {
        if (!ToGameOver(t)) return false;

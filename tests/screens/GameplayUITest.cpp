@@ -12,6 +12,8 @@
 #include "platform/core/StoreFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/audio/AudioSource.h"
+#include "vantrel/SoundController.h"
 
 using namespace screens_test;
 using testing_support::TestEngine;
@@ -23,6 +25,7 @@ struct GameOverCase {
   int score;
   int bestAfter;
   int newBestEvents;
+  const char* note;
 };
 
 class GameOverTest : public ::testing::TestWithParam<GameOverCase> {};
@@ -50,15 +53,30 @@ TEST_P(GameOverTest, KeepsOnlyABeatenBestAndShowsThePreviousOne) {
   EXPECT_EQ(zarnock::LeaderboardController::I()->UploadChecks(), c.newBestEvents);
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/ScoreValue")->Text(), std::to_string(c.score));
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/BestValue")->Text(), std::to_string(c.storedBest));
-  EXPECT_TRUE(hud->GetComponent<platform::Animator>()->GetBool(zarnock::GameplayUI::PARAM_IS_END_GAME));
+  auto* anim = hud->GetComponent<platform::Animator>();
+  EXPECT_TRUE(anim->GetBool(zarnock::GameplayUI::PARAM_IS_END_GAME));
+
+  // The new-best moment: the note, its animation and its sound, exactly
+  // when the stored best was beaten.
+  const bool newBest = c.newBestEvents > 0;
+  EXPECT_EQ(LabelAt(hud, "GameOver/Card/BestNote")->Text(), c.note);
+  EXPECT_EQ(hud->GetComponent<zarnock::GameplayUI>()->IsNewBest(), newBest);
+  EXPECT_EQ(anim->GetBool(zarnock::GameplayUI::PARAM_IS_NEW_BEST), newBest);
+  t.Seconds(1.2);
+  EXPECT_EQ(vantrel::SoundController::Get("new-best")->IsPlaying(), newBest) << "played once the world has stopped";
+  EXPECT_EQ(anim->IsInState(1, "Idle"), !newBest);
+  t.Seconds(1);
+  EXPECT_EQ(anim->IsInState(1, "Shine"), newBest);
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, GameOverTest,
-                         ::testing::Values(GameOverCase{0, 120, 120, 1},     // first game on a fresh install
-                                           GameOverCase{120, 120, 120, 0},   // equal: nothing written
-                                           GameOverCase{200, 120, 200, 0},   // lower
-                                           GameOverCase{119, 120, 120, 1}));  // beaten by one
+                         ::testing::Values(GameOverCase{0, 120, 120, 1, "NEW BEST!"},  // first game on a fresh install
+                                           GameOverCase{120, 120, 120, 0, "EQUAL TO YOUR BEST"},  // equal: nothing written
+                                           GameOverCase{200, 120, 200, 0, "80 POINTS SHORT OF YOUR BEST"},  // lower
+                                           GameOverCase{121, 120, 121, 0, "1 POINT SHORT OF YOUR BEST"},
+                                           GameOverCase{119, 120, 120, 1, "NEW BEST!"},  // beaten by one
+                                           GameOverCase{0, 0, 0, 0, ""}));  // a first game without points
 
 TEST(GameplayUI, TheGameOverScreenComesUpWhileTimeStops) {
   TestEngine t;

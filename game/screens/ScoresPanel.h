@@ -1,0 +1,65 @@
+#pragma once
+// The best-scores board of the menu: the ten best games in a scroll view,
+// and a Back button. It sits on an always-active object and shows or hides
+// its `_panel` child; the menu's SCORES button opens it by name ("Open").
+//
+// Each game is a copy of the `_row` element (kept hidden in the content)
+// whose child labels "Rank", "Score", "Multiplier", "Clump", "Time" and
+// "Date" are filled in. The UI kit draws an element that reaches past the
+// viewport whole, so a row fades out as it leaves the list and is gone
+// before a quarter of it is outside. Pointers drag the list and the wheel scrolls it
+// (the scroll view itself); Up / Down (W / S) scroll it by a row, and
+// Escape or Backspace press Back (a KeyboardShortcut in the content).
+
+#include <string>
+#include <vector>
+
+#include "game/screens/ScoresBoard.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+class Label;
+class Object;
+class ScrollView;
+}  // namespace platform
+
+namespace zarnock {
+
+class ScoresPanel : public platform::Component {
+ public:
+  /// Height of a row in canvas units.
+  static constexpr float ROW_HEIGHT = 84;
+
+  static void Describe(platform::TypeBuilder<ScoresPanel>& t);
+
+  bool IsOpen() const;
+  /// Reads the board and shows it from the top.
+  void Open();
+  void Close();
+  /// Rows shown (one per game on the board).
+  int Rows() const { return _shown; }
+
+  /// "1:05" for 65 seconds (whole seconds, rounded down).
+  static std::string FormatTime(double seconds);
+
+ protected:
+  void OnEnabled() override;
+  void OnFrameUpdate() override;
+
+ private:
+  void Fill(const std::vector<BoardEntry>& board);
+  void FadeRowsAtTheEdges();
+  platform::Object* RowAt(size_t index);
+
+  platform::Ref<platform::Object> _panel;
+  platform::Ref<platform::ScrollView> _scroll;
+  platform::Ref<platform::Object> _row;
+  platform::Ref<platform::Object> _empty;
+  platform::Ref<platform::Label> _best;
+  std::vector<platform::Ref<platform::Object>> _rows;
+  int _shown = 0;
+};
+
+}  // namespace zarnock

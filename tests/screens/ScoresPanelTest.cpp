@@ -1,0 +1,134 @@
+// The board behind the menu's SCORES button: its rows, scrolling by touch,
+// mouse wheel and keys, Back, and an empty or unreadable board.
+
+#include "game/screens/ScoresPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "ScreensTestSupport.h"
+#include "TestEngine.h"
+#include "game/gameplay/GameConfig.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/UIRect.h"
+#include "vantrel/KVS.h"
+
+using platform::Key;
+using platform::PointerPhase;
+using screens_test::LabelAt;
+using screens_test::ObjectAt;
+using testing_support::TestEngine;
+using zarnock::ScoresBoard;
+using zarnock::ScoresPanel;
+
+namespace {
+
+struct MenuWithBoard {
+  TestEngine t{{.firstScene = "Menu"}};
+  platform::Object* menu = nullptr;
+  ScoresPanel* panel = nullptr;
+  platform::ScrollView* list = nullptr;
+
+  explicit MenuWithBoard(int games) {
+    for (int i = 0; i < games; ++i) ScoresBoard::Report({100 + 10 * i, 2 + i, i, 30.0 + i, "2026-12-25"});
+    t.Seconds(1.5);  // the menu's entrance
+    menu = t.engine().FindObject("Menu");
+    panel = ObjectAt(menu, "Scores")->GetComponent<ScoresPanel>();
+    list = ObjectAt(menu, "Scores/Panel/Card/List")->GetComponent<platform::ScrollView>();
+  }
+  void Press(const char* button) {
+    ObjectAt(menu, button)->GetComponent<platform::Button>()->Click();
+    t.Frame();
+  }
+  void Key(platform::Key key) {
+    t.Key(key, true);
+    t.Frame();
+    t.Key(key, false);
+    t.Frame();
+  }
+  platform::Vec2 ListCentre() const {
+    platform::Vec3 c[4];
+    list->Viewport()->GetWorldCorners(c);
+    return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+  }
+  float Position() const { return list->VerticalNormalizedPosition(); }
+};
+
+}  // namespace
+
+TEST(ScoresPanel, TheScoresButtonOpensTheTenBestBestFirst) {
+  MenuWithBoard m(12);
+  EXPECT_FALSE(m.panel->IsOpen());
+  m.Press("ScoresButton");
+  ASSERT_TRUE(m.panel->IsOpen());
+  EXPECT_EQ(m.panel->Rows(), ScoresBoard::SIZE);
+  platform::Object* first = ObjectAt(m.menu, "Scores/Panel/Card/List/Content/Row1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(LabelAt(first, "Rank")->Text(), "1");
+  EXPECT_EQ(LabelAt(first, "Score")->Text(), "210");
+  EXPECT_EQ(LabelAt(first, "Multiplier")->Text(), "x13");
+  EXPECT_EQ(LabelAt(first, "Clump")->Text(), "11");
+  EXPECT_EQ(LabelAt(first, "Time")->Text(), "0:41");
+  EXPECT_EQ(LabelAt(first, "Date")->Text(), "2026-12-25");
+  EXPECT_EQ(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card/List/Content/Row10"), "Score")->Text(), "120");
+  EXPECT_FALSE(ObjectAt(m.menu, "Scores/Panel/Card/List/Empty")->ActiveSelf());
+  EXPECT_EQ(m.t.Problems(), 0) << m.t.Dump();
+}
+
+TEST(ScoresPanel, ScrollsByTouchMouseWheelAndKeysAndBackCloses) {
+  MenuWithBoard m(10);
+  m.Press("ScoresButton");
+  ASSERT_FLOAT_EQ(m.Position(), 1) << "opens at the top";
+
+  m.Key(Key::Down);
+  const float byKey = m.Position();
+  EXPECT_LT(byKey, 1);
+  m.Key(Key::Up);
+  EXPECT_FLOAT_EQ(m.Position(), 1);
+
+  // A finger dragging the list up shows the games further down.
+  const platform::Vec2 at = m.ListCentre();
+  m.t.Pointer(0, PointerPhase::Down, at);
+  m.t.Frame();
+  m.t.Pointer(0, PointerPhase::Move, {at.x, at.y + 150});
+  m.t.Frame();
+  m.t.Pointer(0, PointerPhase::Up, {at.x, at.y + 150});
+  m.t.Frame();
+  EXPECT_LT(m.Position(), 1);
+  EXPECT_TRUE(m.panel->IsOpen()) << "a drag is no click on Back";
+
+  m.list->SetVerticalNormalizedPosition(1);
+  m.t.Pointer(-1, PointerPhase::Move, at);
+  platform::Input::InjectWheel(-2);
+  m.t.Frame();
+  EXPECT_LT(m.Position(), 1) << "the wheel turned towards the player scrolls down";
+
+  m.Key(Key::Escape);
+  EXPECT_FALSE(m.panel->IsOpen());
+  m.Press("ScoresButton");
+  EXPECT_FLOAT_EQ(m.Position(), 1) << "opens at the top again";
+  m.Press("Scores/Panel/Card/BackButton");
+  EXPECT_FALSE(m.panel->IsOpen());
+  EXPECT_EQ(m.t.Problems(), 0) << m.t.Dump();
+}
+
+TEST(ScoresPanel, AnEmptyOrUnreadableBoardOpensEmptyAndTheBestStillShows) {
+  MenuWithBoard m(0);
+  zarnock::GameConfig::SetHighScore(50);
+  vantrel::KVS::SetString(ScoresBoard::KVS_KEY, "{\"kind\":");
+  m.Press("ScoresButton");
+  ASSERT_TRUE(m.panel->IsOpen());
+  EXPECT_EQ(m.panel->Rows(), 0);
+  EXPECT_TRUE(ObjectAt(m.menu, "Scores/Panel/Card/List/Empty")->ActiveInHierarchy());
+  EXPECT_EQ(LabelAt(m.menu, "Scores/Panel/Card/Best")->Text(), "BEST 50");
+  EXPECT_NE(m.t.Dump().find("scores board: the stored board is not readable as JSON"), std::string::npos) << m.t.Dump();
+}
+
+TEST(ScoresPanel, TimesReadAsMinutesAndSeconds) {
+  EXPECT_EQ(ScoresPanel::FormatTime(0), "0:00");
+  EXPECT_EQ(ScoresPanel::FormatTime(9.99), "0:09");
+  EXPECT_EQ(ScoresPanel::FormatTime(65.4), "1:05");
+  EXPECT_EQ(ScoresPanel::FormatTime(3600), "60:00");
+  EXPECT_EQ(ScoresPanel::FormatTime(-3), "0:00");
+}
