@@ -80,6 +80,7 @@ Vec3 Object::InverseTransformPoint(Vec3 world) const {
 void Object::MarkWorldStale() {
   // Iterative: hierarchies can be deep (a clump grown as a chain).
   _worldStale = true;
+  if (_watcher) _watcher->OnObjectChanged(*this);
   if (_children.empty()) return;
   std::vector<Object*> stack(_children.begin(), _children.end());
   while (!stack.empty()) {
@@ -87,6 +88,7 @@ void Object::MarkWorldStale() {
     stack.pop_back();
     if (o->_worldStale) continue;  // its descendants are stale already
     o->_worldStale = true;
+    if (o->_watcher) o->_watcher->OnObjectChanged(*o);
     stack.insert(stack.end(), o->_children.begin(), o->_children.end());
   }
 }

@@ -28,7 +28,22 @@
 
 namespace platform {
 
+class Object;
 class Template;
+
+/// Told when a watched object's world pose goes stale (a change of the
+/// object or of an ancestor) or its layer changes. The physics world
+/// watches the objects its bodies and colliders sit on, so that each step
+/// it synchronises only what changed. Called in the middle of the change:
+/// note it, read nothing back. Between two calls the watcher must read the
+/// object's world pose (so that it is fresh again) to hear of the next one.
+class ObjectWatcher {
+ public:
+  virtual void OnObjectChanged(Object& object) = 0;
+
+ protected:
+  ~ObjectWatcher() = default;
+};
 
 /// Hide flags; only recorded, the engine has no editor to hide from.
 enum HideFlags : uint32_t {
@@ -71,7 +86,11 @@ class Object final : public Lifetime {
   /// Activates or deactivates; hooks of affected components run before return.
   void SetActive(bool active);
   int Layer() const { return _layer; }
-  void SetLayer(int layer) { _layer = layer; }
+  void SetLayer(int layer) {
+    if (layer == _layer) return;
+    _layer = layer;
+    if (_watcher) _watcher->OnObjectChanged(*this);
+  }
   /// Persistent top-level objects survive scene loads (with their children).
   bool Persistent() const { return _persistent; }
   void SetPersistent(bool persistent) { _persistent = persistent; }
@@ -106,6 +125,10 @@ class Object final : public Lifetime {
   /// change of the object or of an ancestor (so it may differ with equal
   /// values, but never stays the same across a change).
   uint32_t WorldStamp() const { return World()._worldStamp; }
+
+  /// The one watcher of this object, or nullptr (see ObjectWatcher).
+  ObjectWatcher* Watcher() const { return _watcher; }
+  void SetWatcher(ObjectWatcher* watcher) { _watcher = watcher; }
 
   // ---- Hierarchy -----------------------------------------------------------
   Object* Parent() const { return _parent; }
@@ -200,6 +223,7 @@ class Object final : public Lifetime {
   Object* _parent = nullptr;
   std::vector<Object*> _children;
   std::vector<std::unique_ptr<Component>> _components;
+  ObjectWatcher* _watcher = nullptr;
   Vec3 _localPosition;
   Quat _localRotation;
   Vec3 _localScale{1, 1, 1};

@@ -21,10 +21,10 @@
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
-class b2Body;
-class b2Fixture;
-
 namespace platform {
+
+struct BodyHandle;     // Box2D objects, opaque outside the physics sources
+struct FixtureHandle;
 
 class PhysicsWorld;
 class Rigidbody2D;
@@ -63,13 +63,13 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  std::vector<b2Fixture*> _fixtures;
+  std::vector<FixtureHandle*> _fixtures;
   Rigidbody2D* _host = nullptr;   // body whose _body holds _fixtures
-  b2Body* _staticBody = nullptr;  // own static body when there is no host
+  BodyHandle* _staticBody = nullptr;  // own static body when there is no host
   Vec2 _frameOffset;              // shape frame within the body, cached
   float _frameAngle = 0;          // radians
   Vec2 _frameScale{1, 1};
-  uint64_t _chainStamp = 0;
+  uint64_t _chainStamp = 0;       // transform stamps from the object up to the host, at the last push
   uint32_t _id = 0;               // world-unique, keys touching pairs
   int _layer = 0;                 // layer the fixtures were filtered with
   int _index = -1;                // slot in the world's list of colliders

@@ -1,20 +1,18 @@
 #include "platform/physics/Physics2D.h"
 
-#include <box2d/box2d.h>
-
 #include "platform/core/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace platform {
 
 namespace {
-Collider* First(const b2Shape& shape, const b2Transform& xf, uint32_t mask, bool triggers) {
+Collider* First(const OverlapShape& shape, uint32_t mask, bool triggers) {
   PhysicsWorld* w = PhysicsWorld::Current();
   if (!w) return nullptr;
   // One hit at most: a small reused buffer keeps queries allocation-free.
   static thread_local std::vector<Collider*> hits;
   hits.clear();
-  return w->Query(shape, xf, mask, triggers, true, hits) > 0 ? hits.front() : nullptr;
+  return w->Query(shape, mask, triggers, true, hits) > 0 ? hits.front() : nullptr;
 }
 }  // namespace
 
@@ -32,35 +30,24 @@ bool Physics2D::LayersCollide(int layerA, int layerB) {
 
 Collider* Physics2D::OverlapCircle(Vec2 centre, float radius, uint32_t layerMask, bool includeTriggers) {
   if (!(radius > 0)) return nullptr;
-  b2CircleShape s;
-  s.m_p.SetZero();
-  s.m_radius = radius;
-  return First(s, b2Transform(b2Vec2(centre.x, centre.y), b2Rot(0)), layerMask, includeTriggers);
+  return First(OverlapShape::Circle(centre, radius), layerMask, includeTriggers);
 }
 
 Collider* Physics2D::OverlapBox(Vec2 centre, Vec2 size, float angleDegrees, uint32_t layerMask, bool includeTriggers) {
   if (!(size.x > 0 && size.y > 0)) return nullptr;
-  b2PolygonShape s;
-  s.SetAsBox(size.x / 2, size.y / 2);
-  return First(s, b2Transform(b2Vec2(centre.x, centre.y), b2Rot(angleDegrees * DEG2RAD)), layerMask, includeTriggers);
+  return First(OverlapShape::Box(centre, size, angleDegrees), layerMask, includeTriggers);
 }
 
 Collider* Physics2D::OverlapPoint(Vec2 point, uint32_t layerMask, bool includeTriggers) {
   // A point is a circle too small to matter against any shape the solver keeps.
-  b2CircleShape s;
-  s.m_p.SetZero();
-  s.m_radius = 1e-4f;
-  return First(s, b2Transform(b2Vec2(point.x, point.y), b2Rot(0)), layerMask, includeTriggers);
+  return First(OverlapShape::Circle(point, 1e-4f), layerMask, includeTriggers);
 }
 
 int Physics2D::OverlapCircleAll(Vec2 centre, float radius, std::vector<Collider*>& out, uint32_t layerMask,
                                 bool includeTriggers) {
   PhysicsWorld* w = PhysicsWorld::Current();
   if (!w || !(radius > 0)) return 0;
-  b2CircleShape s;
-  s.m_p.SetZero();
-  s.m_radius = radius;
-  return w->Query(s, b2Transform(b2Vec2(centre.x, centre.y), b2Rot(0)), layerMask, includeTriggers, false, out);
+  return w->Query(OverlapShape::Circle(centre, radius), layerMask, includeTriggers, false, out);
 }
 
 }  // namespace platform

@@ -21,13 +21,46 @@ constexpr float FRAME_EPSILON = 1e-5f;
 
 // Sum of the transform stamps from `from` up to `stop` (exclusive; `from`
 // itself always counts). Stamps only grow, so any change along the chain
-// changes the sum.
+// changes the sum: a shape's pose in its carrier changed exactly when this
+// did (comparing recomputed poses instead would see rounding as motion).
 uint64_t ChainStamp(const Object* from, const Object* stop) {
   uint64_t s = from->TransformStamp();
   if (from == stop) return s;
   for (const Object* o = from->Parent(); o && o != stop; o = o->Parent()) s += o->TransformStamp();
   return s;
 }
+
+// Components hold Box2D objects as opaque handles; these are the casts.
+b2Body* B2(BodyHandle* h) { return reinterpret_cast<b2Body*>(h); }
+b2Fixture* B2(FixtureHandle* h) { return reinterpret_cast<b2Fixture*>(h); }
+BodyHandle* Handle(b2Body* b) { return reinterpret_cast<BodyHandle*>(b); }
+
+Collider* ColliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+void SetBit(std::vector<uint64_t>& bits, int i) { bits[static_cast<size_t>(i) >> 6] |= uint64_t{1} << (i & 63); }
+void ClearBit(std::vector<uint64_t>& bits, int i) { bits[static_cast<size_t>(i) >> 6] &= ~(uint64_t{1} << (i & 63)); }
+bool TestBit(const std::vector<uint64_t>& bits, int i) { return bits[static_cast<size_t>(i) >> 6] >> (i & 63) & 1u; }
+void GrowBits(std::vector<uint64_t>& bits, size_t slots) {
+  if (bits.size() * 64 < slots) bits.resize((slots + 63) / 64, 0);
+}
+
+// Calls `fn(slot)` for each set bit, clearing them first.
+template <class F>
+void TakeBits(std::vector<uint64_t>& bits, F&& fn) {
+  for (size_t w = 0; w < bits.size(); ++w) {
+    uint64_t word = bits[w];
+    if (!word) continue;
+    bits[w] = 0;
+    while (word) {
+      int bit = __builtin_ctzll(word);
+      word &= word - 1;
+      fn(static_cast<int>(w * 64) + bit);
+    }
+  }
+}
+
 
 Rigidbody2D* ActiveBodyOn(const Object* o) {
   for (const auto& c : o->Components())
@@ -86,56 +119,204 @@ bool SameFrame(const ShapeBuilder::Frame& a, Vec2 offset, float angle, Vec2 scal
          Near(a.scale.y, scale.y) && std::fabs(std::remainder(a.angle - angle, 2 * PI)) <= FRAME_EPSILON;
 }
 
+// Sets a body's pose unless it is there already (setting it resynchronises
+// every fixture of the body).
+void Place(b2Body* body, Vec2 p, float radians) {
+  const b2Vec2& cur = body->GetPosition();
+  if (cur.x == p.x && cur.y == p.y && body->GetAngle() == radians) return;
+  body->SetTransform(b2Vec2(p.x, p.y), radians);
+  if (body->GetType() != b2_staticBody) body->SetAwake(true);
+}
+
 }  // namespace
 
-class PhysicsWorld::Listener final : public b2ContactListener, public b2ContactFilter {
+// ---- Box2D and its callbacks -------------------------------------------------
+
+struct PhysicsWorld::Box2D final : b2ContactListener, b2ContactFilter {
+  Box2D(PhysicsWorld& owner, Vec2 gravity) : world(b2Vec2(gravity.x, gravity.y)), physics(owner) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+  }
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+
+  b2World world;
+  PhysicsWorld& physics;
+};
+
+bool PhysicsWorld::Box2D::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  const Collider* ca = ColliderOf(a);
+  const Collider* cb = ColliderOf(b);
+  return ca && cb && physics._settings.Collide(ca->_layer, cb->_layer);
+}
+
+void PhysicsWorld::Box2D::BeginContact(b2Contact* contact) {
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  Collider* a = ColliderOf(fa);
+  Collider* b = ColliderOf(fb);
+  if (!a || !b) return;
+  PairState& pair = physics._pairs[PairKey(a->_id, b->_id)];
+  if (pair.touching++ > 0) return;
+  if (pair.lingering) {
+    pair.lingering = false;
+    return;
+  }
+  Report& r = physics._reports.emplace_back();
+  r.a = a;
+  r.b = b;
+  r.trigger = fa->IsSensor() || fb->IsSensor();
+  if (r.trigger) return;
+  b2WorldManifold wm;
+  contact->GetWorldManifold(&wm);
+  r.pointCount = std::min(contact->GetManifold()->pointCount, 2);
+  for (int i = 0; i < r.pointCount; ++i) r.points[i] = {wm.points[i].x, wm.points[i].y};
+  if (r.pointCount == 0) {
+    // A touching manifold always has a point; keep the promise regardless.
+    b2Vec2 m = 0.5f * (fa->GetBody()->GetPosition() + fb->GetBody()->GetPosition());
+    r.points[0] = {m.x, m.y};
+    r.pointCount = 1;
+  }
+}
+
+void PhysicsWorld::Box2D::EndContact(b2Contact* contact) {
+  Collider* a = ColliderOf(contact->GetFixtureA());
+  Collider* b = ColliderOf(contact->GetFixtureB());
+  if (!a || !b) return;
+  uint64_t key = PairKey(a->_id, b->_id);
+  auto it = physics._pairs.find(key);
+  if (it == physics._pairs.end() || --it->second.touching > 0) return;
+  if (a->_lingerOnEnd || b->_lingerOnEnd) {
+    it->second.lingering = true;
+    physics._lingering.push_back(key);
+  } else {
+    physics._pairs.erase(it);
+  }
+}
+
+// Moves the last slot of `list` into `item`'s slot, its bit with it.
+template <class T>
+void PhysicsWorld::SwapRemove(std::vector<T*>& list, std::vector<uint64_t>& bits, T* item) {
+  int i = item->_index;
+  if (i < 0 || static_cast<size_t>(i) >= list.size() || list[i] != item) return;
+  int last = static_cast<int>(list.size()) - 1;
+  if (TestBit(bits, last)) SetBit(bits, i);
+  else ClearBit(bits, i);
+  ClearBit(bits, last);
+  list[i] = list.back();
+  list[i]->_index = i;
+  list.pop_back();
+  item->_index = -1;
+}
+
+// ---- Watched objects ---------------------------------------------------------
+
+// The free body and the shapes on one object. When the object or an ancestor
+// moves (or its layer changes), their slots are flagged for the next push.
+class PhysicsWorld::Watch final : public ObjectWatcher {
  public:
-  explicit Listener(PhysicsWorld& world) : _world(world) {}
-  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return _world.ShouldCollide(a, b); }
-  void BeginContact(b2Contact* contact) override { _world.OnBegin(contact); }
-  void EndContact(b2Contact* contact) override { _world.OnEnd(contact); }
+  explicit Watch(PhysicsWorld& world) : _world(world) {}
+
+  void OnObjectChanged(Object&) override {
+    if (body) SetBit(_world._movedBodies, body->_index);
+    FlagShapes();
+  }
+  void FlagShapes() {
+    for (Collider* c : colliders) SetBit(_world._movedColliders, c->_index);
+  }
+  bool Empty() const { return !body && colliders.empty(); }
+
+  Object* object = nullptr;
+  Rigidbody2D* body = nullptr;       // with a Box2D body of its own
+  std::vector<Collider*> colliders;  // with fixtures
 
  private:
   PhysicsWorld& _world;
 };
 
+PhysicsWorld::Watch& PhysicsWorld::WatchOf(Object* o) {
+  if (ObjectWatcher* existing = o->Watcher()) return *static_cast<Watch*>(existing);
+  Watch* w;
+  if (!_freeWatches.empty()) {
+    w = _freeWatches.back();
+    _freeWatches.pop_back();
+  } else {
+    w = _watches.emplace_back(std::make_unique<Watch>(*this)).get();
+  }
+  w->object = o;
+  o->SetWatcher(w);
+  return *w;
+}
+
+void PhysicsWorld::Unwatch(Watch& w) {
+  if (!w.Empty()) return;
+  w.object->SetWatcher(nullptr);
+  w.object = nullptr;
+  _freeWatches.push_back(&w);
+}
+
+void PhysicsWorld::AddBodySlot(Rigidbody2D* rb) {
+  rb->_index = static_cast<int>(_bodies.size());
+  _bodies.push_back(rb);
+  GrowBits(_movedBodies, _bodies.size());
+  WatchOf(rb->GetObject()).body = rb;
+}
+
+void PhysicsWorld::RemoveBodySlot(Rigidbody2D* rb) {
+  if (ObjectWatcher* ow = rb->GetObject()->Watcher()) {
+    auto& w = *static_cast<Watch*>(ow);
+    if (w.body == rb) w.body = nullptr;
+    Unwatch(w);
+  }
+  SwapRemove(_bodies, _movedBodies, rb);
+}
+
+void PhysicsWorld::AddColliderSlot(Collider* c) {
+  c->_index = static_cast<int>(_colliders.size());
+  _colliders.push_back(c);
+  GrowBits(_movedColliders, _colliders.size());
+  WatchOf(c->GetObject()).colliders.push_back(c);
+}
+
+void PhysicsWorld::RemoveColliderSlot(Collider* c) {
+  if (c->_index < 0) return;
+  if (ObjectWatcher* ow = c->GetObject()->Watcher()) {
+    auto& w = *static_cast<Watch*>(ow);
+    w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
+    Unwatch(w);
+  }
+  SwapRemove(_colliders, _movedColliders, c);
+}
+
+// ---- The world ----------------------------------------------------------------
+
 PhysicsWorld::PhysicsWorld(Engine& engine) : _engine(engine), _settings(PhysicsSettings::Load()) {
-  _listener = std::make_unique<Listener>(*this);
-  Vec2 g = _settings.Gravity();
-  _world = std::make_unique<b2World>(b2Vec2(g.x, g.y));
-  _world->SetContactListener(_listener.get());
-  _world->SetContactFilter(_listener.get());
+  _b2 = std::make_unique<Box2D>(*this, _settings.Gravity());
   _pairs.reserve(1024);
   _reports.reserve(256);
   g_world = this;
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  // Objects still watched (an engine torn down without its objects) forget us.
+  for (const auto& w : _watches)
+    if (w->object) w->object->SetWatcher(nullptr);
   if (g_world == this) g_world = nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::Current() { return g_world; }
 
-int PhysicsWorld::BodyCount() const { return _world->GetBodyCount(); }
+int PhysicsWorld::BodyCount() const { return _b2->world.GetBodyCount(); }
 
-Collider* PhysicsWorld::ColliderOf(const b2Fixture* f) {
-  return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+Vec2 PhysicsWorld::VelocityOf(const Rigidbody2D& rb) const {
+  const b2Vec2& v = B2(rb._body)->GetLinearVelocity();
+  return {v.x, v.y};
 }
 
-bool PhysicsWorld::ShouldCollide(const b2Fixture* a, const b2Fixture* b) const {
-  const Collider* ca = ColliderOf(a);
-  const Collider* cb = ColliderOf(b);
-  return ca && cb && _settings.Collide(ca->_layer, cb->_layer);
-}
-
-template <class T>
-void PhysicsWorld::SwapRemove(std::vector<T*>& list, T* item) {
-  int i = item->_index;
-  if (i < 0 || static_cast<size_t>(i) >= list.size() || list[i] != item) return;
-  list[i] = list.back();
-  list[i]->_index = i;
-  list.pop_back();
-  item->_index = -1;
+void PhysicsWorld::SetVelocityOf(Rigidbody2D& rb, Vec2 velocity) {
+  b2Body* body = B2(rb._body);
+  if (body->GetType() != b2_staticBody) body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
 }
 
 // ---- Pending builds -----------------------------------------------------------
@@ -162,8 +343,8 @@ void PhysicsWorld::MarkSubtreeDirty(Object* o) {
 }
 
 void PhysicsWorld::Flush() {
-  assert(!_world->IsLocked() && "physics changes cannot be built inside the world step");
-  if (_flushing || _world->IsLocked()) return;
+  assert(!_b2->world.IsLocked() && "physics changes cannot be built inside the world step");
+  if (_flushing || _b2->world.IsLocked()) return;
   _flushing = true;
   while (!_dirtyBodies.empty() || !_dirtyColliders.empty()) {
     _bodyScratch.swap(_dirtyBodies);
@@ -217,7 +398,7 @@ void PhysicsWorld::CreateOwnBody(Rigidbody2D* rb) {
   Object* o = rb->GetObject();
   b2BodyDef def;
   def.type = ToBox2D(rb->bodyType);
-  Vec2 p = o->Position().XY();
+  Vec2 p = o->Position().XY();  // also makes the object's pose fresh, so its next change is heard
   def.position.Set(p.x, p.y);
   def.angle = rb->AngleDegrees() * DEG2RAD;
   def.fixedRotation = true;
@@ -226,11 +407,9 @@ void PhysicsWorld::CreateOwnBody(Rigidbody2D* rb) {
   def.angularDamping = std::max(0.0f, rb->angularDamping);
   if (def.type != b2_staticBody) def.linearVelocity.Set(rb->_pendingVelocity.x, rb->_pendingVelocity.y);
   def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
-  rb->_body = _world->CreateBody(&def);
+  rb->_body = Handle(_b2->world.CreateBody(&def));
   rb->_pendingVelocity = {};
-  rb->_index = static_cast<int>(_bodies.size());
-  _bodies.push_back(rb);
-  rb->_chainStamp = ChainStamp(o, nullptr);
+  AddBodySlot(rb);
   if (!rb->_massDirty) {
     rb->_massDirty = true;
     _massDirty.emplace_back(rb);
@@ -239,23 +418,24 @@ void PhysicsWorld::CreateOwnBody(Rigidbody2D* rb) {
 
 void PhysicsWorld::DestroyOwnBody(Rigidbody2D* rb, bool rebuilding) {
   for (Collider* c : rb->_hosted) c->_lingerOnEnd = rebuilding && StaysActive(c);
-  _world->DestroyBody(rb->_body);  // ends the touching contacts of its fixtures now
+  _b2->world.DestroyBody(B2(rb->_body));  // ends the touching contacts of its fixtures now
   rb->_body = nullptr;
   for (Collider* c : rb->_hosted) {
     c->_lingerOnEnd = false;
     c->_fixtures.clear();
     c->_host = nullptr;
-    SwapRemove(_colliders, c);
+    RemoveColliderSlot(c);
     MarkDirty(c);
   }
   rb->_hosted.clear();
-  SwapRemove(_bodies, rb);
+  RemoveBodySlot(rb);
 }
 
 void PhysicsWorld::RemoveFixtures(Collider* c, bool sameCarrier) {
   c->_lingerOnEnd = sameCarrier && StaysActive(c);
   if (Rigidbody2D* host = c->_host) {
-    for (b2Fixture* f : c->_fixtures) host->_body->DestroyFixture(f);
+    b2Body* body = B2(host->_body);
+    for (FixtureHandle* f : c->_fixtures) body->DestroyFixture(B2(f));
     auto& hosted = host->_hosted;
     hosted.erase(std::remove(hosted.begin(), hosted.end(), c), hosted.end());
     if (!host->_massDirty) {
@@ -263,12 +443,12 @@ void PhysicsWorld::RemoveFixtures(Collider* c, bool sameCarrier) {
       _massDirty.emplace_back(host);
     }
   }
-  if (c->_staticBody) _world->DestroyBody(c->_staticBody);
+  if (c->_staticBody) _b2->world.DestroyBody(B2(c->_staticBody));
   c->_lingerOnEnd = false;
   c->_fixtures.clear();
   c->_host = nullptr;
   c->_staticBody = nullptr;
-  SwapRemove(_colliders, c);
+  RemoveColliderSlot(c);
 }
 
 void PhysicsWorld::RefreshCollider(Collider* c) {
@@ -287,17 +467,18 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
   if (c->_id == 0) c->_id = _nextColliderId++;
   b2Body* target;
   if (host) {
-    target = host->_body;
+    target = B2(host->_body);
   } else {
     b2BodyDef def;
     def.type = b2_staticBody;
     Vec2 p = o->Position().XY();
     def.position.Set(p.x, p.y);
     def.angle = o->ZAngle() * DEG2RAD;
-    c->_staticBody = target = _world->CreateBody(&def);
+    target = _b2->world.CreateBody(&def);
+    c->_staticBody = Handle(target);
   }
   c->_layer = ClampLayer(o->Layer());
-  ShapeBuilder builder(target, *c, frame, c->_fixtures);
+  ShapeBuilder builder(Handle(target), *c, frame, c->_fixtures);
   c->BuildShapes(builder);
   if (host) {
     c->_host = host;
@@ -312,12 +493,11 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
   c->_frameAngle = frame.angle;
   c->_frameScale = frame.scale;
   c->_chainStamp = ChainStamp(o, host ? host->GetObject() : nullptr);
-  c->_index = static_cast<int>(_colliders.size());
-  _colliders.push_back(c);
+  AddColliderSlot(c);
 }
 
 void PhysicsWorld::UpdateMass(Rigidbody2D* rb) {
-  b2Body* body = rb->_body;
+  b2Body* body = B2(rb->_body);
   if (!body || body->GetType() != b2_dynamicBody) return;
   body->ResetMassData();
   if (rb->mass > 0) {
@@ -329,58 +509,63 @@ void PhysicsWorld::UpdateMass(Rigidbody2D* rb) {
 }
 
 void PhysicsWorld::Remove(Rigidbody2D* rb, bool rebuilding) {
-  if (_world->IsLocked()) return;
+  if (_b2->world.IsLocked()) return;
   if (rb->_body) DestroyOwnBody(rb, rebuilding);
   rb->_carrier = nullptr;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
-  if (_world->IsLocked()) return;
+  if (_b2->world.IsLocked()) return;
   RemoveFixtures(c, false);
 }
 
 // ---- The step ----------------------------------------------------------------
 
 void PhysicsWorld::PushTransforms() {
-  for (Rigidbody2D* rb : _bodies) {
-    Object* o = rb->GetObject();
-    uint64_t s = ChainStamp(o, nullptr);
-    if (s == rb->_chainStamp) continue;
-    rb->_chainStamp = s;
-    Vec2 p = o->Position().XY();
-    float a = rb->AngleDegrees() * DEG2RAD;
-    b2Body* body = rb->_body;
-    const b2Vec2& cur = body->GetPosition();
-    if (cur.x == p.x && cur.y == p.y && body->GetAngle() == a) continue;
-    body->SetTransform(b2Vec2(p.x, p.y), a);
-    if (body->GetType() != b2_staticBody) body->SetAwake(true);
-  }
-  for (Collider* c : _colliders) {
-    Object* o = c->GetObject();
-    int layer = ClampLayer(o->Layer());
-    if (layer != c->_layer) {
-      c->_layer = layer;
-      for (b2Fixture* f : c->_fixtures) f->Refilter();
-    }
-    const Object* stop = c->_host ? c->_host->GetObject() : nullptr;
-    uint64_t s = ChainStamp(o, stop);
-    if (s == c->_chainStamp) continue;
-    c->_chainStamp = s;
-    ShapeBuilder::Frame f = FrameOf(c, c->_host);
-    if (!SameFrame(f, c->_frameOffset, c->_frameAngle, c->_frameScale)) {
-      MarkDirty(c);
-    } else if (c->_staticBody) {
-      Vec2 p = o->Position().XY();
-      c->_staticBody->SetTransform(b2Vec2(p.x, p.y), o->ZAngle() * DEG2RAD);
-    }
-  }
+  // Only the slots whose objects moved: bodies first, then shapes, each in
+  // slot order (the order Box2D sees changes in decides its contact order).
+  TakeBits(_movedBodies, [&](int i) { PushBody(_bodies[static_cast<size_t>(i)]); });
+  TakeBits(_movedColliders, [&](int i) { PushCollider(_colliders[static_cast<size_t>(i)]); });
   if (!_dirtyColliders.empty()) Flush();
+}
+
+void PhysicsWorld::PushBody(Rigidbody2D* rb) {
+  Object* o = rb->GetObject();
+  if (rb->_written) {
+    rb->_written = false;
+    // Changed since the write-back, while stale (so unheard): the shapes on
+    // it may have changed too.
+    if (o->TransformStamp() != rb->_writeStamp) static_cast<Watch*>(o->Watcher())->FlagShapes();
+  }
+  // Reading the pose makes it fresh again, so the object's next change is heard.
+  Vec2 p = o->Position().XY();
+  Place(B2(rb->_body), p, rb->AngleDegrees() * DEG2RAD);
+}
+
+void PhysicsWorld::PushCollider(Collider* c) {
+  Object* o = c->GetObject();
+  int layer = ClampLayer(o->Layer());
+  if (layer != c->_layer) {
+    c->_layer = layer;
+    for (FixtureHandle* f : c->_fixtures) B2(f)->Refilter();
+  }
+  // Reading the pose makes it fresh again, so the object's next change is heard.
+  o->Position();
+  uint64_t s = ChainStamp(o, c->_host ? c->_host->GetObject() : nullptr);
+  if (s == c->_chainStamp) return;  // moved with its carrier only
+  c->_chainStamp = s;
+  ShapeBuilder::Frame f = FrameOf(c, c->_host);
+  if (!SameFrame(f, c->_frameOffset, c->_frameAngle, c->_frameScale)) {
+    MarkDirty(c);
+  } else if (c->_staticBody) {
+    Place(B2(c->_staticBody), o->Position().XY(), o->ZAngle() * DEG2RAD);
+  }
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {
   Sync();
   _sweep.swap(_lingering);
-  _world->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+  _b2->world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
   // Pairs a rebuild ended that did not begin again in this step are over.
   for (uint64_t key : _sweep) {
     auto it = _pairs.find(key);
@@ -393,60 +578,27 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
 void PhysicsWorld::WriteBack() {
   for (Rigidbody2D* rb : _bodies) {
-    b2Body* body = rb->_body;
+    const b2Body* body = B2(rb->_body);
     if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;
     Object* o = rb->GetObject();
     const b2Vec2& p = body->GetPosition();
     Vec3 cur = o->Position();
     if (cur.x == p.x && cur.y == p.y) continue;
     bool angleKept = rb->_angleValid && o->TransformStamp() == rb->_angleStamp;
+    // Not through the watcher: the body is where this write puts it, and so
+    // are the shapes on the object (their frame in the body is unchanged).
+    // The object stays stale until the next push reads it, which the body's
+    // flag guarantees, so game code turning it before then costs no second
+    // walk; the push flags the shapes too if the object changed after this.
+    // The shapes below the object hear of the move as usual.
+    ObjectWatcher* watcher = o->Watcher();
+    o->SetWatcher(nullptr);
     o->SetPosition({p.x, p.y, cur.z});
-    if (angleKept) rb->_angleStamp = o->TransformStamp();
-    rb->_chainStamp = ChainStamp(o, nullptr);
-  }
-}
-
-void PhysicsWorld::OnBegin(b2Contact* contact) {
-  b2Fixture* fa = contact->GetFixtureA();
-  b2Fixture* fb = contact->GetFixtureB();
-  Collider* a = ColliderOf(fa);
-  Collider* b = ColliderOf(fb);
-  if (!a || !b) return;
-  PairState& pair = _pairs[PairKey(a->_id, b->_id)];
-  if (pair.touching++ > 0) return;
-  if (pair.lingering) {
-    pair.lingering = false;
-    return;
-  }
-  Report& r = _reports.emplace_back();
-  r.a = a;
-  r.b = b;
-  r.trigger = fa->IsSensor() || fb->IsSensor();
-  if (r.trigger) return;
-  b2WorldManifold wm;
-  contact->GetWorldManifold(&wm);
-  r.pointCount = std::min(contact->GetManifold()->pointCount, 2);
-  for (int i = 0; i < r.pointCount; ++i) r.points[i] = {wm.points[i].x, wm.points[i].y};
-  if (r.pointCount == 0) {
-    // A touching manifold always has a point; keep the promise regardless.
-    b2Vec2 m = 0.5f * (fa->GetBody()->GetPosition() + fb->GetBody()->GetPosition());
-    r.points[0] = {m.x, m.y};
-    r.pointCount = 1;
-  }
-}
-
-void PhysicsWorld::OnEnd(b2Contact* contact) {
-  Collider* a = ColliderOf(contact->GetFixtureA());
-  Collider* b = ColliderOf(contact->GetFixtureB());
-  if (!a || !b) return;
-  uint64_t key = PairKey(a->_id, b->_id);
-  auto it = _pairs.find(key);
-  if (it == _pairs.end() || --it->second.touching > 0) return;
-  if (a->_lingerOnEnd || b->_lingerOnEnd) {
-    it->second.lingering = true;
-    _lingering.push_back(key);
-  } else {
-    _pairs.erase(it);
+    o->SetWatcher(watcher);
+    SetBit(_movedBodies, rb->_index);
+    rb->_written = true;
+    rb->_writeStamp = o->TransformStamp();
+    if (angleKept) rb->_angleStamp = rb->_writeStamp;
   }
 }
 
@@ -482,9 +634,22 @@ void PhysicsWorld::DeliverOne(Collider* self, Collider* other, const Report& r) 
 
 // ---- Queries -----------------------------------------------------------------
 
-int PhysicsWorld::Query(const b2Shape& shape, const b2Transform& xf, uint32_t layerMask, bool includeTriggers,
-                        bool firstOnly, std::vector<Collider*>& out) {
+int PhysicsWorld::Query(const OverlapShape& query, uint32_t layerMask, bool includeTriggers, bool firstOnly,
+                        std::vector<Collider*>& out) {
   Sync();
+  b2CircleShape circle;
+  b2PolygonShape box;
+  const b2Shape* shape;
+  b2Transform xf(b2Vec2(query.centre.x, query.centre.y), b2Rot(0));
+  if (query.kind == OverlapShape::Kind::Box) {
+    box.SetAsBox(query.size.x / 2, query.size.y / 2);
+    xf.q.Set(query.angleDegrees * DEG2RAD);
+    shape = &box;
+  } else {
+    circle.m_p.SetZero();
+    circle.m_radius = query.radius;
+    shape = &circle;
+  }
   struct Callback final : b2QueryCallback {
     const b2Shape& shape;
     const b2Transform& xf;
@@ -507,10 +672,10 @@ int PhysicsWorld::Query(const b2Shape& shape, const b2Transform& xf, uint32_t la
       return true;
     }
   };
-  Callback cb(shape, xf, layerMask, includeTriggers, firstOnly, out);
+  Callback cb(*shape, xf, layerMask, includeTriggers, firstOnly, out);
   b2AABB aabb;
-  shape.ComputeAABB(&aabb, xf, 0);
-  _world->QueryAABB(&cb, aabb);
+  shape->ComputeAABB(&aabb, xf, 0);
+  _b2->world.QueryAABB(&cb, aabb);
   return static_cast<int>(out.size() - cb.start);
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // The physics facility: one Box2D world per engine. Components talk to it;
-// game code uses Rigidbody2D, the colliders and Physics2D instead.
+// game code uses Rigidbody2D, the colliders and Physics2D instead. Box2D
+// itself stays in the physics sources: this header and the components'
+// hold its objects only as opaque handles.
 //
 // Each physics step (after the physics-step hooks):
 //   1. pending builds: bodies and shapes that were enabled, disabled or
 //      re-parented since the last step are rebuilt (carrying decided here);
-//   2. transforms that game code changed are pushed into the bodies; a shape
-//      whose pose relative to its carrier or whose scale changed is rebuilt;
+//   2. transforms that changed since the last step are pushed into the
+//      bodies; a shape whose pose relative to its carrier or whose scale
+//      changed is rebuilt. The world watches the objects its bodies and
+//      shapes sit on (ObjectWatcher), so this touches only what moved, not
+//      every body;
 //   3. the world steps;
 //   4. positions of moving bodies are written back to their objects;
 //   5. contact-begin and trigger-begin reports gathered during the step are
@@ -19,6 +24,9 @@
 // shapes onto another body or off it (absorbed into a carried group, broken
 // off it), as a new contact of the new body. A shape rebuilt on the same
 // body (a new scale, a new pose within the group, Refresh) keeps its pairs.
+//
+// Box2D's own step profile (b2World::GetProfile) is not kept: reading the
+// clock for it cost an eighth of a step (see Box2DTimer.cpp).
 
 #include <array>
 #include <cstdint>
@@ -28,15 +36,9 @@
 
 #include "platform/core/Contact.h"
 #include "platform/core/Facility.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/PhysicsSettings.h"
-
-class b2Body;
-class b2Contact;
-class b2Fixture;
-class b2Shape;
-class b2World;
-struct b2Transform;
 
 namespace platform {
 
@@ -44,6 +46,19 @@ class Collider;
 class Engine;
 class Object;
 class Rigidbody2D;
+
+/// A shape to test for overlaps, in world units.
+struct OverlapShape {
+  enum class Kind { Circle, Box };
+  Kind kind = Kind::Circle;
+  Vec2 centre;
+  float radius = 0;        // circles
+  Vec2 size;               // boxes: full width and height
+  float angleDegrees = 0;  // boxes
+
+  static OverlapShape Circle(Vec2 centre, float radius) { return {Kind::Circle, centre, radius, {}, 0}; }
+  static OverlapShape Box(Vec2 centre, Vec2 size, float angleDegrees) { return {Kind::Box, centre, 0, size, angleDegrees}; }
+};
 
 class PhysicsWorld final : public Facility {
  public:
@@ -59,9 +74,9 @@ class PhysicsWorld final : public Facility {
   /// Carries out pending builds and pushes changed transforms, so that
   /// bodies and queries see the game's latest changes. Not inside the step.
   void Sync();
-  /// Appends each collider overlapping `shape` at `xf` (once each) and
-  /// returns how many were appended; stops after the first when `firstOnly`.
-  int Query(const b2Shape& shape, const b2Transform& xf, uint32_t layerMask, bool includeTriggers, bool firstOnly,
+  /// Appends each collider overlapping `shape` (once each) and returns how
+  /// many were appended; stops after the first when `firstOnly`.
+  int Query(const OverlapShape& shape, uint32_t layerMask, bool includeTriggers, bool firstOnly,
             std::vector<Collider*>& out);
   /// Bodies in the world (free bodies and static collider bodies), for tests.
   int BodyCount() const;
@@ -77,10 +92,15 @@ class PhysicsWorld final : public Facility {
   void Remove(Collider* collider);
   /// Builds pending bodies; used before reading or writing a body's motion.
   void Flush();
-  b2World& World() { return *_world; }
+  /// Linear velocity of a body that has its own Box2D body, in world units
+  /// per second.
+  Vec2 VelocityOf(const Rigidbody2D& body) const;
+  /// Sets it (ignored for static bodies).
+  void SetVelocityOf(Rigidbody2D& body, Vec2 velocity);
 
  private:
-  class Listener;
+  struct Box2D;  // the b2World and its callbacks (PhysicsWorld.cpp)
+  class Watch;   // what the world keeps on one watched object
   struct PairState {
     int touching = 0;      // touching Box2D contacts between the two colliders
     bool lingering = false;  // ended by a rebuild; may begin again unreported
@@ -99,26 +119,34 @@ class PhysicsWorld final : public Facility {
   void RemoveFixtures(Collider* c, bool sameCarrier);
   void UpdateMass(Rigidbody2D* rb);
   void PushTransforms();
+  void PushBody(Rigidbody2D* rb);
+  void PushCollider(Collider* c);
   void WriteBack();
   void Deliver();
   void DeliverOne(Collider* self, Collider* other, const Report& r);
-
-  void OnBegin(b2Contact* contact);
-  void OnEnd(b2Contact* contact);
-  static Collider* ColliderOf(const b2Fixture* fixture);
+  Watch& WatchOf(Object* o);
+  void Unwatch(Watch& w);
+  void AddBodySlot(Rigidbody2D* rb);
+  void RemoveBodySlot(Rigidbody2D* rb);
+  void AddColliderSlot(Collider* c);
+  void RemoveColliderSlot(Collider* c);
+  /// Moves the last slot of `list` into `item`'s slot, its bit with it.
   template <class T>
-  static void SwapRemove(std::vector<T*>& list, T* item);
-  bool ShouldCollide(const b2Fixture* a, const b2Fixture* b) const;
+  static void SwapRemove(std::vector<T*>& list, std::vector<uint64_t>& bits, T* item);
 
   static constexpr int VELOCITY_ITERATIONS = 8;
   static constexpr int POSITION_ITERATIONS = 3;
 
   Engine& _engine;
   PhysicsSettings _settings;
-  std::unique_ptr<Listener> _listener;
-  std::unique_ptr<b2World> _world;
-  std::vector<Rigidbody2D*> _bodies;   // free bodies with a b2Body
+  std::unique_ptr<Box2D> _b2;
+  std::vector<Rigidbody2D*> _bodies;   // free bodies with a Box2D body
   std::vector<Collider*> _colliders;   // colliders with fixtures
+  // One bit per slot of _bodies / _colliders: its object (or an ancestor)
+  // moved, or its layer changed, since the last push.
+  std::vector<uint64_t> _movedBodies, _movedColliders;
+  std::vector<std::unique_ptr<Watch>> _watches;  // every watch made, in use or free
+  std::vector<Watch*> _freeWatches;
   std::vector<Ref<Rigidbody2D>> _dirtyBodies, _bodyScratch;
   std::vector<Ref<Collider>> _dirtyColliders, _colliderScratch;
   std::vector<Ref<Rigidbody2D>> _massDirty;

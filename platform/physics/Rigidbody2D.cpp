@@ -1,7 +1,5 @@
 #include "platform/physics/Rigidbody2D.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 
 #include "platform/core/Object.h"
@@ -37,21 +35,19 @@ Rigidbody2D::~Rigidbody2D() {
 }
 
 Vec2 Rigidbody2D::Velocity() const {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Flush();
-  const b2Body* body = _body;
-  if (!body) {
-    const Rigidbody2D* carrier = _carrier.Get();
-    if (!carrier || !carrier->_body) return _pendingVelocity;
-    body = carrier->_body;
-  }
-  const b2Vec2& v = body->GetLinearVelocity();
-  return {v.x, v.y};
+  PhysicsWorld* w = PhysicsWorld::Current();
+  if (!w) return _pendingVelocity;
+  w->Flush();
+  const Rigidbody2D* owner = _body ? this : _carrier.Get();
+  if (!owner || !owner->_body) return _pendingVelocity;
+  return w->VelocityOf(*owner);
 }
 
 void Rigidbody2D::SetVelocity(Vec2 velocity) {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Flush();
+  PhysicsWorld* w = PhysicsWorld::Current();
+  if (w) w->Flush();
   if (_body) {
-    if (_body->GetType() != b2_staticBody) _body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+    if (w) w->SetVelocityOf(*this, velocity);
   } else if (!_carrier.Get()) {
     _pendingVelocity = velocity;
   }

@@ -25,10 +25,9 @@
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
-class b2Body;
-
 namespace platform {
 
+struct BodyHandle;  // a Box2D body, opaque outside the physics sources
 class Collider;
 class PhysicsWorld;
 
@@ -80,15 +79,16 @@ class Rigidbody2D : public Component {
 
  private:
   friend class PhysicsWorld;
-  b2Body* _body = nullptr;           // own body while free
+  BodyHandle* _body = nullptr;       // own body while free
   Ref<Rigidbody2D> _carrier;         // set while carried
   std::vector<Collider*> _hosted;    // colliders whose fixtures are on _body
   Vec2 _pendingVelocity;             // applied when _body is built
   float _angle = 0;                  // exact angle last written, see _angleStamp
-  uint64_t _chainStamp = 0;          // transform stamps of the chain at last sync
   uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
+  uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
   int _index = -1;                   // slot in the world's list of free bodies
   bool _angleValid = false;
+  bool _written = false;             // moved by the last write-back, not pushed since
   bool _dirty = false;
   bool _massDirty = false;
 };

@@ -49,7 +49,8 @@ bool Collapses(const Vec2* pts, int count) {
 }
 }  // namespace
 
-ShapeBuilder::ShapeBuilder(b2Body* body, const Collider& collider, const Frame& frame, std::vector<b2Fixture*>& out)
+ShapeBuilder::ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame,
+                           std::vector<FixtureHandle*>& out)
     : _body(body), _collider(collider), _frame(frame), _out(out) {}
 
 Vec2 ShapeBuilder::ToBody(Vec2 local) const {
@@ -64,7 +65,8 @@ void ShapeBuilder::Fail(const char* what) const {
              "; the shape is left out");
 }
 
-void ShapeBuilder::AddFixture(const b2Shape& shape) {
+template <class Shape>
+void ShapeBuilder::AddFixture(const Shape& shape) {
   b2FixtureDef def;
   def.shape = &shape;
   def.density = std::max(0.0f, _collider.density);
@@ -72,7 +74,9 @@ void ShapeBuilder::AddFixture(const b2Shape& shape) {
   def.restitution = std::max(0.0f, _collider.restitution);
   def.isSensor = _collider.isTrigger;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&_collider);
-  _out.push_back(_body->CreateFixture(&def));
+  // The handles are the Box2D objects themselves, seen opaquely.
+  b2Fixture* fixture = reinterpret_cast<b2Body*>(_body)->CreateFixture(&def);
+  _out.push_back(reinterpret_cast<FixtureHandle*>(fixture));
 }
 
 void ShapeBuilder::AddBox(Vec2 centre, Vec2 size) {

@@ -8,12 +8,10 @@
 
 #include "platform/core/Math.h"
 
-class b2Body;
-class b2Fixture;
-class b2Shape;
-
 namespace platform {
 
+struct BodyHandle;
+struct FixtureHandle;
 class Collider;
 
 class ShapeBuilder {
@@ -25,7 +23,7 @@ class ShapeBuilder {
     Vec2 scale{1, 1};
   };
 
-  ShapeBuilder(b2Body* body, const Collider& collider, const Frame& frame, std::vector<b2Fixture*>& out);
+  ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame, std::vector<FixtureHandle*>& out);
 
   void AddBox(Vec2 centre, Vec2 size);
   void AddCircle(Vec2 centre, float radius);
@@ -35,13 +33,14 @@ class ShapeBuilder {
  private:
   Vec2 ToBody(Vec2 local) const;
   void AddConvex(const Vec2* bodyPoints, int count);
-  void AddFixture(const b2Shape& shape);
+  template <class Shape>
+  void AddFixture(const Shape& shape);
   void Fail(const char* what) const;
 
-  b2Body* _body;
+  BodyHandle* _body;
   const Collider& _collider;
   Frame _frame;
-  std::vector<b2Fixture*>& _out;
+  std::vector<FixtureHandle*>& _out;
 };
 
 }  // namespace platform

@@ -306,6 +306,47 @@ TEST_F(PhysicsWorldTest, OverlapQueriesRespectLayersAndSeeNewColliders) {
   EXPECT_FALSE(Physics2D::LayersCollide(1, 2));
 }
 
+TEST_F(PhysicsWorldTest, ChangesAboveOrOnAMovingBodyReachTheWorld) {
+  // Only what changed is pushed: each change below must be heard, including
+  // ones made while the object waits, moved by the last step, to be read.
+  Object* holder = Object::Create("holder");  // no body of its own
+  Body free = MakeCircle("free", {0, 0}, 0.5f, holder);
+  free.rb->SetVelocity({0, 1});
+  Body carrier = MakeCircle("carrier", {0, 10});
+  carrier.rb->SetVelocity({1, 0});
+  Object* arm = Object::Create("arm");  // inside the carried group, no body
+  arm->SetParent(carrier.object);
+  arm->SetLocalPosition({0, 0, 0});
+  Body tip = MakeCircle("tip", {1, 10}, 0.3f, arm, false);
+  Steps(1);
+  ASSERT_EQ(tip.collider->AttachedBody(), carrier.rb);
+  const float y = free.object->Position().y;
+
+  holder->SetPosition({-20, 0, 0});  // an ancestor without a body
+  EXPECT_EQ(Physics2D::OverlapPoint({-20, y}), free.collider);
+  EXPECT_EQ(Physics2D::OverlapPoint({0, y}), nullptr);
+
+  Steps(1);
+  free.object->SetLocalScale({3, 3, 1});  // the object itself, right after a step moved it
+  Vec2 at = free.object->Position().XY();
+  EXPECT_EQ(Physics2D::OverlapPoint(at + Vec2{1.2f, 0}), free.collider);
+
+  Steps(1);
+  free.object->SetLayer(Layers::NameToLayer("B"));
+  at = free.object->Position().XY();
+  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"B"})), free.collider);
+  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"Default"})), nullptr);
+
+  Steps(1);
+  arm->SetLocalPosition({0, -3, 0});  // inside the group: the tip's frame in the carrier
+  Vec2 tipAt = tip.object->Position().XY();
+  EXPECT_EQ(Physics2D::OverlapPoint(tipAt), tip.collider);
+  EXPECT_EQ(Physics2D::OverlapPoint(tipAt + Vec2{0, 3}), nullptr);
+  Steps(5);  // and it rides on with the carrier
+  EXPECT_EQ(Physics2D::OverlapPoint(tip.object->Position().XY()), tip.collider);
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
 TEST_F(PhysicsWorldTest, HeavyBodyKeepsItsCourse) {
   Body heavy = MakeCircle("heavy", {0, 0});
   heavy.rb->mass = 10000;
