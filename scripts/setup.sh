@@ -3,6 +3,8 @@
 # configures and builds incrementally. Usage: scripts/setup.sh [Release|Debug] [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+packages_only=false
+if [ "${1:-}" = "--packages-only" ]; then packages_only=true; shift; fi
 build_type=${1:-Release}
 build_dir=${2:-$here/build}
 
@@ -21,6 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+
+$packages_only && exit 0
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
