@@ -36,6 +36,7 @@
 #include "platform/core/Backends.h"
 #include "platform/core/Event.h"
 #include "platform/core/Facility.h"
+#include "platform/core/FrameClock.h"
 #include "platform/core/FramePhases.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
@@ -171,7 +172,8 @@ class Engine {
   /// Keeps the hook lists' run flag equal to active-and-enabled and started.
   void SyncLive(Component* c) { _phases.SetLive(c, c->_activeEnabled && c->_started); }
   void RunPendingStarts();
-  void DestructionPoint();
+  /// Carries out the destroy requests due at game time `time`.
+  void DestructionPoint(double time);
   void DestroyObjectNow(Object* o);
   void DestroyComponentNow(Component* c);
   void ActivateBatch(std::vector<Component*>& batch);
@@ -186,6 +188,7 @@ class Engine {
   EngineOptions _options;
   std::string _dataDir;
   Clock _clock;
+  FrameClock _frameClock{_clock};
   ResourceCache _resources;
   RoutineScheduler _routines;
   Event _quitting;

@@ -13,10 +13,7 @@ Clock& C() {
 }  // namespace
 
 float Time::GameTime() { return static_cast<float>(GameTimeDouble()); }
-double Time::GameTimeDouble() {
-  const Clock& c = C();
-  return c.inPhysicsStep ? c.fixedTime : c.gameTime;
-}
+double Time::GameTimeDouble() { return C().Now(); }
 float Time::DeltaTime() {
   const Clock& c = C();
   return static_cast<float>(c.inPhysicsStep ? Clock::FIXED_STEP : c.deltaTime);

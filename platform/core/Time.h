@@ -25,6 +25,10 @@ struct Clock {
   bool inPhysicsStep = false;
   int targetFrameRate = -1;   // -1: platform default
   int sleepTimeout = -2;      // -1: never sleep; -2: system setting
+
+  /// The game time that reads now: the step's inside a physics step, else
+  /// the frame's. Waits and delayed destroys count from it.
+  double Now() const { return inPhysicsStep ? fixedTime : gameTime; }
 };
 
 class Time {

@@ -1,0 +1,398 @@
+// The engine's side of objects and components: creation and builds,
+// activation (created, enabled, disabled), re-parenting, destruction
+// requests and destruction points, pending starts and running a phase's
+// hook list. The frame loop itself is in Engine.cpp.
+
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace platform {
+
+namespace {
+void CollectTree(Object* o, std::vector<Object*>& out) {
+  out.push_back(o);
+  for (Object* c : o->Children()) CollectTree(c, out);
+}
+
+bool OrderLess(const Component* a, const Component* b) {
+  if (a->ExecutionOrderCached() != b->ExecutionOrderCached()) return a->ExecutionOrderCached() < b->ExecutionOrderCached();
+  return a->CreationSeq() < b->CreationSeq();
+}
+}  // namespace
+
+// ---- Objects and components ------------------------------------------------------
+
+Object* Engine::NewObject(std::string name, bool building) {
+  auto o = std::unique_ptr<Object>(new Object());
+  o->_name = std::move(name);
+  o->_engine = this;
+  o->_building = building;
+  o->_index = _objects.size();
+  o->_seq = _nextObjectSeq++;
+  Object* raw = o.get();
+  _objects.push_back(std::move(o));
+  return raw;
+}
+
+std::unique_ptr<Object> Engine::NewDetachedObject(std::string name) {
+  auto o = std::unique_ptr<Object>(new Object());
+  o->_name = std::move(name);
+  o->_building = true;
+  return o;
+}
+
+void Engine::OnAttached(Component* c) {
+  c->_seq = _nextSeq++;
+  c->_order = c->ExecutionOrder();
+  _phases.Add(c);
+  Object* o = c->_object;
+  // Added to an object whose destruction is under way: it never lives.
+  if (o->_building || !o->_activeInHierarchy || o->_dying) return;
+  std::vector<Component*> batch{c};
+  ActivateBatch(batch);
+}
+
+bool Engine::ShouldBeActive(const Component* c) const {
+  return c->_enabled && c->_object->_activeInHierarchy && !c->_object->_building && !c->_destroyedCalled &&
+         !c->_dying && !c->_object->_dying && c->IsAlive();
+}
+
+void Engine::ActivateBatch(std::vector<Component*>& batch) {
+  std::stable_sort(batch.begin(), batch.end(), OrderLess);
+  for (Component* c : batch) {
+    if (!c->IsAlive() || c->_destroyedCalled || c->_dying || c->_object->_dying) continue;
+    if (!c->_created && c->_object->_activeInHierarchy && !c->_object->_building) {
+      c->_created = true;
+      Guard(c, "OnCreated", [&] { c->OnCreated(); });
+    }
+    if (ShouldBeActive(c) && !c->_activeEnabled) {
+      c->_activeEnabled = true;
+      SyncLive(c);
+      Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
+      if (!c->_started && !c->_startQueued) {
+        c->_startQueued = true;
+        _pendingStarts.push_back(c);
+      }
+    }
+  }
+}
+
+void Engine::ApplyDisable(std::vector<Component*>& disable) {
+  for (Component* c : disable) {
+    if (c->_activeEnabled && !ShouldBeActive(c)) {
+      c->_activeEnabled = false;
+      SyncLive(c);
+      Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
+    }
+  }
+}
+
+void Engine::CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable,
+                               std::vector<Component*>& disable) {
+  bool was = o->_activeInHierarchy;
+  bool now = parentActive && o->_activeSelf;
+  o->_activeInHierarchy = now;
+  if (was == now) return;  // the subtree below keeps its state
+  for (auto& c : o->_components) {
+    if (now) enable.push_back(c.get());
+    else {
+      disable.push_back(c.get());
+      ++c->_routineEpoch;  // deactivation stops hosted routines
+    }
+  }
+  for (Object* child : o->_children) CollectActivation(child, now, enable, disable);
+}
+
+void Engine::OnActiveChanged(Object* o) {
+  if (o->_building) {
+    o->_activeInHierarchy = (!o->_parent || o->_parent->_activeInHierarchy) && o->_activeSelf;
+    return;
+  }
+  std::vector<Component*> enable, disable;
+  bool parentActive = !o->_parent || o->_parent->_activeInHierarchy;
+  CollectActivation(o, parentActive, enable, disable);
+  ApplyDisable(disable);
+  ActivateBatch(enable);
+}
+
+void Engine::OnParentChanged(Object* o, Object* oldParent) {
+  Object* newParent = o->_parent;
+  if (o->_building) {
+    // Parts of a build hear nothing until FinishBuild.
+    o->_activeInHierarchy = o->_activeSelf && (!newParent || newParent->_activeInHierarchy);
+    return;
+  }
+  if (_hierarchyEdits > 0) {
+    _editMoved.emplace_back(o);
+    for (Object* p : {oldParent, newParent}) if (p) _editParents.emplace_back(p);
+    return;
+  }
+  NotifyParentChanged({o}, {oldParent, newParent});
+}
+
+void Engine::EndHierarchyEdit() {
+  if (_hierarchyEdits == 0 || --_hierarchyEdits > 0) return;
+  std::vector<Object*> moved, parents;
+  for (auto& r : _editMoved) if (Object* o = r.Get()) moved.push_back(o);
+  for (auto& r : _editParents) if (Object* p = r.Get()) parents.push_back(p);
+  _editMoved.clear();
+  _editParents.clear();
+  NotifyParentChanged(moved, parents);
+}
+
+void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents) {
+  std::vector<Component*> enable, disable;
+  for (Object* o : moved) CollectActivation(o, !o->_parent || o->_parent->_activeInHierarchy, enable, disable);
+  ApplyDisable(disable);
+  // Every object of the moved subtrees once, each subtree depth first. A
+  // node met again heads a subtree that was walked whole already.
+  uint32_t round = ++_editRound;
+  std::vector<Object*> tree, stack;
+  for (Object* o : moved) {
+    stack.push_back(o);
+    while (!stack.empty()) {
+      Object* t = stack.back();
+      stack.pop_back();
+      if (t->_editMark == round) continue;
+      t->_editMark = round;
+      tree.push_back(t);
+      stack.insert(stack.end(), t->_children.rbegin(), t->_children.rend());
+    }
+  }
+  for (Object* t : tree)
+    for (size_t i = 0; i < t->_components.size(); ++i) {
+      Component* c = t->_components[i].get();
+      Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
+    }
+  ActivateBatch(enable);
+  round = ++_editRound;
+  for (Object* p : parents) {
+    if (!p || p->_building || !p->IsAlive() || p->_editMark == round) continue;
+    p->_editMark = round;
+    for (size_t i = 0; i < p->_components.size(); ++i) {
+      Component* c = p->_components[i].get();
+      if (c->_destroyedCalled) continue;
+      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+    }
+  }
+}
+
+void Engine::NotifyEnabledChanged(Component* c) {
+  if (c->_object->_building) return;
+  if (ShouldBeActive(c)) {
+    std::vector<Component*> batch{c};
+    ActivateBatch(batch);
+  } else {
+    std::vector<Component*> batch{c};
+    ApplyDisable(batch);
+  }
+}
+
+void Engine::FinishBuild(const std::vector<Object*>& roots) {
+  std::vector<Object*> tree;
+  for (Object* r : roots) CollectTree(r, tree);
+  for (Object* o : tree) o->_building = false;
+  std::vector<Component*> batch;
+  for (Object* o : tree) {
+    o->_activeInHierarchy = o->_activeSelf && (!o->_parent || o->_parent->_activeInHierarchy);
+    if (!o->_activeInHierarchy) continue;
+    for (auto& c : o->_components) batch.push_back(c.get());
+  }
+  ActivateBatch(batch);
+  // The new roots' parents hear about their new children.
+  for (Object* r : roots) {
+    Object* p = r->_parent;
+    if (!p || !p->IsAlive()) continue;
+    for (size_t i = 0; i < p->_components.size(); ++i) {
+      Component* c = p->_components[i].get();
+      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+    }
+  }
+}
+
+void Engine::DiscardBuild(Object* root) {
+  // Nothing of a failed build ever ran a hook: free it quietly.
+  std::vector<Object*> tree;
+  CollectTree(root, tree);
+  if (root->_parent) {
+    auto& siblings = root->_parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+  }
+  for (Object* o : tree) {
+    for (auto& c : o->_components) {
+      _phases.Remove(c.get());
+      ForgetPendingStart(c.get());
+    }
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    Object* o = *it;
+    size_t idx = o->_index;
+    o->MarkDestroyed();
+    std::swap(_objects[idx], _objects.back());
+    _objects[idx]->_index = idx;
+    _objects.pop_back();
+  }
+}
+
+void Engine::RequestDestroy(Object* o, float delay) {
+  if (!o || !o->IsAlive()) return;
+  if (delay <= 0) o->_destroyRequested = true;
+  _destroyQueue.push_back({Ref<Object>(o), Ref<Component>(), _clock.gameTime + std::max(0.0f, delay)});
+}
+
+void Engine::RequestDestroy(Component* c, float delay) {
+  if (!c || !c->IsAlive()) return;
+  if (delay <= 0) c->_destroyRequested = true;
+  _destroyQueue.push_back({Ref<Object>(), Ref<Component>(c), _clock.gameTime + std::max(0.0f, delay)});
+}
+
+void Engine::DestructionPoint(double time) {
+  // Requests made by the hooks run here are carried out in further rounds.
+  for (int rounds = 0; rounds < 64 && !_destroyQueue.empty(); ++rounds) {
+    double now = time + 1e-9;
+    size_t keep = 0;
+    for (size_t i = 0; i < _destroyQueue.size(); ++i) {
+      PendingDestroy& d = _destroyQueue[i];
+      if (d.due <= now) _dueScratch.push_back(std::move(d));
+      else if (keep++ != i) _destroyQueue[keep - 1] = std::move(d);
+    }
+    _destroyQueue.erase(_destroyQueue.begin() + static_cast<std::ptrdiff_t>(keep), _destroyQueue.end());
+    if (_dueScratch.empty()) break;
+    for (auto& d : _dueScratch) {
+      if (Object* o = d.object.Get()) DestroyObjectNow(o);
+      else if (Component* c = d.component.Get()) DestroyComponentNow(c);
+    }
+    _dueScratch.clear();
+  }
+}
+
+void Engine::ForgetPendingStart(Component* c) {
+  if (!c->_startQueued) return;
+  c->_startQueued = false;
+  _pendingStarts.erase(std::remove(_pendingStarts.begin(), _pendingStarts.end(), c), _pendingStarts.end());
+}
+
+void Engine::DestroyObjectNow(Object* root) {
+  std::vector<Object*> tree;
+  CollectTree(root, tree);
+  // From here on nothing joins or leaves the tree (SetParent refuses), no
+  // component in it comes back to life and none of it can host a routine.
+  for (Object* o : tree) {
+    o->_destroyRequested = true;
+    o->_dying = true;
+  }
+  for (Object* o : tree)
+    for (size_t i = 0; i < o->_components.size(); ++i) {
+      Component* c = o->_components[i].get();
+      ++c->_routineEpoch;
+      if (c->_activeEnabled) {
+        c->_activeEnabled = false;
+        SyncLive(c);
+        Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
+      }
+    }
+  for (Object* o : tree)
+    for (size_t i = 0; i < o->_components.size(); ++i) {
+      Component* c = o->_components[i].get();
+      if (c->_created && !c->_destroyedCalled) {
+        c->_destroyedCalled = true;
+        Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
+      } else {
+        c->_destroyedCalled = true;
+      }
+    }
+  Object* parent = root->_parent;
+  if (parent) {
+    auto& siblings = parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
+    root->_parent = nullptr;
+    root->MarkWorldStale();
+  }
+  for (Object* o : tree) {
+    for (auto& c : o->_components) {
+      _phases.Remove(c.get());
+      ForgetPendingStart(c.get());
+      c->MarkDead();
+    }
+    o->MarkDestroyed();
+  }
+  if (parent && parent->IsAlive() && !parent->_destroyRequested) {
+    for (size_t i = 0; i < parent->_components.size(); ++i) {
+      Component* c = parent->_components[i].get();
+      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+    }
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    Object* o = *it;
+    size_t idx = o->_index;
+    std::unique_ptr<Object> owned = std::move(_objects[idx]);
+    if (idx != _objects.size() - 1) {
+      _objects[idx] = std::move(_objects.back());
+      _objects[idx]->_index = idx;
+    }
+    _objects.pop_back();
+    owned.reset();
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  Object* o = c->_object;
+  c->_dying = true;
+  ++c->_routineEpoch;
+  if (c->_activeEnabled) {
+    c->_activeEnabled = false;
+    SyncLive(c);
+    Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
+  }
+  if (c->_created && !c->_destroyedCalled) {
+    c->_destroyedCalled = true;
+    Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
+  }
+  c->_destroyedCalled = true;
+  _phases.Remove(c);
+  ForgetPendingStart(c);
+  c->MarkDead();
+  auto& list = o->_components;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == c) { list.erase(it); break; }
+  }
+}
+
+// ---- Phases ---------------------------------------------------------------------
+
+void Engine::RunPendingStarts() {
+  while (!_pendingStarts.empty()) {
+    std::vector<Component*> batch = std::move(_pendingStarts);
+    _pendingStarts.clear();
+    std::stable_sort(batch.begin(), batch.end(), OrderLess);
+    // Components destroyed since queueing were removed from _pendingStarts
+    // only logically: check the flags (their memory lives until the next
+    // destruction point, and the queue never outlives one).
+    for (Component* c : batch) {
+      c->_startQueued = false;
+      if (c->_started || c->_destroyedCalled || !c->_activeEnabled) continue;
+      c->_started = true;
+      SyncLive(c);
+      Guard(c, "OnStarted", [&] { c->OnStarted(); });
+    }
+  }
+}
+
+void Engine::RunPhase(Hook hook) {
+  switch (hook) {
+    case Hook::PhysicsStep:
+      _phases.Run(hook, [&](Component* c) { Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); });
+      break;
+    case Hook::FrameUpdate:
+      _phases.Run(hook, [&](Component* c) { Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); });
+      break;
+    case Hook::AfterUpdate:
+      _phases.Run(hook, [&](Component* c) { Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); });
+      break;
+  }
+}
+
+}  // namespace platform
