@@ -137,7 +137,11 @@ int RunReplayed(platform::Engine& engine, const zarnock::Recording& r, const zar
   auto summary = platform::RunReport::Build();
   std::cout << summary.dump() << std::endl;
   engine.Shutdown();
-  if (!r.summary.is_null() && r.summary != summary) {
+  // Whether the original run could save is no part of how the game went.
+  auto recorded = r.summary;
+  if (recorded.is_object()) recorded.erase("saved");
+  summary.erase("saved");
+  if (!recorded.is_null() && recorded != summary) {
     std::fprintf(stderr, "zarnock: --replay: the replay ended differently from the recorded run, which ended with\n%s\n",
                  r.summary.dump().c_str());
     return EXIT_CANNOT_START;
@@ -275,6 +279,7 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   // quitting event, which saves the recording.
   std::unique_ptr<zarnock::RunRecorder> recorder;
   std::optional<zarnock::RunReplay> player;
+  bool recordLost = false;  // the --record file could not be written
 
   // On the heap: in the browser the engine outlives main, driven by the page.
   auto enginePtr = std::make_unique<platform::Engine>(opts);
@@ -299,8 +304,8 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     header.prefs = ReadPrefs(engine.DataDir());
     recorder = std::make_unique<zarnock::RunRecorder>(std::move(header));
     // At quit, before anything is torn down, so the summary is the run's last.
-    engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &cl] {
-      if (!cl.recordFile.empty()) recorder->Save(cl.recordFile);
+    engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &cl, &recordLost] {
+      if (!cl.recordFile.empty() && !recorder->Save(cl.recordFile)) recordLost = true;
       if (!cl.headless) recorder->Save(platform::Files::DataPath(LAST_GAME_FILE));
     }));
   }
@@ -308,13 +313,19 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   engine.Start();
   if (StartFailed(engine)) return EXIT_CANNOT_START;
   if (replaying) return RunReplayed(engine, replay, cl);
-  if (cl.headless) return RunHeadless(engine, cl);
+  // A recording asked for and not written is a failed save like any other.
+  auto recorded = [&](int status) {
+    if (!recordLost) return status;
+    std::fprintf(stderr, "zarnock: --record: cannot write \"%s\"\n", cl.recordFile.c_str());
+    return status == EXIT_OK ? EXIT_NOT_SAVED : status;
+  };
+  if (cl.headless) return recorded(RunHeadless(engine, cl));
 #if defined(ZARNOCK_WEB_BROWSER)
   page = std::move(enginePtr);
   return EXIT_OK;
 #else
   (void)page;
-  return RunWindow(engine, recorder.get(), cl.recordFile);
+  return recorded(RunWindow(engine, recorder.get(), cl.recordFile));
 #endif
 }
 

@@ -210,6 +210,13 @@ TEST(ZarnockApp, RecordingsOfOtherContentOrCutShortAreRefusedWithStatusTwo) {
   std::ofstream(dir.File("cut.jsonl")) << text.substr(0, text.rfind("{\"end\""));
   EXPECT_EQ(Zarnock("--headless --replay " + dir.File("cut.jsonl")).status, 2);
   EXPECT_EQ(Zarnock("--headless --replay " + dir.File("missing.jsonl")).status, 2);
+
+  // A recording that cannot be written is a failed save, not a success.
+  std::ofstream(dir.File("a-file")) << "x";
+  Outcome lost = ZarnockWithStderr(dir, "--headless --seconds 1 --data-dir " + dir.File("data") + " --record " +
+                                            dir.File("a-file/game.jsonl"));
+  EXPECT_EQ(lost.status, 3);
+  EXPECT_NE(lost.err.find("--record: cannot write"), std::string::npos) << lost.err;
 }
 
 // The phone form on a desktop: a whole game played by holding the on-screen
