@@ -6,6 +6,7 @@
 // reporting p50/p99/max per frame besides the mean.
 // BM_LateGameRenderStep is the whole render step of that frame: collecting
 // what every drawable draws, sorting it and painting it.
+// Both report the allocations a frame makes (allocs_per_frame).
 // BM_RenderFrame runs whole engine frames of synthetic shapes (mixed circles,
 // outlined concave polygons and boxes) and a few text labels.
 
@@ -15,9 +16,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,28 @@
 #include "platform/render/RenderFacility.h"
 #include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextRenderer.h"
+
+// Every allocation of the program is counted, so a benchmark can report
+// how many a frame makes.
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// GCC takes the free() in a replaced delete for a mismatch with new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -92,15 +117,19 @@ struct LateGameFrame {
   }
 };
 
-// Per-iteration times in microseconds, reported as p50/p99/max counters.
+// Per-iteration times in microseconds, reported as p50/p99/max counters,
+// and the allocations the timed work made (allocs_per_frame).
 class FrameTimes {
  public:
   FrameTimes() { _times.reserve(1 << 16); }
   template <class F>
   void Time(F&& f) {
+    const long allocations = g_allocations.load(std::memory_order_relaxed);
     auto t0 = std::chrono::steady_clock::now();
     f();
     auto t1 = std::chrono::steady_clock::now();
+    _allocations += g_allocations.load(std::memory_order_relaxed) - allocations;
+    ++_frames;
     if (_times.size() < _times.capacity()) _times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
   void Report(benchmark::State& state) {
@@ -110,10 +139,12 @@ class FrameTimes {
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = _times.back();
+    state.counters["allocs_per_frame"] = static_cast<double>(_allocations) / static_cast<double>(_frames);
   }
 
  private:
   std::vector<double> _times;
+  long _allocations = 0, _frames = 0;
 };
 
 void BM_SoftwareLateGameFrame(benchmark::State& state) {

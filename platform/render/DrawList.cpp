@@ -8,6 +8,7 @@ namespace platform {
 void DrawList::Clear() {
   _commands.clear();
   _points.clear();
+  _text.clear();
   _sequence = 0;
 }
 
@@ -69,7 +70,9 @@ void DrawList::Text(std::string_view text, Vec2 anchor, float size, Color color,
   c.count = 1;
   c.size = size;
   c.align = align;
-  c.text.assign(text);
+  c.textFirst = static_cast<uint32_t>(_text.size());
+  c.textLength = static_cast<uint32_t>(text.size());
+  _text.append(text);
 }
 
 void DrawList::Sort() {

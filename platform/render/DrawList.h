@@ -9,6 +9,7 @@
 // World-space coordinates are world units, seen through the main Camera.
 // Screen-space coordinates are pixels with the origin at the bottom-left.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,11 +38,12 @@ struct DrawCommand {
   Rect rect;               // rounded rect; text: clip rect when width > 0
   uint32_t first = 0;      // first point in DrawList::Points()
   uint32_t count = 0;      // number of points (polygon: vertices; circle: 1 centre)
-  std::string text;
+  uint32_t textFirst = 0;  // text: its bytes in the list's text (DrawList::TextOf)
+  uint32_t textLength = 0;
 };
 
-/// Commands of one frame. Reused from frame to frame (no per-frame
-/// allocation once warm, apart from text strings).
+/// Commands of one frame. Reused from frame to frame: once warm, building
+/// a frame's list allocates nothing (texts share one buffer).
 class DrawList {
  public:
   void Clear();
@@ -60,6 +62,10 @@ class DrawList {
 
   const std::vector<DrawCommand>& Commands() const { return _commands; }
   const std::vector<Vec2>& Points() const { return _points; }
+  /// The text of a Text command of this list.
+  std::string_view TextOf(const DrawCommand& c) const {
+    return std::string_view(_text).substr(std::min<size_t>(c.textFirst, _text.size()), c.textLength);
+  }
   /// Sorts as described at the top of this file.
   void Sort();
 
@@ -67,6 +73,7 @@ class DrawList {
   DrawCommand& Push(DrawCommand::Kind kind, DrawSpace space, int order, Color color);
   std::vector<DrawCommand> _commands;
   std::vector<Vec2> _points;
+  std::string _text;
   uint32_t _sequence = 0;
 };
 

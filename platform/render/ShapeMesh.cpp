@@ -62,6 +62,7 @@ void ShapeMesh::Build(const DrawList& list, const RenderView& view, int width, i
   _fans.clear();
   _batchStart = 0;
   _batchFans = 0;
+  _list = &list;
   _points = &list.Points();
   _view = view;
   if (!(_view.unitsPerPixel > 0)) _view.unitsPerPixel = 1;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -82,6 +83,8 @@ class ShapeMesh {
   /// Where a text command of the last built list goes; false when it is
   /// too small to show.
   bool PlaceText(const DrawCommand& cmd, TextPlacement& out) const;
+  /// The text of a text batch of the last built list.
+  std::string_view TextOf(const DrawCommand& cmd) const { return _list ? _list->TextOf(cmd) : std::string_view{}; }
 
   /// Segments of a circle of that radius (or a part of one) within the
   /// curve tolerance.
@@ -117,6 +120,7 @@ class ShapeMesh {
   bool _fringe = true;         // whether the fill being built gets its fringe
 
   // The frame being built.
+  const DrawList* _list = nullptr;
   const std::vector<Vec2>* _points = nullptr;
   RenderView _view;
   float _cos = 1, _sin = 0;

@@ -87,8 +87,11 @@ void UIFacility::Shutdown() {
 void UIFacility::Collect() {
   _nodes.clear();
   // Stable by sort order: equal orders keep the order the canvases were enabled in.
+  // An insertion sort: there are few canvases, and it needs no buffer (a
+  // stable sort would allocate one every frame).
   _sorted.assign(_canvases.begin(), _canvases.end());
-  std::stable_sort(_sorted.begin(), _sorted.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (size_t i = 1; i < _sorted.size(); ++i)
+    for (size_t k = i; k > 0 && _sorted[k]->sortOrder < _sorted[k - 1]->sortOrder; --k) std::swap(_sorted[k], _sorted[k - 1]);
   for (Canvas* c : _sorted) {
     if (!c->IsActiveAndEnabled()) continue;
     _clips.clear();

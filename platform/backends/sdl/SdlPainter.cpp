@@ -44,7 +44,7 @@ void SdlPainter::DrawShapes(const ShapeMesh::Batch& batch) {
 void SdlPainter::DrawText(const DrawCommand& cmd) {
   TextPlacement at;
   if (!_mesh.PlaceText(cmd, at)) return;
-  const SdlTextCache::Entry* e = _text.Get(cmd.text, at.pixelHeight);
+  const SdlTextCache::Entry* e = _text.Get(_mesh.TextOf(cmd), at.pixelHeight);
   if (!e || !e->texture) return;
   Rect q = at.Quad(e->width, e->height);
   SDL_FRect dst{q.x, q.y, q.width, q.height};

@@ -35,7 +35,7 @@ void SoftwareBackend::Present(const DrawList& list, const RenderView& view, cons
 void SoftwareBackend::DrawText(const DrawCommand& cmd) {
   TextPlacement at;
   if (!_mesh.PlaceText(cmd, at)) return;
-  const SdlTextCache::Entry* e = _text.Get(cmd.text, at.pixelHeight);
+  const SdlTextCache::Entry* e = _text.Get(_mesh.TextOf(cmd), at.pixelHeight);
   if (!e || !e->surface) return;
   SoftwareRasterizer::Clip clip{0, 0, _frame.Width(), _frame.Height()};
   if (at.clipped) clip = {at.clipX0, at.clipY0, at.clipX1, at.clipY1};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 using platform::DrawCommand;
@@ -25,10 +26,33 @@ TEST(DrawList, SortsWorldBeforeScreenThenByOrderKeepingSubmissionOrder) {
   std::vector<uint32_t> seq;
   for (const DrawCommand& c : list.Commands()) seq.push_back(c.sequence);
   EXPECT_EQ(seq, (std::vector<uint32_t>{2, 5, 1, 4, 3, 0}));
-  // Points stay addressable after sorting.
+  // Points and texts stay addressable after sorting.
   const DrawCommand& poly = list.Commands()[0];
   EXPECT_EQ(poly.count, 3u);
   EXPECT_EQ(list.Points()[poly.first + 1], (Vec2{1, 0}));
+  EXPECT_EQ(list.TextOf(list.Commands()[3]), "a");
+}
+
+TEST(DrawList, AWarmListKeepsItsBuffersAndTexts) {
+  DrawList list;
+  const Vec2 tri[] = {{0, 0}, {1, 0}, {0, 1}};
+  auto frame = [&] {
+    list.Clear();
+    list.Text("MULTIPLIER and a text longer than any short-string buffer", {0, 0}, 1, {}, platform::TextAlign::Left, 2);
+    list.Polygon(tri, {}, 1);
+    list.Text("0", {0, 0}, 1, {}, platform::TextAlign::Left, 0);
+    list.Sort();
+  };
+  frame();
+  const void* commands = list.Commands().data();
+  const void* points = list.Points().data();
+  const std::string_view longText = list.TextOf(list.Commands()[2]);
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(list.Commands().data(), commands);
+  EXPECT_EQ(list.Points().data(), points);
+  EXPECT_EQ(list.TextOf(list.Commands()[0]), "0");
+  EXPECT_EQ(list.TextOf(list.Commands()[2]), "MULTIPLIER and a text longer than any short-string buffer");
+  EXPECT_EQ(list.TextOf(list.Commands()[2]).data(), longText.data());  // the same buffer, not a new string
 }
 
 TEST(DrawList, DropsDrawingsThatCannotShow) {

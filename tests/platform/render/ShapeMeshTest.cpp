@@ -37,7 +37,7 @@ TEST(ShapeMesh, ShapesOfEveryLayerShareABatchUntilAText) {
   EXPECT_EQ(b[0].text, nullptr);
   EXPECT_EQ(b[0].fanCount, 6u);  // five triangles and the circle: convex fills
   ASSERT_NE(b[1].text, nullptr);
-  EXPECT_EQ(b[1].text->text, "A");
+  EXPECT_EQ(mesh.TextOf(*b[1].text), "A");
   ASSERT_NE(b[2].text, nullptr);
   EXPECT_EQ(b[3].text, nullptr);
   EXPECT_EQ(b[3].firstIndex, b[0].indexCount);
