@@ -140,11 +140,26 @@ async function runForm(browser, url, form) {
   const context = await browser.newContext({
     viewport: { width: form.width, height: form.height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
+  // Records the loading bar's widths while the page downloads the game.
+  await context.addInitScript(() => {
+    window.zarnockLoadingSeen = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const fill = document.getElementById('fill');
+      if (!fill) return;
+      new MutationObserver(() => window.zarnockLoadingSeen.push(parseFloat(fill.style.width) || 0))
+        .observe(fill, { attributes: true, attributeFilter: ['style'] });
+    });
+  });
   const figures = {};
   let page = await openGame(context, url, errors);
   let state = await waitForState(page, (s) => s.scene === 'Menu' && s.frames > 20, 'the menu', 30000);
   figures.firstFrameMs = Math.round(await page.evaluate(() => window.zarnockFirstFrameMs));
   check(true, `the menu appears (first frame ${figures.firstFrameMs} ms after navigation)`);
+  const loading = await page.evaluate(() => ({
+    seen: window.zarnockLoadingSeen, shown: getComputedStyle(document.getElementById('loading')).display !== 'none',
+  }));
+  check(!loading.shown && loading.seen.some((w) => w > 0 && w < 100) && Math.max(...loading.seen) >= 99,
+        `a loading screen showed the download's progress (${loading.seen.length} steps), then the game`);
   check(await page.evaluate(() => Module.phone), 'a touch browser counts as a phone');
   const backing = await page.evaluate(() => Module.canvas.width / Module.canvas.clientWidth);
   check(backing <= 2.001, `the backing store's pixel ratio is capped (${backing.toFixed(2)} at device scale 3)`);
@@ -198,10 +213,19 @@ async function runForm(browser, url, form) {
     check(back.frames > hiddenState.frames && back.seconds - hiddenState.seconds < 1.0,
           `the game resumes without a time jump (${(back.seconds - hiddenState.seconds).toFixed(2)} s in 0.5 s)`);
     check(audioBack === 'running', 'the sound comes back');
+
+    // Turning the phone lays the game out again for the new shape.
+    for (const [w, h] of [[form.height, form.width], [form.width, form.height]]) {
+      await page.setViewportSize({ width: w, height: h });
+      const turnedState = await waitForState(page, (s) => (s.screen.w > s.screen.h) === (w > h), `the ${w}x${h} layout`, 5000);
+      const spin = await rect(page, 'SpinRight');
+      check(spin && spin.active && spin.x >= 0 && spin.y >= 0 && spin.x + spin.w <= w + 1 && spin.y + spin.h <= h + 1,
+            `turned to ${w}x${h}, the screen is ${turnedState.screen.w}x${turnedState.screen.h} and the touch buttons fit`);
+    }
   }
 
   await page.evaluate(() => Module.ccall('zarnock_page_reset_frame_times', null, [], []));
-  await sleep(3000);
+  await sleep(5000);
   state = await page.evaluate(() => window.zarnockState());
   figures.frameMsP50 = state.frameMs.p50;
   figures.frameMsP95 = state.frameMs.p95;
