@@ -134,6 +134,26 @@ function turn(from, to) {
   return d;
 }
 
+// A desktop browser (mouse and keyboard) keeps the desktop form.
+async function runDesktop(browser, url) {
+  console.log('desktop (1280x800, mouse and keyboard)');
+  const errors = [];
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await openGame(context, url, errors);
+  await waitForState(page, (s) => s.scene === 'Menu' && s.frames > 20, 'the menu', 30000);
+  check(!(await page.evaluate(() => Module.phone)), 'a mouse-and-keyboard browser is no phone');
+  const exit = await rect(page, 'ExitButton');
+  check(!exit || !exit.active, 'the menu has no EXIT in a browser');
+  const play = await rect(page, 'PlayButton');
+  await page.mouse.click(center(play).x, center(play).y);
+  await waitForState(page, (s) => s.scene === 'Gameplay' && s.ship, 'a game', 20000);
+  const up = await rect(page, 'Up');
+  check(!up || !up.active, 'a click on Play starts a game without touch buttons');
+  await shot(page, 'web-desktop-game.png');
+  check(errors.length === 0, `no console error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  await context.close();
+}
+
 async function runForm(browser, url, form) {
   console.log(`${form.name} (${form.width}x${form.height}, touch, device scale 3)`);
   const errors = [];
@@ -167,6 +187,7 @@ async function runForm(browser, url, form) {
 
   const play = await rect(page, 'PlayButton');
   check(play && play.active, 'the menu shows Play');
+
   const p = center(play);
   await page.touchscreen.tap(p.x, p.y);
   state = await waitForState(page, (s) => s.scene === 'Gameplay' && s.ship && s.frames > 0, 'a game', 20000);
@@ -267,6 +288,8 @@ const server = await serve();
 const url = `http://127.0.0.1:${server.address().port}/zarnock.html`;
 const browser = await chromium.launch({
   executablePath, headless: true,
+  // Headless chromium lets audio start without a gesture whatever the
+  // autoplay policy, so the test sees that sound runs, not what unlocked it.
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
 });
 let failed = false;
@@ -279,6 +302,7 @@ try {
   check(download <= 2 * 1024 * 1024, `compressed download ${(download / 1048576).toFixed(2)} MB (wasm + js + data)`);
   figures.upright = await runForm(browser, url, { name: 'phone', width: 390, height: 844, full: true });
   figures.turned = await runForm(browser, url, { name: 'phone-landscape', width: 844, height: 390, full: false });
+  await runDesktop(browser, url);
 } catch (e) {
   failed = true;
   console.error(`FAILED: ${e.message}`);
