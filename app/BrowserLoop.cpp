@@ -43,29 +43,7 @@ EM_JS(void, PageEnded, (), { if (Module.zarnockEnded) Module.zarnockEnded(); });
 // Writes the data folder back to IndexedDB (the page queues overlapping syncs).
 void SyncData() { PageSyncData(); }
 
-// A hidden tab runs no frames and falls silent (the page suspends its audio);
-// when it shows again the clock restarts, so the first frame back has no time
-// gap to catch up on.
-EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  g_hidden = e->hidden;
-  // A hidden tab pauses a game in play and silences the sound.
-  platform::Application::SetVisible(!e->hidden);
-  if (e->hidden) {
-    if (g_dataChanged) {
-      g_dataChanged = false;
-      SyncData();
-    }
-  } else {
-    g_lastMs = -1;
-  }
-  PageVisibility(e->hidden);
-  return EM_FALSE;
-}
-
-void Frame() {
-  // Browsers give hidden tabs few or no animation frames; none of them runs
-  // the game, so no game time passes until the tab shows again.
-  if (g_hidden) return;
+void RunOneFrame() {
   double now = emscripten_get_now();
   double dt = g_lastMs < 0 ? 0.0 : (now - g_lastMs) / 1000.0;
   g_lastMs = now;
@@ -86,6 +64,34 @@ void Frame() {
     SyncData();
     PageEnded();
   }
+}
+
+void Frame() {
+  // Browsers give hidden tabs few or no animation frames; none of them runs
+  // the game, so no game time passes until the tab shows again.
+  if (g_hidden || !g_engine) return;
+  RunOneFrame();
+}
+
+// A hidden tab counts as the player away: one more frame lets a game in play
+// pause (and silence its effects); then no frames run and the page suspends
+// its audio. When the tab shows again the clock restarts, so the first frame
+// back has no time gap to catch up on, and the game waits paused.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  platform::Application::SetVisible(!e->hidden);
+  if (e->hidden) {
+    if (!g_hidden && g_engine) RunOneFrame();
+    g_hidden = true;
+    if (g_dataChanged) {
+      g_dataChanged = false;
+      SyncData();
+    }
+  } else {
+    g_hidden = false;
+    g_lastMs = -1;
+  }
+  PageVisibility(e->hidden);
+  return EM_FALSE;
 }
 
 }  // namespace

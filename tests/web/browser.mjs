@@ -208,7 +208,8 @@ async function runForm(browser, url, form) {
   check(audio.peak > 0.001, `the sound is not silent (peak ${audio.peak.toFixed(4)})`);
 
   if (form.full) {
-    // A hidden tab: no frames, no game time, no sound; back without a jump.
+    // A hidden tab: the game pauses, no frames run, the sound stops; back,
+    // it waits paused without a jump until the player resumes.
     const setHidden = (hidden) => page.evaluate((h) => {
       if (h) {
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
@@ -224,16 +225,22 @@ async function runForm(browser, url, form) {
     await sleep(1500);
     const hiddenState = await page.evaluate(() => window.zarnockState());
     const hiddenAudio = await page.evaluate(() => Module.SDL2.audioContext.state);
-    check(hiddenState.frames - before.frames <= 1 && hiddenState.seconds - before.seconds < 0.05,
-          `a hidden tab runs no game time (${hiddenState.frames - before.frames} frames)`);
+    check(hiddenState.frames - before.frames <= 2 && hiddenState.seconds - before.seconds < 0.1,
+          `a hidden tab runs no frames (${hiddenState.frames - before.frames} after hiding)`);
     check(hiddenAudio !== 'running', `a hidden tab falls silent (audio context ${hiddenAudio})`);
     await setHidden(false);
-    await sleep(500);
+    await sleep(700);
     const back = await page.evaluate(() => window.zarnockState());
-    const audioBack = await page.evaluate(() => Module.SDL2.audioContext.state);
-    check(back.frames > hiddenState.frames && back.seconds - hiddenState.seconds < 1.0,
-          `the game resumes without a time jump (${(back.seconds - hiddenState.seconds).toFixed(2)} s in 0.5 s)`);
-    check(audioBack === 'running', 'the sound comes back');
+    const resume = await rect(page, 'ResumeButton');
+    check(resume && resume.active, 'back on the tab, the game waits paused');
+    check(Math.hypot(back.ship.x - before.ship.x, back.ship.y - before.ship.y) < 0.2 &&
+          back.seconds - hiddenState.seconds < 1.0,
+          `no game time passed while away, and no jump on return (ship moved ${Math.hypot(back.ship.x - before.ship.x, back.ship.y - before.ship.y).toFixed(3)})`);
+    check((await page.evaluate(() => Module.SDL2.audioContext.state)) === 'running', 'the sound comes back');
+    await page.touchscreen.tap(center(resume).x, center(resume).y);
+    const resumed = await waitForState(page, (s) => Math.abs(s.ship.x - back.ship.x) > 0.05, 'the game to resume', 5000);
+    const step = Math.hypot(resumed.ship.x - back.ship.x, resumed.ship.y - back.ship.y);
+    check(step < 1.0, `a tap on Resume plays on smoothly (ship moved ${step.toFixed(3)} in the first frames)`);
 
     // Turning the phone lays the game out again for the new shape.
     for (const [w, h] of [[form.height, form.width], [form.width, form.height]]) {
