@@ -3,7 +3,9 @@
 // touching a neighbour and every body drifting, so contacts begin and end.
 // Counters: raw_ms and layer_ms per step, and layer/raw as "ratio". With
 // angles=1 game code also writes every body's angle each step, as the
-// sticky bodies do.
+// sticky bodies do. BM_TurnedClump is the clump: one body carrying the
+// shapes of its parts (children), turned by game code every step while it
+// drifts, against one raw body with as many fixtures turned the same way.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -124,8 +126,88 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
 }
 
+void BM_TurnedClump(benchmark::State& state) {
+  const int parts = static_cast<int>(state.range(0));
+  std::vector<Vec2> offsets;
+  for (int i = 0; i < parts; ++i) {
+    float ring = std::floor(std::sqrt(static_cast<float>(i)));
+    float a = static_cast<float>(i) * 2.39996f;  // golden angle: an even disc
+    offsets.push_back({ring * 2 * RADIUS * std::cos(a), ring * 2 * RADIUS * std::sin(a)});
+  }
+  const Vec2 velocity{0.5f, 0.2f};
+
+  b2World raw(b2Vec2(0, 0));
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.fixedRotation = true;
+  def.linearVelocity.Set(velocity.x, velocity.y);
+  b2Body* rawBody = raw.CreateBody(&def);
+  for (Vec2 off : offsets) {
+    b2CircleShape circle;
+    circle.m_p.Set(off.x, off.y);
+    circle.m_radius = RADIUS;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.density = 1;
+    fd.friction = 0.4f;
+    rawBody->CreateFixture(&fd);
+  }
+
+  LogCapture quiet;
+  EngineOptions options;
+  options.contentDir = ZARNOCK_CONTENT_DIR;
+  options.loadFirstScene = false;
+  Engine engine(options);
+  engine.Start();
+  Object* root = Object::Create("root");
+  auto* rootBody = root->AddComponent<Rigidbody2D>();
+  root->AddComponent<CircleCollider2D>()->radius = RADIUS;
+  for (size_t i = 1; i < offsets.size(); ++i) {
+    Object* part = Object::Create("part");
+    part->SetParent(root);
+    part->SetLocalPosition({offsets[i].x, offsets[i].y, 0});
+    part->AddComponent<Rigidbody2D>();  // carried by the root
+    part->AddComponent<CircleCollider2D>()->radius = RADIUS;
+  }
+  rootBody->SetVelocity(velocity);
+  PhysicsWorld* world = PhysicsWorld::Current();
+
+  float angle = 0;
+  auto layerStep = [&] {
+    rootBody->SetAngleDegrees(angle);
+    world->PhysicsStep(DT);
+  };
+  auto rawStep = [&] {
+    rawBody->SetTransform(rawBody->GetPosition(), angle * DEG2RAD);
+    raw.Step(DT, 8, 3);
+  };
+  for (int i = 0; i < WARM_STEPS; ++i) {
+    angle += 1.5f;
+    rawStep();
+    layerStep();
+  }
+
+  double rawMs = 0, layerMs = 0;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    angle += 1.5f;
+    auto t0 = std::chrono::steady_clock::now();
+    rawStep();
+    auto t1 = std::chrono::steady_clock::now();
+    layerStep();
+    auto t2 = std::chrono::steady_clock::now();
+    rawMs += Ms(t1 - t0);
+    layerMs += Ms(t2 - t1);
+    ++steps;
+  }
+  state.counters["raw_ms"] = rawMs / static_cast<double>(steps);
+  state.counters["layer_ms"] = layerMs / static_cast<double>(steps);
+  state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_TurnedClump)->ArgNames({"parts"})->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhysicsStep)->ArgNames({"bodies", "angles"})->Args({1000, 0})->Args({5000, 0})->Args({1000, 1})->Args({5000, 1})
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "platform/core/Math.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,11 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
 }
 
 Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
+  // A turn about z alone (every 2D angle) skips the rotations by +0 about x
+  // and y: their product is exactly the identity, so the result is the same
+  // to the bit, without two sines, cosines and square roots.
+  if (xDeg == 0 && yDeg == 0 && !std::signbit(xDeg) && !std::signbit(yDeg))
+    return Identity() * AngleAxis(zDeg, {0, 0, 1});
   Quat qx = AngleAxis(xDeg, {1, 0, 0});
   Quat qy = AngleAxis(yDeg, {0, 1, 0});
   Quat qz = AngleAxis(zDeg, {0, 0, 1});

@@ -551,9 +551,17 @@ void PhysicsWorld::PushCollider(Collider* c) {
   }
   // Reading the pose makes it fresh again, so the object's next change is heard.
   o->Position();
-  uint64_t s = ChainStamp(o, c->_host ? c->_host->GetObject() : nullptr);
+  const Object* carrier = c->_host ? c->_host->GetObject() : nullptr;
+  uint64_t s = ChainStamp(o, carrier);
   if (s == c->_chainStamp) return;  // moved with its carrier only
   c->_chainStamp = s;
+  if (carrier == o) {
+    // On its body's own object the shape's frame is its scale alone (the
+    // same test as SameFrame's, whose offset and angle are zero here).
+    Vec2 scale = o->LossyScale().XY();
+    if (!Near(scale.x, c->_frameScale.x) || !Near(scale.y, c->_frameScale.y)) MarkDirty(c);
+    return;
+  }
   ShapeBuilder::Frame f = FrameOf(c, c->_host);
   if (!SameFrame(f, c->_frameOffset, c->_frameAngle, c->_frameScale)) {
     MarkDirty(c);
