@@ -51,7 +51,7 @@ class Menu : public platform::Component {
   static void Describe(platform::TypeBuilder<Menu>& t);
 
   void HandlePlayPressed();
-  /// The scores button has no effect in this game.
+  /// Does nothing: the SCORES button opens the board itself (ScoresPanel::Open).
   void HandleScoresPressed() {}
   /// Plays "player-boom", then fires "Exit"; an unregistered sound throws
   /// before the trigger is fired.
