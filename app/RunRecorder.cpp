@@ -27,6 +27,13 @@ bool Recordable(const InputEvent& e) {
   }
 }
 
+bool SameMove(const InputEvent& a, const InputEvent& b) {
+  if (a.type != b.type) return false;
+  if (a.type == InputEvent::Type::Move) return true;
+  return a.type == InputEvent::Type::Touch && a.index == b.index && a.phase == platform::PointerPhase::Move &&
+         b.phase == platform::PointerPhase::Move;
+}
+
 }  // namespace
 
 RunRecorder::RunRecorder(Recording header) : _recording(std::move(header)) { platform::Input::SetStepHook(this); }
@@ -45,8 +52,15 @@ void RunRecorder::OnInputStep(std::vector<InputEvent>& events) {
   const int lastH = r.sizes.empty() ? r.height : r.sizes.back().height;
   if (w != lastW || h != lastH) r.sizes.push_back({frame, w, h});
   const double t = platform::Time::UnscaledTimeDouble();
-  for (const InputEvent& e : events)
-    if (Recordable(e)) r.events.push_back({frame, t, e});
+  for (const InputEvent& e : events) {
+    if (!Recordable(e)) continue;
+    // Moves in a row within one frame end where the last one does (the
+    // pointer's delta adds up to the same), so only that one is kept.
+    if (!r.events.empty() && r.events.back().frame == frame && SameMove(r.events.back().input, e))
+      r.events.back().input = e;
+    else
+      r.events.push_back({frame, t, e});
+  }
   r.frames = frame;
 
   // A game is the life of one session: gone (or replaced by the next

@@ -159,6 +159,7 @@ TEST(Recording, TheRecorderCapturesFramesInputSizesAndGames) {
   const uint64_t gameFrame = platform::Time::FrameCount();
   t.Key(Key::Up, true);
   t.Pointer(0, PointerPhase::Down, {100, 50});
+  for (float x : {110.0f, 120.0f, 130.0f}) t.Pointer(0, PointerPhase::Move, {x, 50});  // one move is kept
   t.Frame();
   platform::Screen::SetSize(640, 480);
   t.Key(Key::Up, false);
@@ -182,11 +183,12 @@ TEST(Recording, TheRecorderCapturesFramesInputSizesAndGames) {
   ASSERT_EQ(r.sizes.size(), 1u);
   EXPECT_EQ(r.sizes[0].frame, gameFrame + 2);
   EXPECT_EQ(r.sizes[0].width, 640);
-  ASSERT_EQ(r.events.size(), 3u);
+  ASSERT_EQ(r.events.size(), 4u);
   EXPECT_EQ(r.events[0].frame, gameFrame + 1);
   EXPECT_TRUE(SameInput(r.events[1].input, Touch(0, PointerPhase::Down, 100, 50)));
-  EXPECT_EQ(r.events[2].frame, gameFrame + 2);
-  EXPECT_FALSE(r.events[2].input.down);
+  EXPECT_TRUE(SameInput(r.events[2].input, Touch(0, PointerPhase::Move, 130, 50)));
+  EXPECT_EQ(r.events[3].frame, gameFrame + 2);
+  EXPECT_FALSE(r.events[3].input.down);
   EXPECT_TRUE(r.summary.is_object());
 }
 
