@@ -125,8 +125,10 @@ void Engine::RunFrame(double dt) {
     RunPendingStarts();
     RunPhase(Hook::PhysicsStep);
     for (auto& f : _facilities) Guard(nullptr, "PhysicsStep", [&] { f->PhysicsStep(static_cast<float>(Clock::FIXED_STEP)); });
+    // The step's destruction point is part of the step: due times compare
+    // with the step's time, and its hooks read it too.
+    DestructionPoint(_clock.Now());
     _frameClock.EndStep();
-    DestructionPoint(_clock.gameTime);
   }
 
   // 4. Input.
@@ -149,7 +151,7 @@ void Engine::RunFrame(double dt) {
   for (auto& f : _facilities) Guard(nullptr, "AfterUpdate", [&] { f->AfterUpdate(static_cast<float>(_clock.unscaledDeltaTime)); });
 
   // 9. Destruction point.
-  DestructionPoint(_clock.gameTime);
+  DestructionPoint(_clock.Now());
 
   // 10. Rendering.
   if (_renderEveryFrame || _renderNext) {

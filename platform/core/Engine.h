@@ -11,6 +11,8 @@
 //   3. Physics steps, while the scaled accumulator holds a fixed step
 //      (0.02 s): pending starts, OnPhysicsStep, the world step and its
 //      contact and trigger callbacks (facilities), a destruction point.
+//      Throughout a step game time reads the step's time, so waits and
+//      delayed destroys begun there count from it.
 //   4. Input: backends poll, injected input is applied, the UI kit routes
 //      pointer notifications.
 //   5. Pending starts, then OnFrameUpdate.

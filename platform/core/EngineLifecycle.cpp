@@ -240,13 +240,13 @@ void Engine::DiscardBuild(Object* root) {
 void Engine::RequestDestroy(Object* o, float delay) {
   if (!o || !o->IsAlive()) return;
   if (delay <= 0) o->_destroyRequested = true;
-  _destroyQueue.push_back({Ref<Object>(o), Ref<Component>(), _clock.gameTime + std::max(0.0f, delay)});
+  _destroyQueue.push_back({Ref<Object>(o), Ref<Component>(), _clock.Now() + std::max(0.0f, delay)});
 }
 
 void Engine::RequestDestroy(Component* c, float delay) {
   if (!c || !c->IsAlive()) return;
   if (delay <= 0) c->_destroyRequested = true;
-  _destroyQueue.push_back({Ref<Object>(), Ref<Component>(c), _clock.gameTime + std::max(0.0f, delay)});
+  _destroyQueue.push_back({Ref<Object>(), Ref<Component>(c), _clock.Now() + std::max(0.0f, delay)});
 }
 
 void Engine::DestructionPoint(double time) {

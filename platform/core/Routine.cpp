@@ -59,7 +59,7 @@ void RoutineScheduler::Suspend(Routine::Handle h, WaitKind kind, double seconds)
   Engine* e = Engine::Current();
   const Clock& clock = e->GetClock();
   Entry entry{h, kind, 0, clock.frameCount};
-  if (kind == WaitKind::GameSeconds) entry.until = clock.gameTime + seconds;
+  if (kind == WaitKind::GameSeconds) entry.until = clock.Now() + seconds;  // a physics step's own time inside one
   else if (kind == WaitKind::RealSeconds) entry.until = clock.unscaledTime + seconds;
   if (kind == WaitKind::EndOfFrame) _endOfFrame.push_back(entry);
   else _waiting.push_back(entry);

@@ -232,6 +232,7 @@ void ValidateDesc(const Json& desc, const Scope& s, const std::string& place) {
 }  // namespace
 
 std::shared_ptr<Template> Template::FromJson(const Json& json, AssetContext& ctx) {
+  ctx.CheckKeys(json, "", {"kind", "object"});
   auto obj = json.find("object");
   if (obj == json.end()) ctx.Fail("/object", "missing the template's \"object\"");
   TemplateInstancer::Validate(*obj, ctx.file, "/object");
@@ -244,6 +245,7 @@ std::shared_ptr<Template> Template::FromJson(const Json& json, AssetContext& ctx
 }
 
 std::shared_ptr<SceneAsset> SceneAsset::FromJson(const Json& json, AssetContext& ctx) {
+  ctx.CheckKeys(json, "", {"kind", "objects"});
   auto objs = json.find("objects");
   if (objs == json.end() || !objs->is_array()) ctx.Fail("/objects", "expected an array of objects");
   for (size_t i = 0; i < objs->size(); ++i) TemplateInstancer::Validate((*objs)[i], ctx.file, "/objects/" + std::to_string(i));

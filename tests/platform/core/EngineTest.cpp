@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "Recorder.h"
@@ -548,4 +549,57 @@ TEST_F(CoreEngine, ALongFrameIsClampedAndEachPhysicsStepReadsItsOwnGameTime) {
   EXPECT_EQ(clock->stepTimes.size(), 1u);
   EXPECT_NEAR(Time::DeltaTime(), 0, 1e-9);
   EXPECT_NEAR(Time::UnscaledDeltaTime(), 0.3, 1e-6);
+}
+
+namespace {
+// At the step of game time 0.04 it starts a 0.045 s wait and asks for two
+// delayed destroys; the destroyed objects note the game time they go at.
+class StepTimer : public Component {
+ public:
+  double resumedAt = -1;
+  Ref<Object> late, soon;
+  static void Describe(TypeBuilder<StepTimer>&) {}
+
+ protected:
+  void OnPhysicsStep() override {
+    if (std::fabs(Time::GameTimeDouble() - 0.04) > 1e-9) return;
+    StartRoutine(Wait());
+    Object::Destroy(late.Get(), 0.045f);
+    Object::Destroy(soon.Get(), 0.02f);
+  }
+
+ private:
+  Routine Wait() {
+    co_await WaitSeconds(0.045);
+    resumedAt = Time::GameTimeDouble();
+  }
+};
+class GoneAt : public Component {
+ public:
+  double* at = nullptr;
+  static void Describe(TypeBuilder<GoneAt>&) {}
+
+ protected:
+  void OnDestroyed() override { *at = Time::GameTimeDouble(); }
+};
+ZK_COMPONENT(StepTimer, "StepTimer");
+ZK_COMPONENT(GoneAt, "GoneAt");
+}  // namespace
+
+TEST_F(CoreEngine, WaitsAndDelayedDestroysBegunInAPhysicsStepCountFromTheStepsTime) {
+  TestEngine t({.content = "core"});
+  auto* timer = Object::Create("timer")->AddComponent<StepTimer>();
+  double lateAt = -1, soonAt = -1;
+  timer->late = Object::Create("late");
+  timer->late->AddComponent<GoneAt>()->at = &lateAt;
+  timer->soon = Object::Create("soon");
+  timer->soon->AddComponent<GoneAt>()->at = &soonAt;
+  // Frames of 0.03 s: steps at 0.02 | 0.04, 0.06 | 0.08 | 0.10, 0.12.
+  for (int i = 0; i < 4; ++i) t.engine().RunFrame(0.03);
+  // Begun at 0.04, both are due at 0.085: the frame of 0.09 carries them
+  // out (counted from the frame's 0.06 they would wait for 0.12).
+  EXPECT_NEAR(timer->resumedAt, 0.09, 1e-6);
+  EXPECT_NEAR(lateAt, 0.09, 1e-6);
+  // Due at 0.06: the destruction point of the step of 0.06, which reads its time.
+  EXPECT_NEAR(soonAt, 0.06, 1e-6);
 }

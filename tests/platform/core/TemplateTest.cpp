@@ -110,6 +110,7 @@ TEST(Templates, BadContentNamesTheFileAndThePlace) {
       {"Bad/UnknownField", {"Bad/UnknownField.json: /object/children/0/components/0/colour", "unknown field"}},
       {"Bad/Malformed", {"Bad/Malformed.json: line 2", "malformed JSON"}},
       {"Bad/WrongKind", {"Bad/WrongKind.json: /kind", "expected \"template\""}},
+      {"Bad/StrayChildren", {"Bad/StrayChildren.json: /children", "unknown key \"children\""}},
   };
   for (const auto& c : cases) {
     try {
@@ -118,6 +119,12 @@ TEST(Templates, BadContentNamesTheFileAndThePlace) {
     } catch (const ContentError& e) {
       for (const char* f : c.fragments) EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
     }
+  }
+  try {
+    Resources::Load<SceneAsset>("Bad/StrayScene");
+    ADD_FAILURE() << "a scene with a stray member loaded";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("Bad/StrayScene.json: /object: unknown key \"object\""), std::string::npos) << e.what();
   }
   // Field values and references are checked when an instance is built; a
   // failed build leaves nothing behind.
