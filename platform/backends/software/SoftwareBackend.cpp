@@ -17,7 +17,9 @@ void SoftwareBackend::Present(const DrawList& list, const RenderView& view, cons
   const int w = Screen::Width(), h = Screen::Height();
   if (w != _frame.Width() || h != _frame.Height()) _frame.Resize(w, h);
   _mesh.Build(list, view, w, h);
-  _frame.Clear(Rgba8{ToRgba8(view.background).r, ToRgba8(view.background).g, ToRgba8(view.background).b, 255});
+  Rgba8 background = ToRgba8(view.background);
+  background.a = 255;
+  _frame.Clear(background);
   _drawCalls = 0;
   for (const ShapeMesh::Batch& batch : _mesh.Batches()) {
     ++_drawCalls;
