@@ -116,13 +116,22 @@ void Sticky::HandleStickyCollision(Sticky& other, Vec3 point) {
 
 void Sticky::Absorb(Sticky& other) {
   // Every node whose parent changed hangs from it in the scene too, in the
-  // order of the walk: the touched node first, then up its old path.
-  class Hierarchy : public TreeEvents {
+  // order of the walk: the touched node first, then up its old path. The
+  // moves form one hierarchy edit, so each moved object's hooks run once;
+  // the tree's event comes after.
+  class Hierarchy : public AttachmentListener {
    public:
-    void OnAttached(AttachmentNode& node) override {
-      Sticky* s = Of(&node);
-      s->_brokenFrom = nullptr;
-      s->GetObject()->SetParent(Of(node.Parent())->GetObject(), true);
+    std::vector<Sticky*> path;
+    void OnAttached(AttachmentNode& node) override { path.push_back(Of(&node)); }
+    void OnTreeChanged(AttachmentNode& root) override {
+      {
+        platform::HierarchyEdit edit;
+        for (Sticky* s : path) {
+          s->_brokenFrom = nullptr;
+          s->GetObject()->SetParent(Of(s->_node.Parent())->GetObject(), true);
+        }
+      }
+      if (Sticky* r = Of(&root)) r->onChildrenChanged.Fire();
     }
   } hierarchy;
   _node.Absorb(other._node, &hierarchy);

@@ -129,9 +129,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
                        : " under \"" + parent->_name + "\", which is being destroyed"));
     return;
   }
-  // A childless object has no descendants to check (the common case when a
-  // tree is re-rooted node by node).
-  if (parent && (parent == this || (!_children.empty() && parent->IsDescendantOf(this)))) {
+  if (parent && (parent == this || HasInSubtree(parent))) {
     Log::Error("SetParent: \"" + _name + "\" cannot become a child of its own descendant");
     return;
   }
@@ -165,6 +163,24 @@ HierarchyEdit::HierarchyEdit() : _engine(Engine::Current()) {
 
 HierarchyEdit::~HierarchyEdit() {
   if (_engine && Engine::Current() == _engine) _engine->EndHierarchyEdit();
+}
+
+bool Object::HasInSubtree(const Object* o) const {
+  if (_children.empty()) return false;
+  // Up from `o` and down this object's subtree in step: the cost is the
+  // smaller of o's depth and this subtree's size. Re-rooting a deep tree
+  // moves each node under a deep parent but with a small subtree of its own.
+  thread_local std::vector<const Object*> below;
+  below.assign(_children.begin(), _children.end());
+  for (const Object* up = o->_parent;; up = up->_parent) {
+    if (!up) return false;
+    if (up == this) return true;
+    if (below.empty()) return false;
+    const Object* d = below.back();
+    below.pop_back();
+    if (d == o) return true;
+    below.insert(below.end(), d->_children.begin(), d->_children.end());
+  }
 }
 
 bool Object::IsDescendantOf(const Object* ancestor) const {

@@ -204,6 +204,8 @@ class Object final : public Lifetime {
   friend class RoutineScheduler;
   Object() = default;
   Component* Attach(std::unique_ptr<Component> component);
+  /// `o` is a descendant of this object.
+  bool HasInSubtree(const Object* o) const;
   void Touch() {
     ++_stamp;
     if (!_worldStale) MarkWorldStale();

@@ -191,3 +191,39 @@ TEST(Transform, AnEditAppliesActivationChangesWhenItCloses) {
   EXPECT_EQ(counter->disabled, 1);
   EXPECT_EQ(counter->parentChanged, 1);
 }
+
+// The loop check walks up from the new parent and down the moved subtree in
+// step; either way round it refuses exactly the moves that close a loop.
+TEST(TransformTest, ReParentingThatWouldCloseALoopIsRefusedWhicheverSideIsSmaller) {
+  TestEngine t;
+  std::vector<Object*> chain;
+  for (int i = 0; i < 40; ++i) {
+    const std::string index = std::to_string(i);
+    Object* o = Object::Create(std::string("n").append(index));
+    if (!chain.empty()) o->SetParent(chain.back());
+    Object::Create(std::string("leaf").append(index))->SetParent(o);
+    chain.push_back(o);
+  }
+  Object* loose = Object::Create("loose");
+  struct Case {
+    Object* moved;
+    Object* parent;
+    bool refused;
+  };
+  const Case cases[] = {
+      {chain[0], chain[39], true},   // deep parent, big subtree
+      {chain[30], chain[35], true},  // shallow subtree below the parent's way up
+      {chain[5], chain[5]->Child(0), true},
+      {chain[39], loose, false},
+      {loose, chain[20], false},
+      {chain[10], chain[2], false},  // up the chain: no loop
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved->Name() + " under " + c.parent->Name());
+    const int before = t.Problems();
+    Object* oldParent = c.moved->Parent();
+    c.moved->SetParent(c.parent);
+    EXPECT_EQ(c.moved->Parent(), c.refused ? oldParent : c.parent);
+    EXPECT_EQ(t.Problems() - before, c.refused ? 1 : 0);
+  }
+}
