@@ -86,6 +86,26 @@ TEST(Window, AWindowRecordingReplaysHeadlessToTheSameSummary) {
   }
 }
 
+TEST(Window, ReplaysARecordingFromItsLastGameToTheSameSummary) {
+  if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  TempDir dir;
+  // From the menu: Enter starts the game, so the last game begins after the
+  // first frames and the window skips ahead to it.
+  std::ofstream(dir.File("input.jsonl")) << R"({"t":0.5,"key":"Enter","down":true}
+{"t":0.6,"key":"Enter","down":false}
+{"t":2.0,"key":"Up","down":true}
+{"t":2.6,"key":"Up","down":false}
+)";
+  auto played = Shell(Binary() + " --headless --seconds 4 --size 320x180 --input '" + dir.File("input.jsonl") +
+                      "' --data-dir '" + dir.File("data") + "' --record '" + dir.File("game.jsonl") + "' 2>/dev/null");
+  ASSERT_EQ(played.status, 0) << played.out;
+  auto replayed = Shell("timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() + " --replay '" +
+                        dir.File("game.jsonl") + "' 2>/dev/null");
+  EXPECT_EQ(replayed.status, 0) << replayed.out;
+  EXPECT_EQ(testing_support::LastLine(replayed.out), testing_support::LastLine(played.out));
+  EXPECT_EQ(platform::Json::parse(testing_support::LastLine(played.out))["scene"], "Gameplay");
+}
+
 TEST(Window, HeadlessScreenshotHasTheRequestedSize) {
   TempDir dir;
   std::string png = dir.File("out.png");
