@@ -219,6 +219,9 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   opts.firstScene = cl.scene;
   opts.width = cl.width;
   opts.height = cl.height;
+#if defined(ZARNOCK_WEB_BROWSER)
+  if (!cl.headless) opts.backends.audio = "web";  // the page's audio worklet
+#endif
   if (!platform::Files::Exists(opts.contentDir + "/BuildSettings.json")) {
     std::fprintf(stderr, "zarnock: no content folder at \"%s\" (BuildSettings.json missing)\n", opts.contentDir.c_str());
     return EXIT_CANNOT_START;

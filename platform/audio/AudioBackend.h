@@ -1,6 +1,7 @@
 #pragma once
 // What the audio facility hands its mix to: a device, or nothing. Audio
-// backends register by name (Backends.h): "sdl" (the device), "null".
+// backends register by name (Backends.h): "sdl" (the device), "web" (the
+// browser's audio worklet), "null".
 
 namespace platform {
 

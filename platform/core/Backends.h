@@ -7,7 +7,8 @@
 // a concrete backend, and a build links whichever backends it wants.
 //
 // Names in use: "sdl" (desktop window, painting, input and audio device),
-// "software" (the headless painter), "null" (every kind: does nothing).
+// "software" (the headless painter), "web" (the browser build's audio
+// worklet), "null" (every kind: does nothing).
 
 #include <algorithm>
 #include <memory>

@@ -80,8 +80,9 @@ const center = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
 // The loudest sample the game's audio output plays over about a second.
 async function audioPeak(page) {
   return page.evaluate(async () => {
-    const ctx = Module.SDL2 && Module.SDL2.audioContext;
-    const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+    const ctx = window.zarnockAudioContext();
+    const node = (Module.zarnockAudio && Module.zarnockAudio.node) ||
+                 (Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode);
     if (!ctx || !node) return { state: ctx ? ctx.state : 'none', peak: 0 };
     const analyser = ctx.createAnalyser();
     analyser.fftSize = 2048;
@@ -94,7 +95,7 @@ async function audioPeak(page) {
       for (const v of buf) peak = Math.max(peak, Math.abs(v));
     }
     node.disconnect(analyser);
-    return { state: ctx.state, peak };
+    return { state: ctx.state, peak, worklet: !!Module.zarnockAudio };
   });
 }
 
@@ -204,6 +205,7 @@ async function runForm(browser, url, form) {
   check(turned < -5, `holding Spin-right turns clockwise at the same time (${turned.toFixed(1)} degrees)`);
 
   const audio = await audioPeak(page);
+  check(audio.worklet, 'the sound plays through the audio worklet');
   check(audio.state === 'running', `sound runs after the first touch (audio context ${audio.state})`);
   check(audio.peak > 0.001, `the sound is not silent (peak ${audio.peak.toFixed(4)})`);
 
@@ -224,7 +226,7 @@ async function runForm(browser, url, form) {
     await setHidden(true);
     await sleep(1500);
     const hiddenState = await page.evaluate(() => window.zarnockState());
-    const hiddenAudio = await page.evaluate(() => Module.SDL2.audioContext.state);
+    const hiddenAudio = await page.evaluate(() => window.zarnockAudioContext().state);
     check(hiddenState.frames - before.frames <= 2 && hiddenState.seconds - before.seconds < 0.1,
           `a hidden tab runs no frames (${hiddenState.frames - before.frames} after hiding)`);
     check(hiddenAudio !== 'running', `a hidden tab falls silent (audio context ${hiddenAudio})`);
@@ -236,7 +238,7 @@ async function runForm(browser, url, form) {
     check(Math.hypot(back.ship.x - before.ship.x, back.ship.y - before.ship.y) < 0.2 &&
           back.seconds - hiddenState.seconds < 1.0,
           `no game time passed while away, and no jump on return (ship moved ${Math.hypot(back.ship.x - before.ship.x, back.ship.y - before.ship.y).toFixed(3)})`);
-    check((await page.evaluate(() => Module.SDL2.audioContext.state)) === 'running', 'the sound comes back');
+    check((await page.evaluate(() => window.zarnockAudioContext().state)) === 'running', 'the sound comes back');
     await page.touchscreen.tap(center(resume).x, center(resume).y);
     const resumed = await waitForState(page, (s) => Math.abs(s.ship.x - back.ship.x) > 0.05, 'the game to resume', 5000);
     const step = Math.hypot(resumed.ship.x - back.ship.x, resumed.ship.y - back.ship.y);
