@@ -106,7 +106,9 @@ bool ShapeMesh::CoversFringe(const DrawCommand& fill, const DrawCommand& outline
   if (!(polygon || circle) || outline.space != fill.space || outline.color.a < 1) return false;
   const float core = ToPixelLength(outline.width, outline.space) * 0.5f - AA_FRINGE * 0.5f;
   if (!(core >= AA_FRINGE * 0.5f + 1e-3f)) return false;
-  if (circle) return outline.radius == fill.radius && (*_points)[outline.first] == (*_points)[fill.first];
+  if (circle)
+    return outline.radius == fill.radius && fill.first < _points->size() && outline.first < _points->size() &&
+           (*_points)[outline.first] == (*_points)[fill.first];
   if (outline.count != fill.count || fill.first + fill.count > _points->size() ||
       outline.first + outline.count > _points->size())
     return false;
