@@ -68,12 +68,22 @@ void RunRecorder::OnInputStep(std::vector<InputEvent>& events) {
   GameSession* game = GameSession::Current();
   if (_inGame && (!_game || game != _game.Get())) {
     _inGame = false;
-    _gameLeft = true;
+    _gameEnded = true;
   }
   if (game && !_inGame) {
     _game = game;
     _inGame = true;
+    _shipDestroyedAt = -1;
+    _gameOverTold = false;
     r.lastGame = frame;
+  }
+  if (_inGame && !_gameOverTold && game && game->ShipDestroyed()) {
+    if (_shipDestroyedAt < 0) {
+      _shipDestroyedAt = t;
+    } else if (t - _shipDestroyedAt >= GAME_OVER_SAVE_DELAY) {
+      _gameEnded = true;
+      _gameOverTold = true;
+    }
   }
 }
 

@@ -29,16 +29,23 @@ class RunRecorder : public platform::InputStepHook {
   /// reads now) atomically to `path`; false, with a warning logged, when
   /// the file cannot be written.
   bool Save(const std::string& path);
-  /// True once after a game has ended and its scene was left (or replaced
-  /// by the next game's) since the last call.
-  bool TakeGameLeft() { return std::exchange(_gameLeft, false); }
+  /// Real seconds after the ship's destruction at which the game counts as
+  /// over for saving: the game-over card is up and time has stopped.
+  static constexpr double GAME_OVER_SAVE_DELAY = 2.0;
+
+  /// True once when a game has just ended worth saving: its game-over card
+  /// has been up for GAME_OVER_SAVE_DELAY, or its scene was left (or
+  /// replaced by the next game's).
+  bool TakeGameEnded() { return std::exchange(_gameEnded, false); }
   const Recording& Current() const { return _recording; }
 
  private:
   Recording _recording;
   platform::Ref<GameSession> _game;
   bool _inGame = false;
-  bool _gameLeft = false;
+  bool _gameEnded = false;
+  double _shipDestroyedAt = -1;  // real time the current game's ship was destroyed; < 0 before
+  bool _gameOverTold = false;
 };
 
 }  // namespace zarnock

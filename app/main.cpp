@@ -87,7 +87,8 @@ void Pace(Clock::time_point& next, double period) {
 #if !defined(ZARNOCK_WEB_BROWSER)
 // Paces frames to the target frame rate on a fixed schedule, so time lost
 // oversleeping one frame is made up in the next. With a recorder, each game
-// whose scene is left is saved to the data folder as the last game.
+// that ends (its card up, or its scene left) is saved to the data folder as
+// the last game.
 int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const std::string& recordFile) {
   constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
@@ -101,7 +102,7 @@ int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const st
     engine.RunFrame(dt);
     if (first && StartFailed(engine)) return EXIT_CANNOT_START;
     first = false;
-    if (recorder && !engine.HasShutDown() && recorder->TakeGameLeft()) {
+    if (recorder && !engine.HasShutDown() && recorder->TakeGameEnded()) {
       recorder->Save(platform::Files::DataPath(LAST_GAME_FILE));
       if (!recordFile.empty()) recorder->Save(recordFile);
     }

@@ -13,7 +13,10 @@
 #include "TestEngine.h"
 #include "Arena.h"
 #include "platform/core/Files.h"
+#include "game/gameplay/Sticky.h"
 #include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
 
@@ -153,8 +156,9 @@ TEST(Recording, TheRecorderCapturesFramesInputSizesAndGames) {
   header.height = platform::Screen::Height();
   zarnock::RunRecorder recorder(header);
   t.Frames(2);
-  EXPECT_FALSE(recorder.TakeGameLeft());
+  EXPECT_FALSE(recorder.TakeGameEnded());
   platform::Object* session = testing_support::StartGameSession();
+  platform::Object* ship = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Bodies/Ship"));
   t.Frame();
   const uint64_t gameFrame = platform::Time::FrameCount();
   t.Key(Key::Up, true);
@@ -164,12 +168,19 @@ TEST(Recording, TheRecorderCapturesFramesInputSizesAndGames) {
   platform::Screen::SetSize(640, 480);
   t.Key(Key::Up, false);
   t.Frame();
-  EXPECT_FALSE(recorder.TakeGameLeft());
+  EXPECT_FALSE(recorder.TakeGameEnded());
+  ship->GetComponent<zarnock::Sticky>()->onDestroyed.Fire();
+  t.Seconds(zarnock::RunRecorder::GAME_OVER_SAVE_DELAY - 0.1);
+  EXPECT_FALSE(recorder.TakeGameEnded()) << "the card is still coming up";
+  t.Seconds(0.2);
+  EXPECT_TRUE(recorder.TakeGameEnded()) << "game over";
+  t.Seconds(1);
+  EXPECT_FALSE(recorder.TakeGameEnded()) << "told once";
   platform::Object::Destroy(session);
   t.Frame();
   t.Frame();
-  EXPECT_TRUE(recorder.TakeGameLeft()) << "the session went with its game";
-  EXPECT_FALSE(recorder.TakeGameLeft()) << "told once";
+  EXPECT_TRUE(recorder.TakeGameEnded()) << "the session went with its game";
+  EXPECT_FALSE(recorder.TakeGameEnded()) << "told once";
 
   ASSERT_TRUE(recorder.Save(dir.File("r.jsonl")));
   std::string text, error;
