@@ -3,7 +3,8 @@
 // touching a neighbour and every body drifting, so contacts begin and end.
 // Counters: raw_ms and layer_ms per step, and layer/raw as "ratio". With
 // angles=1 game code also writes every body's angle each step, as the
-// sticky bodies do. BM_TurnedClump is the clump: one body carrying the
+// sticky bodies do. Both worlds play the same simulation to the bit, so the
+// ratio is the layer's own cost. BM_TurnedClump is the clump: one body carrying the
 // shapes of its parts (children), turned by game code every step while it
 // drifts, against one raw body with as many fixtures turned the same way.
 
@@ -100,7 +101,12 @@ void BM_PhysicsStep(benchmark::State& state) {
   };
   auto rawStep = [&] {
     if (angles) {
-      for (b2Body* b : rawBodies) b->SetTransform(b->GetPosition(), angle * DEG2RAD);
+      // A body turned by the game is woken, as the layer does (Box2D leaves a
+      // sleeping body asleep when its pose is set).
+      for (b2Body* b : rawBodies) {
+        b->SetTransform(b->GetPosition(), angle * DEG2RAD);
+        b->SetAwake(true);
+      }
     }
     raw.Step(DT, 8, 3);
   };
@@ -179,6 +185,7 @@ void BM_TurnedClump(benchmark::State& state) {
   };
   auto rawStep = [&] {
     rawBody->SetTransform(rawBody->GetPosition(), angle * DEG2RAD);
+    rawBody->SetAwake(true);
     raw.Step(DT, 8, 3);
   };
   for (int i = 0; i < WARM_STEPS; ++i) {

@@ -230,6 +230,7 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
   Object* object = nullptr;
   Rigidbody2D* body = nullptr;       // with a Box2D body of its own
   std::vector<Collider*> colliders;  // with fixtures
+  Vec2 shapeScale{1, 1};             // the scale the last of them was built with
 
  private:
   PhysicsWorld& _world;
@@ -276,7 +277,9 @@ void PhysicsWorld::AddColliderSlot(Collider* c) {
   c->_index = static_cast<int>(_colliders.size());
   _colliders.push_back(c);
   GrowBits(_movedColliders, _colliders.size());
-  WatchOf(c->GetObject()).colliders.push_back(c);
+  Watch& w = WatchOf(c->GetObject());
+  w.colliders.push_back(c);
+  w.shapeScale = c->_frameScale;
 }
 
 void PhysicsWorld::RemoveColliderSlot(Collider* c) {
@@ -533,9 +536,14 @@ void PhysicsWorld::PushBody(Rigidbody2D* rb) {
   Object* o = rb->GetObject();
   if (rb->_written) {
     rb->_written = false;
-    // Changed since the write-back, while stale (so unheard): the shapes on
-    // it may have changed too.
-    if (o->TransformStamp() != rb->_writeStamp) static_cast<Watch*>(o->Watcher())->FlagShapes();
+    // Changed since the write-back, while stale (so unheard). The shapes on
+    // the body's own object depend on its scale alone (see PushCollider):
+    // a turn or a move leaves them be.
+    if (o->TransformStamp() != rb->_writeStamp) {
+      auto& w = *static_cast<Watch*>(o->Watcher());
+      Vec2 scale = o->LossyScale().XY();
+      if (!Near(scale.x, w.shapeScale.x) || !Near(scale.y, w.shapeScale.y)) w.FlagShapes();
+    }
   }
   // Reading the pose makes it fresh again, so the object's next change is heard.
   Vec2 p = o->Position().XY();
@@ -587,7 +595,8 @@ void PhysicsWorld::PhysicsStep(float dt) {
 void PhysicsWorld::WriteBack() {
   for (Rigidbody2D* rb : _bodies) {
     const b2Body* body = B2(rb->_body);
-    if (body->GetType() == b2_staticBody || !body->IsAwake()) continue;
+    // Bodies that fell asleep in this step moved in it too.
+    if (body->GetType() == b2_staticBody) continue;
     Object* o = rb->GetObject();
     const b2Vec2& p = body->GetPosition();
     Vec3 cur = o->Position();
