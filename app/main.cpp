@@ -39,8 +39,8 @@ constexpr int EXIT_NOT_SAVED = 3;
 
 // Input scripts are a few lines a second of play; past this it is no script.
 constexpr size_t MAX_INPUT_BYTES = 64u << 20;
-// Recordings hold every frame's time: this is days of play.
-constexpr size_t MAX_RECORDING_BYTES = 256u << 20;
+// Recordings hold every frame's time: this is about eight hours of window play.
+constexpr size_t MAX_RECORDING_BYTES = 128u << 20;
 
 // The recording of the window's last game, kept in the data folder.
 constexpr const char* LAST_GAME_FILE = "last-game.jsonl";
