@@ -4,13 +4,15 @@
 // attached the way contacts attach them. Each round is a fresh game: the
 // clump is built, the world settles for two seconds, then three seconds of
 // frames are timed one by one (a round ends early when the ship is
-// destroyed). Counters: p50, p99 and max of the frame time in milliseconds,
-// the frames timed and the objects alive at the end of the last round.
+// destroyed). Counters: p50, p99 and max of the frame's CPU time (this
+// thread's, so other work on a shared machine does not count) in
+// milliseconds, the frames timed and the objects alive at the end of the
+// last round.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -70,6 +72,12 @@ void BuildClump(zarnock::Sticky& ship, int count) {
   }
 }
 
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 double Percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   size_t k = std::min(v.size() - 1, static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1);
@@ -107,10 +115,9 @@ void BM_LateGameFrame(benchmark::State& state) {
       engine.RunFrames(SETTLE_FRAMES);
       // The ship's destruction slows time down: the late game is over.
       for (int i = 0; i < TIMED_FRAMES && clock.timeScale == 1.0; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = ThreadCpuMs();
         engine.RunFrame();
-        auto t1 = std::chrono::steady_clock::now();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        frameMs.push_back(ThreadCpuMs() - t0);
       }
       objects = engine.ObjectCount();
     }
