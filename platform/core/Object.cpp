@@ -55,15 +55,9 @@ void Object::SetActive(bool active) {
   else _activeInHierarchy = active && (!_parent || _parent->_activeInHierarchy);  // a template's prototype
 }
 
-void Object::SetPosition(Vec3 p) {
-  _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-  Touch();
-}
+void Object::SetPosition(Vec3 p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
-void Object::SetRotation(Quat q) {
-  _localRotation = _parent ? (_parent->Rotation().Inverse() * q).Normalized() : q;
-  Touch();
-}
+void Object::SetRotation(Quat q) { SetLocalRotation(_parent ? (_parent->Rotation().Inverse() * q).Normalized() : q); }
 
 Vec3 Object::TransformPoint(Vec3 local) const {
   const Object& w = World();

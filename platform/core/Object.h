@@ -15,6 +15,7 @@
 // at the next destruction point; raw pointers stay valid until then, and
 // Ref<Object> reads absent after it.
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,11 +101,25 @@ class Object final : public Lifetime {
 
   // ---- Transform -----------------------------------------------------------
   Vec3 LocalPosition() const { return _localPosition; }
-  void SetLocalPosition(Vec3 p) { _localPosition = p; Touch(); }
+  /// Writing the value already there (bit for bit) changes nothing: no
+  /// stamp, no stale world pose, no watcher told.
+  void SetLocalPosition(Vec3 p) {
+    if (Same(p, _localPosition)) return;
+    _localPosition = p;
+    Touch();
+  }
   Quat LocalRotation() const { return _localRotation; }
-  void SetLocalRotation(Quat q) { _localRotation = q; Touch(); }
+  void SetLocalRotation(Quat q) {
+    if (Same(q, _localRotation)) return;
+    _localRotation = q;
+    Touch();
+  }
   Vec3 LocalScale() const { return _localScale; }
-  void SetLocalScale(Vec3 s) { _localScale = s; Touch(); }
+  void SetLocalScale(Vec3 s) {
+    if (Same(s, _localScale)) return;
+    _localScale = s;
+    Touch();
+  }
   /// World position.
   Vec3 Position() const { return World()._position; }
   void SetPosition(Vec3 p);
@@ -206,6 +221,8 @@ class Object final : public Lifetime {
   Component* Attach(std::unique_ptr<Component> component);
   /// `o` is a descendant of this object.
   bool HasInSubtree(const Object* o) const;
+  template <class V>
+  static bool Same(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
   void Touch() {
     ++_stamp;
     if (!_worldStale) MarkWorldStale();
