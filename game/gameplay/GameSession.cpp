@@ -1,5 +1,7 @@
 #include "game/gameplay/GameSession.h"
 
+#include <algorithm>
+
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
 #include "platform/core/Engine.h"
@@ -68,6 +70,12 @@ void GameSession::FollowShipTree(Player* ship, bool follow) {
   } else {
     sticky->onChildrenChanged.Unsubscribe(cb);
   }
+}
+
+void GameSession::SetButtonHeld(MobileInputButton& button, bool held) {
+  auto it = std::find(_heldButtons.begin(), _heldButtons.end(), &button);
+  if (held && it == _heldButtons.end()) _heldButtons.push_back(&button);
+  if (!held && it != _heldButtons.end()) _heldButtons.erase(it);
 }
 
 void GameSession::AddPointsForShootingSomething(bool isTNT) {

@@ -10,6 +10,8 @@
 // GameSession::Of (their own object or an ancestor first, else the session of
 // the loaded scene).
 
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -17,6 +19,7 @@
 
 namespace zarnock {
 
+class MobileInputButton;
 class Player;
 
 /// The score of one game (the rules that advance it are ScoreController's).
@@ -69,6 +72,14 @@ class GameSession : public platform::Component {
   /// multiplier, then onScoreChanged.
   void AddPointsForShootingSomething(bool isTNT);
 
+  /// On-screen buttons have been made for this game.
+  bool HasTouchButtons() const { return _touchButtons; }
+  /// The on-screen buttons held now, in the order they were pressed.
+  const std::vector<MobileInputButton*>& HeldButtons() const { return _heldButtons; }
+  /// Called by the buttons when made and when pressed or let go.
+  void AddTouchButton() { _touchButtons = true; }
+  void SetButtonHeld(MobileInputButton& button, bool held);
+
   /// Fired once when the ship is destroyed.
   platform::Event onShipDestroyed;
   /// Fired whenever the ship's attachment tree changed (the ship's
@@ -99,6 +110,8 @@ class GameSession : public platform::Component {
 
   platform::Ref<Player> _ship;
   ScoreState _score;
+  std::vector<MobileInputButton*> _heldButtons;
+  bool _touchButtons = false;
 };
 
 /// A class-wide name for one event of the current session: subscribing,

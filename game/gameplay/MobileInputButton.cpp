@@ -1,9 +1,6 @@
 #include "game/gameplay/MobileInputButton.h"
 
-#include <algorithm>
-
 #include "platform/core/Input.h"
-#include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 
 namespace zarnock {
@@ -13,13 +10,20 @@ void MobileInputButton::Describe(platform::TypeBuilder<MobileInputButton>& t) {
   t.Field("_enableWhenActive", &MobileInputButton::_enableWhenActive);
 }
 
-void MobileInputButton::ResetClassState() {
-  _active = false;
-  _activeInputs.clear();
+bool MobileInputButton::Active() {
+  const GameSession* session = GameSession::Current();
+  return session && session->HasTouchButtons();
+}
+
+const std::vector<MobileInputButton*>& MobileInputButton::ActiveInputs() {
+  static const std::vector<MobileInputButton*> none;
+  const GameSession* session = GameSession::Current();
+  return session ? session->HeldButtons() : none;
 }
 
 void MobileInputButton::OnCreated() {
-  _active = true;
+  _session = GameSession::Of(*this);
+  if (GameSession* session = _session.Get()) session->AddTouchButton();
   if (!_enableWhenActive)
     platform::Log::Error("MobileInputButton on \"" + GetObject()->Name() + "\" has no _enableWhenActive object");
 }
@@ -59,12 +63,9 @@ void MobileInputButton::Release(int pointerId) {
 
 void MobileInputButton::Refresh() {
   if (platform::Object* shown = _enableWhenActive.Get()) shown->SetActive(_isActive);
-  auto it = std::find(_activeInputs.begin(), _activeInputs.end(), this);
-  if (_isActive && it == _activeInputs.end()) _activeInputs.push_back(this);
-  if (!_isActive && it != _activeInputs.end()) _activeInputs.erase(it);
+  if (GameSession* session = _session.Get()) session->SetButtonHeld(*this, _isActive);
 }
 
 ZK_COMPONENT(MobileInputButton, "MobileInputButton");
-ZK_LOAD_HOOK(-20000, &MobileInputButton::ResetClassState);
 
 }  // namespace zarnock

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -27,12 +28,11 @@ class MobileInputButton : public platform::Component {
  public:
   static void Describe(platform::TypeBuilder<MobileInputButton>& t);
 
-  /// True once any on-screen button has been created in this run.
-  static bool Active() { return _active; }
-  /// The buttons currently held, in the order they were pressed.
-  static const std::vector<MobileInputButton*>& ActiveInputs() { return _activeInputs; }
-  /// Forgets the class-wide state of a previous run (engine start).
-  static void ResetClassState();
+  /// True once any on-screen button has been created in the current game.
+  static bool Active();
+  /// The buttons of the current game held now, in the order they were
+  /// pressed (none without a game session).
+  static const std::vector<MobileInputButton*>& ActiveInputs();
 
   IntVec2 Direction() const { return _direction; }
   bool IsHeld() const { return _isActive; }
@@ -52,11 +52,10 @@ class MobileInputButton : public platform::Component {
   void Release(int pointerId);
   void Refresh();
 
-  static inline bool _active = false;
-  static inline std::vector<MobileInputButton*> _activeInputs;
-
   IntVec2 _direction;
   platform::Ref<platform::Object> _enableWhenActive;
+  /// The game whose steering this button adds to.
+  platform::Ref<GameSession> _session;
   int _pointerId = 0;
   bool _isActive = false;
 };

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "Arena.h"
 #include "TestEngine.h"
 #include "game/gameplay/MobileInputButton.h"
 #include "platform/core/Object.h"
@@ -62,6 +63,7 @@ TEST(GameplayInputTest, KeyboardPrecedencePerAxis) {
 
 TEST(GameplayInputTest, HeldButtonsSumUnlessAKeyOfTheAxisIsHeld) {
   TestEngine t({.content = "gameplay"});
+  testing_support::StartGameSession();
   EXPECT_FALSE(MobileInputButton::Active());
   MobileInputButton* up1 = Button("Input/Up");
   MobileInputButton* up2 = Button("Input/Up");
@@ -86,10 +88,12 @@ TEST(GameplayInputTest, HeldButtonsSumUnlessAKeyOfTheAxisIsHeld) {
 TEST(GameplayInputTest, ButtonStateDoesNotLeakIntoTheNextRun) {
   {
     TestEngine t({.content = "gameplay"});
+    testing_support::StartGameSession();
     Press(Button("Input/Up"), 0);
     EXPECT_EQ(GameplayInput::VerticalInput(), 1);
   }
   TestEngine t({.content = "gameplay"});
-  EXPECT_FALSE(MobileInputButton::Active());
+  testing_support::StartGameSession();
+  EXPECT_FALSE(MobileInputButton::Active()) << "a new game has no buttons yet";
   EXPECT_TRUE(MobileInputButton::ActiveInputs().empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Arena.h"
 #include "TestEngine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
@@ -16,6 +17,7 @@ namespace {
 
 struct Fixture {
   TestEngine t{{.content = "gameplay"}};
+  platform::Object* session = testing_support::StartGameSession();
   platform::Object* object = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Input/Up"));
   MobileInputButton* button = object->GetComponent<MobileInputButton>();
   platform::Object* shown = object->FindChild("Pressed");
