@@ -1,30 +1,28 @@
 #!/usr/bin/env bash
 # Builds Zarnock for the browser (WebAssembly) and serves it on 127.0.0.1.
 #
-#   scripts/web.sh [--port N] [--build-only] [--node] [--build-dir DIR]
+#   scripts/web.sh [--port N] [--build-only] [--build-dir DIR]
 #
 # Installs what is missing (Debian's emscripten and chromium), builds the
 # wasm dependencies (Box2D, SDL2, SDL2_ttf, freetype) from Debian's source
 # packages into a cache outside the clone, keyed by their versions, then
-# builds the game with emcmake into build-web/ (or --build-dir).
+# builds the game with emcmake into build-web/ (or --build-dir): the page in
+# build-web/app/zarnock.html, and zarnock-node.js for the headless web tests.
 #   --build-only  build and stop (CI)
-#   --node        also build the node target used by the headless tests
 #   --port N      serve on 127.0.0.1:N (default 8080)
 # ZARNOCK_WEB_CACHE overrides the cache folder, ZARNOCK_JOBS the parallel jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 port=8080
 build_only=0
-with_node=0
 build_dir=$here/build-web
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port=${2:?--port needs a number}; shift 2 ;;
     --port=*) port=${1#--port=}; shift ;;
     --build-only) build_only=1; shift ;;
-    --node) with_node=1; shift ;;
     --build-dir) build_dir=${2:?--build-dir needs a folder}; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -42,7 +40,6 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 packages=(emscripten dpkg-dev cmake ninja-build make python3
           nlohmann-json3-dev libstb-dev fonts-dejavu-core)
 [ $build_only -eq 0 ] && packages+=(chromium)
-[ "${ZARNOCK_WEB_BROWSER:-}" = "1" ] && packages+=(chromium)
 # node and npm come with the nodejs package (its own npm, or Debian's).
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
@@ -50,11 +47,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-apt_updated=0
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo_cmd apt-get update -qq
-  apt_updated=1
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
@@ -159,15 +154,21 @@ else
   echo "wasm dependencies: cached ($key)"
 fi
 
-[ "${ZARNOCK_WEB_DEPS_ONLY:-}" = "1" ] && exit 0
-
 # --- the game ----------------------------------------------------------------
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  emcmake cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DZARNOCK_WERROR=$werror -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+# Configured every time (-Werror follows CI); dependencies from another
+# cache key start the configuration afresh (CMake keeps found paths).
+key_stamp=$build_dir/zarnock-web-deps.key
+if [ -f "$build_dir/CMakeCache.txt" ] && [ "$(cat "$key_stamp" 2>/dev/null)" != "$key" ]; then
+  rm -f "$build_dir/CMakeCache.txt"
 fi
+mkdir -p "$build_dir"
+emcmake cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZARNOCK_WERROR=$werror -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null 2>&1 ||
+  emcmake cmake -S "$here" -B "$build_dir"  # again, to show why it failed
+echo "$key" > "$key_stamp"
+
 cmake --build "$build_dir" --parallel "$jobs"
 site=$build_dir/app
 echo "Built the browser game in $site (zarnock.html) and the node build (zarnock-node.js)"
