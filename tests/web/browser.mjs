@@ -299,7 +299,8 @@ const browser = await chromium.launch({
   executablePath, headless: true,
   // Headless chromium lets audio start without a gesture whatever the
   // autoplay policy, so the test sees that sound runs, not what unlocked it.
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'],
+  args: ['--no-sandbox', '--disable-dev-shm-usage', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--mute-audio'],
 });
 let failed = false;
 const figures = {};
