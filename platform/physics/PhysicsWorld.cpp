@@ -230,7 +230,6 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
   Object* object = nullptr;
   Rigidbody2D* body = nullptr;       // with a Box2D body of its own
   std::vector<Collider*> colliders;  // with fixtures
-  Vec2 shapeScale{1, 1};             // the scale the last of them was built with
 
  private:
   PhysicsWorld& _world;
@@ -279,7 +278,7 @@ void PhysicsWorld::AddColliderSlot(Collider* c) {
   GrowBits(_movedColliders, _colliders.size());
   Watch& w = WatchOf(c->GetObject());
   w.colliders.push_back(c);
-  w.shapeScale = c->_frameScale;
+  if (w.body) w.body->_shapeScale = c->_frameScale;
 }
 
 void PhysicsWorld::RemoveColliderSlot(Collider* c) {
@@ -540,9 +539,9 @@ void PhysicsWorld::PushBody(Rigidbody2D* rb) {
     // the body's own object depend on its scale alone (see PushCollider):
     // a turn or a move leaves them be.
     if (o->TransformStamp() != rb->_writeStamp) {
-      auto& w = *static_cast<Watch*>(o->Watcher());
       Vec2 scale = o->LossyScale().XY();
-      if (!Near(scale.x, w.shapeScale.x) || !Near(scale.y, w.shapeScale.y)) w.FlagShapes();
+      if (!Near(scale.x, rb->_shapeScale.x) || !Near(scale.y, rb->_shapeScale.y))
+        static_cast<Watch*>(o->Watcher())->FlagShapes();
     }
   }
   // Reading the pose makes it fresh again, so the object's next change is heard.
@@ -593,7 +592,18 @@ void PhysicsWorld::PhysicsStep(float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
-  for (Rigidbody2D* rb : _bodies) {
+  // Each body is three scattered blocks (component, Box2D body, object):
+  // ask for them a few bodies ahead so the loop does not wait on memory.
+  constexpr size_t AHEAD = 8;
+  const size_t n = _bodies.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * AHEAD < n) __builtin_prefetch(_bodies[i + 2 * AHEAD]);
+    if (i + AHEAD < n) {
+      const Rigidbody2D* next = _bodies[i + AHEAD];
+      __builtin_prefetch(next->_body);
+      __builtin_prefetch(next->GetObject());
+    }
+    Rigidbody2D* rb = _bodies[i];
     const b2Body* body = B2(rb->_body);
     // Bodies that fell asleep in this step moved in it too.
     if (body->GetType() == b2_staticBody) continue;

@@ -83,6 +83,7 @@ class Rigidbody2D : public Component {
   Ref<Rigidbody2D> _carrier;         // set while carried
   std::vector<Collider*> _hosted;    // colliders whose fixtures are on _body
   Vec2 _pendingVelocity;             // applied when _body is built
+  Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
   float _angle = 0;                  // exact angle last written, see _angleStamp
   uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
   uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
