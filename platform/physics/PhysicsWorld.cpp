@@ -526,7 +526,20 @@ void PhysicsWorld::Remove(Collider* c) {
 void PhysicsWorld::PushTransforms() {
   // Only the slots whose objects moved: bodies first, then shapes, each in
   // slot order (the order Box2D sees changes in decides its contact order).
-  TakeBits(_movedBodies, [&](int i) { PushBody(_bodies[static_cast<size_t>(i)]); });
+  _slots.clear();
+  TakeBits(_movedBodies, [&](int i) { _slots.push_back(i); });
+  // As in WriteBack: the blocks of the bodies a few slots ahead are asked for.
+  constexpr size_t AHEAD = 8;
+  const size_t n = _slots.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (k + 2 * AHEAD < n) __builtin_prefetch(_bodies[static_cast<size_t>(_slots[k + 2 * AHEAD])]);
+    if (k + AHEAD < n) {
+      const Rigidbody2D* next = _bodies[static_cast<size_t>(_slots[k + AHEAD])];
+      __builtin_prefetch(next->_body);
+      __builtin_prefetch(next->GetObject());
+    }
+    PushBody(_bodies[static_cast<size_t>(_slots[k])]);
+  }
   TakeBits(_movedColliders, [&](int i) { PushCollider(_colliders[static_cast<size_t>(i)]); });
   if (!_dirtyColliders.empty()) Flush();
 }

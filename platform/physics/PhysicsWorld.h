@@ -145,6 +145,7 @@ class PhysicsWorld final : public Facility {
   // One bit per slot of _bodies / _colliders: its object (or an ancestor)
   // moved, or its layer changed, since the last push.
   std::vector<uint64_t> _movedBodies, _movedColliders;
+  std::vector<int> _slots;  // the flagged body slots of one push
   std::vector<std::unique_ptr<Watch>> _watches;  // every watch made, in use or free
   std::vector<Watch*> _freeWatches;
   std::vector<Ref<Rigidbody2D>> _dirtyBodies, _bodyScratch;
