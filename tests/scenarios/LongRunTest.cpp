@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -104,10 +105,16 @@ struct SoakCase {
   double fps;
   int width, height;
   bool clicks;  // also click around the screen, touch buttons and all
+  int checkEvery = 1;  // the per-body checks run every this many frames
 };
 
+// A game never holds more objects than this: the spawner, the bullets and the
+// effects all end, so the count stays within what a screen can show.
+constexpr size_t OBJECT_BOUND = 2000;
+
 /// Plays `seconds` from the menu, checking the game after every frame.
-void Soak(const SoakCase& c, double seconds) {
+/// Returns the most objects the world held at once.
+size_t Soak(const SoakCase& c, double seconds) {
   TestEngineOptions o;
   o.firstScene = "Menu";
   o.seed = c.seed;
@@ -124,6 +131,7 @@ void Soak(const SoakCase& c, double seconds) {
   float destroyedAt = -1;
   std::map<int, std::pair<Vec3, int>> poseInParent;  // by body id: local position, parent id
   std::map<int, int> offscreenFrames;                // by body id
+  size_t peakObjects = 0;
 
   const int frames = static_cast<int>(seconds * c.fps);
   for (int f = 0; f < frames && !t.engine().QuitRequested(); ++f) {
@@ -141,6 +149,8 @@ void Soak(const SoakCase& c, double seconds) {
       if (held != Key::None) t.Key(held, true);
     }
     t.Frame();
+    peakObjects = std::max(peakObjects, t.engine().ObjectCount());
+    if (t.engine().ObjectCount() > OBJECT_BOUND) faults.Add("the world holds ever more objects", f);
 
     Player* ship = Player::I();
     if (!ship) continue;
@@ -169,6 +179,7 @@ void Soak(const SoakCase& c, double seconds) {
       if (Time::UnscaledTime() - destroyedAt > 1 + 1.5f / c.fps && scale != 0 && scale != 1)
         faults.Add("time still running a second after the ship blew up", f);
     }
+    if (f % c.checkEvery != 0) continue;
     if (TreeSize(root) != root.NumDescendents()) faults.Add("the ship's counts differ from its clump", f);
 
     for (Sticky* s : t.engine().FindAll<Sticky>()) {
@@ -195,6 +206,7 @@ void Soak(const SoakCase& c, double seconds) {
   EXPECT_GE(games, 2) << "the menu and game-over keys did not start games";
   EXPECT_TRUE(faults.Empty()) << faults.Report();
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
+  return peakObjects;
 }
 
 }  // namespace
@@ -232,5 +244,16 @@ TEST(LongRun, SeededGamesKeepTheShipTheClumpTheScoreAndTheClockRight) {
     SCOPED_TRACE("seed " + std::to_string(c.seed) + " at " + std::to_string(static_cast<int>(c.fps)) + " fps, " +
                  std::to_string(c.width) + "x" + std::to_string(c.height));
     Soak(c, 120);
+  }
+}
+
+// Ten minutes each, game after game, steered at random: the world's object
+// count stays bounded, the clump's counts match a recount and the score never
+// goes back. The per-body checks run every few frames to keep it quick.
+TEST(LongRun, SeveralSeededTenMinuteGamesStayBounded) {
+  for (uint64_t seed : {21, 22, 23}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    size_t peak = Soak({seed, 30, 1280, 720, false, 15}, 600);
+    EXPECT_GT(peak, 50u) << "no game was played";
   }
 }
