@@ -39,7 +39,7 @@ std::string Binary() { return std::string("'") + ZARNOCK_BINARY + "'"; }
 
 TEST(Window, WithoutADisplayExitsWithOneLineError) {
   TempDir data;
-  auto r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" + data.Path() + "' timeout 30 " +
+  auto r = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR='" + data.Path() + "' timeout -k 10 30 " +
                 Binary() + " --data-dir '" + data.Path() + "'");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("zarnock: no display available"), std::string::npos) << r.out;
@@ -51,7 +51,7 @@ TEST(Window, OpensUnderXvfbAndQuitsWhenTheWindowIsClosed) {
   // The window asks itself to close after 30 frames, through the same event
   // the window manager's close button sends; nothing else ends the run, so
   // a broken close path shows up as the timeout's status 124.
-  auto r = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=30 timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
+  auto r = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=30 timeout -k 10 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
                 " --size 320x180 --data-dir '" + data.Path() + "'");
   EXPECT_EQ(r.status, 0) << r.out;
 }
@@ -67,7 +67,7 @@ TEST(Window, AWindowRecordingReplaysHeadlessToTheSameSummary) {
 {"t":3.0,"key":"Right","down":false}
 )";
   // Real frame times, whatever the machine makes of them.
-  auto played = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=500 timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
+  auto played = Shell("ZARNOCK_CLOSE_AFTER_FRAMES=500 timeout -k 10 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() +
                       " --size 320x180 --scene Gameplay --input '" + dir.File("input.jsonl") + "' --data-dir '" +
                       dir.File("data") + "' --record '" + dir.File("window.jsonl") + "'");
   ASSERT_EQ(played.status, 0) << played.out;

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/backends/sdl/SdlEvents.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -23,7 +25,7 @@ SdlAudioBackend::SdlAudioBackend(std::string driver) : _driver(std::move(driver)
 SdlAudioBackend::~SdlAudioBackend() {
   // Closing waits for a callback in flight, so the ring outlives every Pull.
   if (_device != 0) SDL_CloseAudioDevice(_device);
-  if (_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (_subsystem) SdlEvents::QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioBackend::Open() {

@@ -29,4 +29,9 @@ void SdlEvents::Pump() {
   }
 }
 
+void SdlEvents::QuitSubSystem(Uint32 flags) {
+  SDL_QuitSubSystem(flags);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 }  // namespace platform

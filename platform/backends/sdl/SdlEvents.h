@@ -20,6 +20,10 @@ class SdlEvents {
   static void RemoveListener(SdlEventListener* listener);
   /// Drains SDL's queue into the listeners.
   static void Pump();
+  /// Stops SDL subsystems a backend started. The last one out shuts SDL down
+  /// whole, so nothing it opened for them (its D-Bus connection among them)
+  /// outlives the backends.
+  static void QuitSubSystem(Uint32 flags);
 };
 
 }  // namespace platform

@@ -63,7 +63,7 @@ std::unique_ptr<SdlInputSource> SdlInputSource::Open(std::string& error) {
 
 SdlInputSource::~SdlInputSource() {
   SdlEvents::RemoveListener(this);
-  if (_eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  if (_eventsStarted) SdlEvents::QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 void SdlInputSource::Poll() { SdlEvents::Pump(); }

@@ -69,7 +69,7 @@ SdlWindow::~SdlWindow() {
   if (_listening) SdlEvents::RemoveListener(this);
   if (_renderer) SDL_DestroyRenderer(_renderer);
   if (_window) SDL_DestroyWindow(_window);
-  if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (_videoStarted) SdlEvents::QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void SdlWindow::UpdateSize() {
