@@ -19,6 +19,12 @@ namespace {
 // the main thread, and the font library stays started once it was needed.
 class FontShelf {
  public:
+  // At exit: the fonts and the library start of our own go with the shelf.
+  ~FontShelf() {
+    for (auto& [px, f] : _fonts)
+      if (f) TTF_CloseFont(f);
+    if (_state != State::Unknown && _ttfStarted) TTF_Quit();
+  }
   TTF_Font* Get(int pixelHeight) {
     if (!Ready()) return nullptr;
     auto it = _fonts.find(pixelHeight);
@@ -37,6 +43,7 @@ class FontShelf {
       // One start of our own (the library counts them), never stopped, so the
       // fonts stay valid however the text caches start and stop it.
       if (TTF_Init() != 0) return false;
+      _ttfStarted = true;
       const int probe = 100;
       if (TTF_Font* f = TTF_OpenFont(SdlTextCache::FONT_PATH, probe)) {
         _pointsPerPixel = static_cast<float>(probe) / static_cast<float>(std::max(1, TTF_FontHeight(f)));
@@ -49,6 +56,7 @@ class FontShelf {
 
   enum class State { Unknown, Ready, Missing };
   State _state = State::Unknown;
+  bool _ttfStarted = false;
   float _pointsPerPixel = 1;
   std::unordered_map<int, TTF_Font*> _fonts;
 };
