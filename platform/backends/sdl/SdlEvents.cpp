@@ -1,7 +1,5 @@
 #include "platform/backends/sdl/SdlEvents.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -33,16 +31,7 @@ void SdlEvents::Pump() {
 
 void SdlEvents::QuitSubSystem(Uint32 flags) {
   SDL_QuitSubSystem(flags);
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) != 0) return;
-  // SDL closes its D-Bus connections but leaves the library's own global
-  // state to the program (another part of it might still use D-Bus). Nothing
-  // else here does: hold the library SDL loaded past SDL_Quit and shut it
-  // down, so nothing it allocated outlives the run.
-  void* dbus = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD);
-  SDL_Quit();
-  if (!dbus) return;
-  if (auto shutdown = reinterpret_cast<void (*)()>(dlsym(dbus, "dbus_shutdown"))) shutdown();
-  dlclose(dbus);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 }  // namespace platform

@@ -21,8 +21,8 @@ class SdlEvents {
   /// Drains SDL's queue into the listeners.
   static void Pump();
   /// Stops SDL subsystems a backend started. The last one out shuts SDL down
-  /// whole, so nothing it opened for them (its D-Bus connection among them)
-  /// outlives the backends.
+  /// whole (SDL_Quit), so what it opened for them (its D-Bus connection, the
+  /// libraries it loaded) does not outlive the backends.
   static void QuitSubSystem(Uint32 flags);
 };
 
