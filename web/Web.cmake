@@ -70,6 +70,12 @@ function(zarnock_web_executables sources)
   target_link_options(zarnock-node PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1
     -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
 
+  # Under node: the float text against the native bytes (tests/web/run.sh).
+  add_executable(zarnock-float-check ${ZARNOCK_WEB_DIR}/FloatCheck.cpp ${ZARNOCK_SOURCE_ROOT}/vantrel/FloatText.cpp)
+  target_include_directories(zarnock-float-check PRIVATE ${ZARNOCK_SOURCE_ROOT})
+  target_link_libraries(zarnock-float-check PRIVATE zarnock_warnings)
+  target_link_options(zarnock-float-check PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
+
   # The page's other files: manifest, icon, service worker (stamped with the
   # build so a new build replaces the cached one).
   foreach(f manifest.webmanifest icon.svg icon-192.png icon-512.png)

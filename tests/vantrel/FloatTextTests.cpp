@@ -12,6 +12,7 @@
 #include <string>
 
 #include "vantrel/FloatText.h"
+#include "web/FloatSamples.h"
 
 namespace {
 
@@ -86,4 +87,18 @@ TEST(FloatText, MatchesToCharsOnRandomBitPatterns) {
   std::uniform_real_distribution<float> game(-10000.0f, 10000.0f);
   for (int i = 0; i < 500000; ++i) c.Check(game(rng));
   EXPECT_EQ(c.failures, 0);
+}
+
+// The browser build checks its formatter under node against this digest.
+TEST(FloatText, SharedSamplesDigestIsToCharsText) {
+  zarnock::floatsamples::Digest lib, ours;
+  zarnock::floatsamples::ForEach([&](float v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    lib.Add(buf, res.ptr);
+    char mine[vantrel::FLOAT_TEXT_MAX];
+    ours.Add(mine, vantrel::WriteShortestFloat(mine, v));
+  });
+  EXPECT_EQ(ours.h, lib.h);
+  EXPECT_EQ(lib.h, zarnock::floatsamples::TO_CHARS_DIGEST) << std::hex << "digest 0x" << lib.h;
 }

@@ -2,6 +2,7 @@
 # The browser build's tests (after scripts/test.sh and scripts/web.sh --build-only):
 #  1. the node build plays headless seeds 1, 3, 7 for 60 s with
 #     docs/weave-input.jsonl: the same summary line and kvs.dat as native;
+#     the float text of the wasm build gives the native bytes;
 #  2. the page in Debian's chromium as a phone (tests/web/browser.mjs).
 # Usage: tests/web/run.sh [node|browser]   (default: both)
 # ZARNOCK_WEB_BUILD is the web build folder (default build-web), ZARNOCK_NATIVE
@@ -21,6 +22,7 @@ failed=0
 
 if [ "$which" != browser ]; then
   echo "node: the wasm build against the native one"
+  if out=$(node "$web/app/zarnock-float-check.js"); then echo "  ok: $out"; else echo "  FAILED $out"; failed=1; fi
   for seed in 1 3 7; do
     args=(--headless --seed "$seed" --seconds 60 --input "$here/docs/weave-input.jsonl")
     want=$("$native" "${args[@]}" --data-dir "$work/native-$seed")
