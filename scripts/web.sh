@@ -67,8 +67,19 @@ src_version() {
 emcc_version=$(emcc --version 2>/dev/null | head -1 | grep -o '[0-9][0-9.]*' | head -1)
 # Bump recipe when the way the dependencies are built changes.
 recipe=1
-key="emcc$emcc_version-r$recipe"
-for p in "${src_packages[@]}"; do key="$key-$p$(src_version "$p")"; done
+# Prints -<package><version> for each; fails if a version is unknown.
+versions() {
+  local p v
+  for p in "${src_packages[@]}"; do
+    v=$(src_version "$p")
+    case "$v" in ''|'(none)') return 1 ;; esac
+    printf -- '-%s%s' "$p" "$v"
+  done
+}
+# No package lists yet: fetch them once.
+src_versions=$(versions) || { $sudo_cmd apt-get update -qq; src_versions=$(versions); } ||
+  { echo "web.sh: apt knows no version of ${src_packages[*]}" >&2; exit 1; }
+key="emcc$emcc_version-r$recipe$src_versions"
 key=$(printf '%s' "$key" | tr ':~+' '___')
 cache_root=${ZARNOCK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarnock-web}
 cache=$cache_root/$key
