@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -28,6 +29,33 @@ inline uint32_t BlendLanes(uint32_t dst, uint32_t srcPremul, uint32_t inverse) {
 inline uint32_t Blend(uint32_t dst, uint32_t srcRB, uint32_t srcGX, uint32_t inverse) {
   return BlendLanes(dst & 0x00ff00ffu, srcRB, inverse) | (BlendLanes((dst >> 8) & 0x00ff00ffu, srcGX, inverse) << 8);
 }
+
+// One colour blended over runs of pixels at a fixed alpha: the same sums
+// per byte in 16-bit arithmetic (every term fits: t <= 255 * 255 + 128),
+// which compilers turn into vector code. The source bytes come in the
+// frame's memory order, so this holds whatever the byte order.
+struct Tint {
+  uint16_t premul[4];
+  uint16_t inverse;
+  Tint(uint32_t packed, uint32_t a) : inverse(static_cast<uint16_t>(255u - a)) {
+    uint8_t bytes[4];
+    std::memcpy(bytes, &packed, 4);
+    for (int k = 0; k < 4; ++k) premul[k] = static_cast<uint16_t>(bytes[k] * a + 128u);
+  }
+  void Over(uint32_t* pixels, int count) const {
+    uint8_t* p = reinterpret_cast<uint8_t*>(pixels);
+    const uint16_t inv = inverse, p0 = premul[0], p1 = premul[1], p2 = premul[2], p3 = premul[3];
+    auto round = [](uint16_t t) { return static_cast<uint8_t>((t + (t >> 8)) >> 8); };
+    for (int x = 0; x < count; ++x, p += 4) {
+      const uint16_t t0 = static_cast<uint16_t>(p[0] * inv + p0), t1 = static_cast<uint16_t>(p[1] * inv + p1);
+      const uint16_t t2 = static_cast<uint16_t>(p[2] * inv + p2), t3 = static_cast<uint16_t>(p[3] * inv + p3);
+      p[0] = round(t0);
+      p[1] = round(t1);
+      p[2] = round(t2);
+      p[3] = round(t3);
+    }
+  }
+};
 
 // A colour ready to be blended at alpha `a`.
 struct Source {
@@ -204,11 +232,8 @@ bool SoftwareRasterizer::FillFan(std::span<const Vertex> ring) {
     const uint32_t packed = Pack(colour);
     ScanConvex(n, at, top, area, [packed](uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, packed); });
   } else if (colour.a > 0) {
-    const Source source(colour);
-    const uint32_t rb = source.rb * colour.a, gx = source.gx * colour.a, inverse = 255u - colour.a;
-    ScanConvex(n, at, top, area, [=](uint32_t* row, int, int x0, int x1) {
-      for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], rb, gx, inverse);
-    });
+    const Tint tint(Pack(colour), colour.a);
+    ScanConvex(n, at, top, area, [&tint](uint32_t* row, int, int x0, int x1) { tint.Over(row + x0, x1 - x0); });
   }
   return true;
 }
@@ -220,7 +245,8 @@ bool SoftwareRasterizer::FillFan(std::span<const Vertex> ring) {
 // triangle is shaded the same however it is walked.
 struct SoftwareRasterizer::Shade {
   enum class Mode : uint8_t { None, Opaque, Blend, Alpha, Full } mode = Mode::None;
-  uint32_t packed = 0, rb = 0, gx8 = 0, inverse = 0;
+  uint32_t packed = 0;
+  Tint tint{0, 0};
   Source source{Rgba8{}};
   float at[4] = {}, gx[4] = {}, gy[4] = {};
   int32_t step = 0;
@@ -230,9 +256,7 @@ struct SoftwareRasterizer::Shade {
     if (ca == b->color && ca == c->color) {
       mode = ca.a == 255 ? Mode::Opaque : ca.a > 0 ? Mode::Blend : Mode::None;
       packed = Pack(ca);
-      rb = source.rb * ca.a;
-      gx8 = source.gx * ca.a;
-      inverse = 255u - ca.a;
+      tint = Tint(packed, ca.a);
       return;
     }
     const float dx1 = b->x - a->x, dy1 = b->y - a->y, dx2 = c->x - a->x, dy2 = c->y - a->y;
@@ -265,18 +289,8 @@ struct SoftwareRasterizer::Shade {
     switch (mode) {
       case Mode::None: return;
       case Mode::Opaque: std::fill(row + x0, row + x1, packed); return;
-      case Mode::Blend:
-        for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], rb, gx8, inverse);
-        return;
-      case Mode::Alpha: {
-        const float start = at[3] + gx[3] * static_cast<float>(x0) + gy[3] * static_cast<float>(y);
-        int32_t alpha = static_cast<int32_t>(std::clamp(start, -1.0f, 256.0f) * 65536.0f) + 0x8000;
-        for (int x = x0; x < x1; ++x, alpha += step) {
-          const int32_t al = std::clamp(alpha >> 16, 0, 255);
-          if (al) row[x] = source.Over(row[x], static_cast<uint32_t>(al));
-        }
-        return;
-      }
+      case Mode::Blend: tint.Over(row + x0, x1 - x0); return;
+      case Mode::Alpha: AlphaSpan(row, y, x0, x1); return;
       case Mode::Full: {
         auto q = [](float v) { return static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
         for (int x = x0; x < x1; ++x) {
@@ -287,6 +301,18 @@ struct SoftwareRasterizer::Shade {
         }
         return;
       }
+    }
+  }
+
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline void AlphaSpan(uint32_t* row, int y, int x0, int x1) const {
+    const float start = at[3] + gx[3] * static_cast<float>(x0) + gy[3] * static_cast<float>(y);
+    int32_t alpha = static_cast<int32_t>(std::clamp(start, -1.0f, 256.0f) * 65536.0f) + 0x8000;
+    for (int x = x0; x < x1; ++x, alpha += step) {
+      const int32_t al = std::clamp(alpha >> 16, 0, 255);
+      if (al) row[x] = source.Over(row[x], static_cast<uint32_t>(al));
     }
   }
 };
@@ -351,11 +377,31 @@ bool SoftwareRasterizer::FillQuad(const Vertex* p0, const Vertex* p1, const Vert
   const Shade& left = firstLeft ? first : second;
   const Shade& right = firstLeft ? second : first;
   const int width = _width;
-  ScanConvex(4, at, top, area, [&](uint32_t* row, int y, int x0, int x1) {
-    const int cut = std::clamp(CentreIndex(diagonal.At(static_cast<float>(y) + 0.5f), width), x0, x1);
-    if (cut > x0) left.Span(row, y, x0, cut);
-    if (x1 > cut) right.Span(row, y, cut, x1);
-  });
+  auto split = [&](auto leftSpan, auto rightSpan) {
+    ScanConvex(4, at, top, area, [&](uint32_t* row, int y, int x0, int x1) {
+      const int cut = std::clamp(CentreIndex(diagonal.At(static_cast<float>(y) + 0.5f), width), x0, x1);
+      if (cut > x0) leftSpan(row, y, x0, cut);
+      if (x1 > cut) rightSpan(row, y, cut, x1);
+    });
+  };
+  using Mode = Shade::Mode;
+  if (left.mode == right.mode && left.packed == right.packed && (left.mode == Mode::Opaque || left.mode == Mode::Blend)) {
+    // One colour on both sides (an outline's core): no need to cut.
+    if (left.mode == Mode::Opaque) {
+      const uint32_t packed = left.packed;
+      ScanConvex(4, at, top, area, [packed](uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, packed); });
+    } else {
+      const Tint& tint = left.tint;
+      ScanConvex(4, at, top, area, [&tint](uint32_t* row, int, int x0, int x1) { tint.Over(row + x0, x1 - x0); });
+    }
+  } else if (left.mode == Mode::Alpha && right.mode == Mode::Alpha) {
+    // Fading edges, the most common quad.
+    split([&left](uint32_t* row, int y, int x0, int x1) { left.AlphaSpan(row, y, x0, x1); },
+          [&right](uint32_t* row, int y, int x0, int x1) { right.AlphaSpan(row, y, x0, x1); });
+  } else {
+    split([&left](uint32_t* row, int y, int x0, int x1) { left.Span(row, y, x0, x1); },
+          [&right](uint32_t* row, int y, int x0, int x1) { right.Span(row, y, x0, x1); });
+  }
   return true;
 }
 
