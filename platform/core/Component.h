@@ -86,10 +86,14 @@ class Component : public Lifetime {
     static_assert(std::is_base_of_v<Component, C>);
     return static_cast<uint8_t>((DeclaresPhysicsStep<C>::value ? 1u << 0 : 0u) |
                                 (DeclaresFrameUpdate<C>::value ? 1u << 1 : 0u) |
-                                (DeclaresAfterUpdate<C>::value ? 1u << 2 : 0u));
+                                (DeclaresAfterUpdate<C>::value ? 1u << 2 : 0u) |
+                                (DeclaresParentChanged<C>::value ? PARENT_HOOK : 0u));
   }
+  /// Bit of OnParentChanged in the same set: re-parenting a large subtree
+  /// calls only the components that listen.
+  static constexpr uint8_t PARENT_HOOK = 1u << 3;
   /// Every hook: a component whose class is unknown is called in every phase.
-  static constexpr uint8_t ALL_HOOKS = 7;
+  static constexpr uint8_t ALL_HOOKS = 7 | PARENT_HOOK;
 
  protected:
   virtual void OnCreated() {}
@@ -139,6 +143,11 @@ class Component : public Lifetime {
   struct DeclaresAfterUpdate : std::true_type {};
   template <class C>
   struct DeclaresAfterUpdate<C, std::enable_if_t<std::is_same_v<decltype(&C::OnAfterUpdate), void (Component::*)()>>>
+      : std::false_type {};
+  template <class C, class = void>
+  struct DeclaresParentChanged : std::true_type {};
+  template <class C>
+  struct DeclaresParentChanged<C, std::enable_if_t<std::is_same_v<decltype(&C::OnParentChanged), void (Component::*)()>>>
       : std::false_type {};
   static constexpr uint8_t HOOKS_UNKNOWN = 0x80;
 

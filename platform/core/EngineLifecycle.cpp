@@ -165,6 +165,7 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
   for (Object* t : tree)
     for (size_t i = 0; i < t->_components.size(); ++i) {
       Component* c = t->_components[i].get();
+      if (!(c->_hooks & Component::PARENT_HOOK)) continue;  // its class does not listen
       Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
     }
   ActivateBatch(enable);
