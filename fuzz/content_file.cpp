@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::ContentError&) {
     return 0;
   }
-  std::string kind = j.is_object() && j.contains("kind") && j["kind"].is_string() ? j["kind"].get<std::string>() : "";
+  // The loader hands a reader only objects (it checks the kind first).
+  if (!j.is_object()) return 0;
+  std::string kind = j.contains("kind") && j["kind"].is_string() ? j["kind"].get<std::string>() : "";
   auto is = [&](const char* k) { return kind.empty() || kind == k; };
   if (is(platform::Template::KIND)) Read<platform::Template>(j);
   if (is(platform::SceneAsset::KIND)) Read<platform::SceneAsset>(j);

@@ -1,5 +1,6 @@
 #include "platform/core/Json.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <type_traits>
@@ -53,6 +54,15 @@ class ContentReader : public nlohmann::detail::json_sax_dom_parser<Json> {
 }  // namespace
 
 Json ParseJson(const std::string& text, const std::string& file) {
+  // The library's reader takes a NUL byte for the end of the text and would
+  // drop what follows it unseen.
+  if (size_t nul = text.find('\0'); nul != std::string::npos) {
+    size_t lineStart = text.rfind('\n', nul);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n'));
+    throw ContentError(file, "line " + std::to_string(line) + ", column " + std::to_string(nul - lineStart + 1),
+                       "malformed JSON (a NUL byte)");
+  }
   Json root;
   ContentReader reader(root, text, file);
   Json::sax_parse(text, &reader);

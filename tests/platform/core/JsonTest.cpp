@@ -26,4 +26,12 @@ TEST(Json, ErrorsNameTheFileLineAndColumn) {
     }
   }
   EXPECT_EQ(ParseJson("{\"a\": [1, 2.5, \"x\"]}", "f")["a"][1], 2.5);
+  // A NUL byte would end the text for the library's reader, hiding the rest.
+  try {
+    ParseJson(std::string("{\"a\": 1}\n  ") + '\0' + "{", "Content/X.json");
+    ADD_FAILURE();
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.Place(), "line 2, column 3");
+    EXPECT_NE(std::string(e.what()).find("a NUL byte"), std::string::npos);
+  }
 }
