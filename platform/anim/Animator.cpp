@@ -84,6 +84,14 @@ bool Animator::EnsureBound() {
 
 void Animator::Bind() {
   Object* self = GetObject();
+  size_t states = 0, curves = 0;
+  for (const AnimatorLayer& layer : _bound->Layers())
+    for (const AnimatorState& state : layer.states) {
+      ++states;
+      if (state.clip) curves += state.clip->Curves().size();
+    }
+  _bindingBase.reserve(states + 1);
+  _bindings.reserve(curves);
   for (size_t li = 0; li < _bound->Layers().size(); ++li) {
     const AnimatorLayer& layer = _bound->Layers()[li];
     for (const AnimatorState& state : layer.states) {
