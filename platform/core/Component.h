@@ -87,13 +87,15 @@ class Component : public Lifetime {
     return static_cast<uint8_t>((DeclaresPhysicsStep<C>::value ? 1u << 0 : 0u) |
                                 (DeclaresFrameUpdate<C>::value ? 1u << 1 : 0u) |
                                 (DeclaresAfterUpdate<C>::value ? 1u << 2 : 0u) |
-                                (DeclaresParentChanged<C>::value ? PARENT_HOOK : 0u));
+                                (DeclaresParentChanged<C>::value ? PARENT_HOOK : 0u) |
+                                (DeclaresChildrenChanged<C>::value ? CHILDREN_HOOK : 0u));
   }
-  /// Bit of OnParentChanged in the same set: re-parenting a large subtree
-  /// calls only the components that listen.
+  /// Bits of OnParentChanged and OnChildrenChanged in the same set:
+  /// re-parenting a large subtree calls only the components that listen.
   static constexpr uint8_t PARENT_HOOK = 1u << 3;
+  static constexpr uint8_t CHILDREN_HOOK = 1u << 4;
   /// Every hook: a component whose class is unknown is called in every phase.
-  static constexpr uint8_t ALL_HOOKS = 7 | PARENT_HOOK;
+  static constexpr uint8_t ALL_HOOKS = 7 | PARENT_HOOK | CHILDREN_HOOK;
 
  protected:
   virtual void OnCreated() {}
@@ -148,6 +150,12 @@ class Component : public Lifetime {
   struct DeclaresParentChanged : std::true_type {};
   template <class C>
   struct DeclaresParentChanged<C, std::enable_if_t<std::is_same_v<decltype(&C::OnParentChanged), void (Component::*)()>>>
+      : std::false_type {};
+  template <class C, class = void>
+  struct DeclaresChildrenChanged : std::true_type {};
+  template <class C>
+  struct DeclaresChildrenChanged<C,
+                                 std::enable_if_t<std::is_same_v<decltype(&C::OnChildrenChanged), void (Component::*)()>>>
       : std::false_type {};
   static constexpr uint8_t HOOKS_UNKNOWN = 0x80;
 

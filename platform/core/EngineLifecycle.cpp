@@ -175,7 +175,7 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
     p->_editMark = round;
     for (size_t i = 0; i < p->_components.size(); ++i) {
       Component* c = p->_components[i].get();
-      if (c->_destroyedCalled) continue;
+      if (c->_destroyedCalled || !(c->_hooks & Component::CHILDREN_HOOK)) continue;
       Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
     }
   }
