@@ -13,6 +13,15 @@ using Vertex = ShapeMesh::Vertex;
 
 constexpr uint32_t OPAQUE = 0xff000000u;
 
+static_assert(sizeof(Rgba8) == 4);
+
+// The four bytes of a colour as one word, for comparing colours at once.
+inline uint32_t Word(Rgba8 c) {
+  uint32_t w;
+  std::memcpy(&w, &c, sizeof w);
+  return w;
+}
+
 uint32_t Pack(Rgba8 c) { return c.r | (uint32_t{c.g} << 8) | (uint32_t{c.b} << 16) | OPAQUE; }
 
 // Two 8-bit channels in the 16-bit lanes of a word: red and blue of a pixel,
@@ -66,14 +75,15 @@ struct Source {
 
 // The column or row range whose pixel centres lie in [lo, hi): the first
 // index is ceil(lo - 0.5), the end ceil(hi - 0.5), both limited to [0, size].
-inline int CentreIndex(float v, int size) {
+inline int CentreIndex(float v, float size) {
   // Written so that they compile to branch-free max/min; NaN becomes 0.
   float c = v - 0.5f;
   c = c > 0.0f ? c : 0.0f;
-  c = c < static_cast<float>(size) ? c : static_cast<float>(size);
+  c = c < size ? c : size;
   const int t = static_cast<int>(c);
   return t + (static_cast<float>(t) < c ? 1 : 0);
 }
+inline int CentreIndex(float v, int size) { return CentreIndex(v, static_cast<float>(size)); }
 
 // An edge from its upper to its lower end. Both triangles that share an
 // edge build it from the same two points in the same order, so they find
@@ -89,9 +99,11 @@ struct Edge {
 template <class Span>
 inline void Rows(uint32_t* pixels, int width, int y0, int y1, Edge left, Edge right, Span span) {
   uint32_t* row = pixels + static_cast<size_t>(y0) * static_cast<size_t>(width);
-  for (int y = y0; y < y1; ++y, row += width) {
-    const float yc = static_cast<float>(y) + 0.5f;
-    const int x0 = CentreIndex(left.At(yc), width), x1 = CentreIndex(right.At(yc), width);
+  const float size = static_cast<float>(width);
+  // Row centres are exact in float (far below 2^23), so stepping them is exact.
+  float yc = static_cast<float>(y0) + 0.5f;
+  for (int y = y0; y < y1; ++y, row += width, yc += 1.0f) {
+    const int x0 = CentreIndex(left.At(yc), size), x1 = CentreIndex(right.At(yc), size);
     if (x0 < x1) span(row, y, x0, x1);
   }
 }
@@ -248,15 +260,20 @@ struct SoftwareRasterizer::Shade {
   uint32_t packed = 0;
   Tint tint{0, 0};
   Source source{Rgba8{}};
-  float at[4] = {}, gx[4] = {}, gy[4] = {};
+  // Only the planes the mode reads are set.
+  float at[4], gx[4], gy[4];
   int32_t step = 0;
 
-  Shade(const Vertex* a, const Vertex* b, const Vertex* c) : source(a->color) {
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline Shade(const Vertex* a, const Vertex* b, const Vertex* c) : source(a->color) {
     const Rgba8 ca = a->color;
-    if (ca == b->color && ca == c->color) {
+    const uint32_t wa = Word(ca), wb = Word(b->color), wc = Word(c->color);
+    if (wa == wb && wa == wc) {
       mode = ca.a == 255 ? Mode::Opaque : ca.a > 0 ? Mode::Blend : Mode::None;
       packed = Pack(ca);
-      tint = Tint(packed, ca.a);
+      if (mode == Mode::Blend) tint = Tint(packed, ca.a);
       return;
     }
     const float dx1 = b->x - a->x, dy1 = b->y - a->y, dx2 = c->x - a->x, dy2 = c->y - a->y;
@@ -268,9 +285,8 @@ struct SoftwareRasterizer::Shade {
       at[k] = static_cast<float>(va) + gx[k] * (0.5f - a->x) + gy[k] * (0.5f - a->y);
     };
     plane(3, ca.a, b->color.a, c->color.a);
-    const bool sameRgb = ca.r == b->color.r && ca.r == c->color.r && ca.g == b->color.g && ca.g == c->color.g &&
-                         ca.b == b->color.b && ca.b == c->color.b;
-    if (sameRgb) {
+    const uint32_t rgb = Word(Rgba8{255, 255, 255, 0});
+    if (((wa ^ wb) & rgb) == 0 && ((wa ^ wc) & rgb) == 0) {
       mode = Mode::Alpha;
       // Alpha steps along a row in 16.16 fixed point.
       step = static_cast<int32_t>(std::clamp(gx[3] * 65536.0f, -1e9f, 1e9f));
@@ -321,7 +337,7 @@ namespace {
 
 // Sorts three vertices by y (ties keep their order) and tells whether they
 // span any area.
-bool SortByY(const ShapeMesh::Vertex*& a, const ShapeMesh::Vertex*& b, const ShapeMesh::Vertex*& c) {
+inline bool SortByY(const ShapeMesh::Vertex*& a, const ShapeMesh::Vertex*& b, const ShapeMesh::Vertex*& c) {
   if (b->y < a->y) std::swap(a, b);
   if (c->y < a->y) std::swap(a, c);
   if (c->y < b->y) std::swap(b, c);
@@ -376,7 +392,7 @@ bool SoftwareRasterizer::FillQuad(const Vertex* p0, const Vertex* p1, const Vert
   const bool firstLeft = (lower->x - upper->x) * (p0->y - upper->y) - (lower->y - upper->y) * (p0->x - upper->x) > 0;
   const Shade& left = firstLeft ? first : second;
   const Shade& right = firstLeft ? second : first;
-  const int width = _width;
+  const float width = static_cast<float>(_width);
   auto split = [&](auto leftSpan, auto rightSpan) {
     ScanConvex(4, at, top, area, [&](uint32_t* row, int y, int x0, int x1) {
       const int cut = std::clamp(CentreIndex(diagonal.At(static_cast<float>(y) + 0.5f), width), x0, x1);
