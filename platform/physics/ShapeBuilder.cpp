@@ -69,13 +69,18 @@ template <class Shape>
 void ShapeBuilder::AddFixture(const Shape& shape) {
   b2FixtureDef def;
   def.shape = &shape;
-  def.density = std::max(0.0f, _collider.density);
+  // Built without density, which Box2D would answer with a mass pass over
+  // every fixture of the body per shape (a clump's worth each); the density
+  // is set right after, and the world computes the body's mass once when the
+  // build is done.
+  def.density = 0;
   def.friction = std::max(0.0f, _collider.friction);
   def.restitution = std::max(0.0f, _collider.restitution);
   def.isSensor = _collider.isTrigger;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&_collider);
   // The handles are the Box2D objects themselves, seen opaquely.
   b2Fixture* fixture = reinterpret_cast<b2Body*>(_body)->CreateFixture(&def);
+  fixture->SetDensity(std::max(0.0f, _collider.density));
   _out.push_back(reinterpret_cast<FixtureHandle*>(fixture));
 }
 
