@@ -8,11 +8,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$here/build-asan
 "$here/scripts/setup.sh" --packages-only
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
+# Warnings are the normal build's job (-Werror in CI): the instrumentation
+# makes the compiler see uninitialised reads in the standard library that
+# are not there.
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARNOCK_SANITIZE=ON \
-    -DZARNOCK_BENCH=OFF -DZARNOCK_WERROR=$werror >/dev/null
+    -DZARNOCK_BENCH=OFF -DZARNOCK_WERROR=OFF >/dev/null
 fi
 cmake --build "$build_dir" --parallel "${ZARNOCK_JOBS:-$(nproc)}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
