@@ -95,18 +95,37 @@ TEST(SoftwareRasterizer, TrianglesWithoutAreaOrOffTheFrameDrawNothing) {
     for (int x = 0; x < 16; ++x) ASSERT_EQ(Red(p, x, y), 0) << x << ", " << y;
 }
 
+// Every channel, through a triangle and through a whole convex fill (the
+// two ways one colour is blended over runs of pixels).
 TEST(SoftwareRasterizer, BlendingRoundsExactly) {
   SoftwareRasterizer r;
   r.Resize(2, 2);
+  auto u8 = [](int v) { return static_cast<uint8_t>(v); };
+  const Vec2 square[] = {{-8, -8}, {10, -8}, {10, 10}, {-8, 10}};
+  ShapeMesh mesh;
   for (int dst : {0, 1, 77, 128, 254, 255}) {
     for (int src : {0, 255, 200}) {
       for (int a = 0; a < 256; ++a) {
-        r.Clear({static_cast<uint8_t>(dst), 0, 0, 255});
-        const Rgba8 c{static_cast<uint8_t>(src), 0, 0, static_cast<uint8_t>(a)};
-        const std::vector<Vertex> v = {{-1, -1, c}, {5, -1, c}, {-1, 5, c}};
-        r.FillTriangles(v, std::vector<uint32_t>{0, 1, 2});
-        const int want = static_cast<int>(std::lround((src * a + dst * (255 - a)) / 255.0));
-        ASSERT_EQ(Red(Read(r), 0, 0), want) << "dst " << dst << " src " << src << " alpha " << a;
+        const int d[3] = {dst, 255 - dst, dst / 3 + 40}, s[3] = {src, 255 - src, 90};
+        const Rgba8 c{u8(s[0]), u8(s[1]), u8(s[2]), u8(a)};
+        DrawList list;
+        list.Polygon(square, Color{s[0] / 255.0f, s[1] / 255.0f, s[2] / 255.0f, a / 255.0f}, 0, DrawSpace::Screen);
+        mesh.Build(list, RenderView{}, 2, 2);
+        for (bool fill : {false, true}) {
+          r.Clear({u8(d[0]), u8(d[1]), u8(d[2]), 255});
+          if (fill) {
+            for (const ShapeMesh::Batch& b : mesh.Batches()) r.FillBatch(mesh, b);
+          } else {
+            const std::vector<Vertex> v = {{-1, -1, c}, {5, -1, c}, {-1, 5, c}};
+            r.FillTriangles(v, std::vector<uint32_t>{0, 1, 2});
+          }
+          const Picture p = Read(r);
+          for (int k = 0; k < 3; ++k) {
+            const int want = static_cast<int>(std::lround((s[k] * a + d[k] * (255 - a)) / 255.0));
+            ASSERT_EQ(p.rgb[k], want) << (fill ? "fill" : "triangle") << " channel " << k << " dst " << d[k]
+                                      << " src " << s[k] << " alpha " << a;
+          }
+        }
       }
     }
   }
