@@ -72,6 +72,7 @@ class Collider : public Component {
   uint64_t _chainStamp = 0;       // transform stamps from the object up to the host, at the last push
   uint32_t _id = 0;               // world-unique, keys touching pairs
   int _layer = 0;                 // layer the fixtures were filtered with
+  float _density = 0;             // density the fixtures were built with (Box2D's own read 0)
   int _index = -1;                // slot in the world's list of colliders
   bool _dirty = false;
   bool _lingerOnEnd = false;      // being rebuilt on the same carrier: keep its touching pairs

@@ -480,6 +480,7 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
     c->_staticBody = Handle(target);
   }
   c->_layer = ClampLayer(o->Layer());
+  c->_density = std::max(0.0f, c->density);
   ShapeBuilder builder(Handle(target), *c, frame, c->_fixtures);
   c->BuildShapes(builder);
   if (host) {
@@ -501,7 +502,11 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
 void PhysicsWorld::UpdateMass(Rigidbody2D* rb) {
   b2Body* body = B2(rb->_body);
   if (!body || body->GetType() != b2_dynamicBody) return;
+  // The fixtures hold their densities only for this pass (see ShapeBuilder).
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+    f->SetDensity(reinterpret_cast<const Collider*>(f->GetUserData().pointer)->_density);
   body->ResetMassData();
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(0);
   if (rb->mass > 0) {
     b2MassData md;
     body->GetMassData(&md);

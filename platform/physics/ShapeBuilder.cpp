@@ -69,10 +69,10 @@ template <class Shape>
 void ShapeBuilder::AddFixture(const Shape& shape) {
   b2FixtureDef def;
   def.shape = &shape;
-  // Built without density, which Box2D would answer with a mass pass over
-  // every fixture of the body per shape (a clump's worth each); the density
-  // is set right after, and the world computes the body's mass once when the
-  // build is done.
+  // Box2D's fixtures weigh nothing: it would walk the masses of every shape
+  // on the body for each shape added or removed (a clump's worth each). The
+  // world lends them their collider's density while it computes the body's
+  // mass, once per change of its shapes.
   def.density = 0;
   def.friction = std::max(0.0f, _collider.friction);
   def.restitution = std::max(0.0f, _collider.restitution);
@@ -80,7 +80,6 @@ void ShapeBuilder::AddFixture(const Shape& shape) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(&_collider);
   // The handles are the Box2D objects themselves, seen opaquely.
   b2Fixture* fixture = reinterpret_cast<b2Body*>(_body)->CreateFixture(&def);
-  fixture->SetDensity(std::max(0.0f, _collider.density));
   _out.push_back(reinterpret_cast<FixtureHandle*>(fixture));
 }
 

@@ -203,6 +203,28 @@ TEST_F(PhysicsWorldTest, DetachingMakesAFreeBodyAtItsWorldPose) {
   EXPECT_EQ(part.rb->Velocity(), Vec2(0, -3));
 }
 
+TEST_F(PhysicsWorldTest, ABodysMassFollowsTheDensitiesOfTheShapesItCarries) {
+  // Head-on, without bounce: both leave at m1 v / (m1 + m2), so the target's
+  // velocity tells its mass (the carried part sits off the line of impact).
+  Body target = MakeCircle("target", {0, 0});
+  Body part = MakeCircle("part", {0, 1.5f}, 0.5f, target.object);
+  part.collider->density = 3;
+  part.collider->Refresh();
+  Body first = MakeCircle("first", {-3, 0});
+  first.rb->SetVelocity({2, 0});
+  Steps(75);
+  EXPECT_NEAR(target.rb->Velocity().x, 2.0f / 5, 0.02f);  // 1 : (1 + 3)
+
+  Object::Destroy(part.object);
+  Object::Destroy(first.object);
+  Steps(1);
+  target.rb->SetVelocity({0, 0});
+  Body second = MakeCircle("second", {target.object->Position().x - 3, 0});
+  second.rb->SetVelocity({2, 0});
+  Steps(75);
+  EXPECT_NEAR(target.rb->Velocity().x, 2.0f / 2, 0.02f);  // 1 : 1
+}
+
 TEST_F(PhysicsWorldTest, HandlersMayReparentDestroyAndCreateBodies) {
   // A sticky-like absorber: whatever it touches is carried from then on.
   Body ship = MakeCircle("ship", {0, 0});
