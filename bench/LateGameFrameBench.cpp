@@ -7,7 +7,9 @@
 // destroyed). Counters: p50, p99 and max of the frame's CPU time (this
 // thread's, so other work on a shared machine does not count) in
 // milliseconds, the frames timed and the objects alive at the end of the
-// last round.
+// last round. The frame in which the ship is destroyed ends the late game:
+// it also writes the high score and the scores board to disk (each file
+// synced), so it is counted apart, as end_max_ms, the slowest of those.
 
 #include <benchmark/benchmark.h>
 
@@ -90,9 +92,11 @@ void BM_LateGameFrame(benchmark::State& state) {
   LogCapture quiet;
   std::string dataDir = (std::filesystem::temp_directory_path() / "zarnock-bench-late-game").string();
   std::vector<double> frameMs;
+  double endMs = 0;
   size_t objects = 0;
   for (auto _ : state) {
     frameMs.clear();
+    endMs = 0;
     for (int round = 0; round < MAX_ROUNDS && frameMs.size() < WANTED_FRAMES; ++round) {
       std::filesystem::remove_all(dataDir);
       EngineOptions opts = bench_support::EmptyWorldOptions();
@@ -117,7 +121,9 @@ void BM_LateGameFrame(benchmark::State& state) {
       for (int i = 0; i < TIMED_FRAMES && clock.timeScale == 1.0; ++i) {
         double t0 = ThreadCpuMs();
         engine.RunFrame();
-        frameMs.push_back(ThreadCpuMs() - t0);
+        double ms = ThreadCpuMs() - t0;
+        if (clock.timeScale == 1.0) frameMs.push_back(ms);
+        else endMs = std::max(endMs, ms);
       }
       objects = engine.ObjectCount();
     }
@@ -126,6 +132,7 @@ void BM_LateGameFrame(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(frameMs, 0.50);
   state.counters["p99_ms"] = Percentile(frameMs, 0.99);
   state.counters["max_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+  state.counters["end_max_ms"] = endMs;
   state.counters["frames"] = static_cast<double>(frameMs.size());
   state.counters["objects"] = static_cast<double>(objects);
 }
