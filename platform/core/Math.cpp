@@ -6,39 +6,11 @@
 
 namespace platform {
 
-Quat Quat::AngleAxis(float degrees, Vec3 axis) {
-  float len = axis.Length();
-  if (len <= 0) return Identity();
-  axis = axis / len;
-  float half = degrees * DEG2RAD * 0.5f;
-  float s = std::sin(half);
-  return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
-}
-
-Quat Quat::Euler(float xDeg, float yDeg, float zDeg) {
-  // A turn about z alone (every 2D angle) skips the rotations by +0 about x
-  // and y: their product is exactly the identity, so the result is the same
-  // to the bit, without two sines, cosines and square roots.
-  if (xDeg == 0 && yDeg == 0 && !std::signbit(xDeg) && !std::signbit(yDeg))
-    return Identity() * AngleAxis(zDeg, {0, 0, 1});
+Quat Quat::EulerTurned(float xDeg, float yDeg, float zDeg) {
   Quat qx = AngleAxis(xDeg, {1, 0, 0});
   Quat qy = AngleAxis(yDeg, {0, 1, 0});
   Quat qz = AngleAxis(zDeg, {0, 0, 1});
   return qy * qx * qz;
-}
-
-Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y,
-          w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w,
-          w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-  // v' = v + 2w(q x v) + 2 q x (q x v)
-  Vec3 q{x, y, z};
-  Vec3 t = Vec3::Cross(q, v) * 2.0f;
-  return v + t * w + Vec3::Cross(q, t);
 }
 
 Quat Quat::Normalized() const {

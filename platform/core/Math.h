@@ -57,19 +57,47 @@ struct Quat {
   constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
   static constexpr Quat Identity() { return {0, 0, 0, 1}; }
   static Quat AngleAxis(float degrees, Vec3 axis);
-  static Quat Euler(float xDeg, float yDeg, float zDeg);
+  /// Inline for the common turn about z alone (every 2D angle), which skips
+  /// the rotations by +0 about x and y: their product is exactly the
+  /// identity, so the result is the same to the bit, without two sines,
+  /// cosines and square roots.
+  static Quat Euler(float xDeg, float yDeg, float zDeg) {
+    if (xDeg == 0 && yDeg == 0 && !std::signbit(xDeg) && !std::signbit(yDeg))
+      return Identity() * AngleAxis(zDeg, {0, 0, 1});
+    return EulerTurned(xDeg, yDeg, zDeg);
+  }
   static Quat Euler(Vec3 deg) { return Euler(deg.x, deg.y, deg.z); }
   /// Euler angles in degrees, each in [0, 360).
   Vec3 EulerAngles() const;
   /// Rotation about z in degrees, in (-180, 180]; exact for pure z rotations.
   float ZAngle() const;
-  Quat operator*(const Quat& o) const;
-  Vec3 operator*(Vec3 v) const;
+  Quat operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  }
+  Vec3 operator*(Vec3 v) const {
+    // v' = v + 2w(q x v) + 2 q x (q x v)
+    Vec3 q{x, y, z};
+    Vec3 t = Vec3::Cross(q, v) * 2.0f;
+    return v + t * w + Vec3::Cross(q, t);
+  }
   Quat Inverse() const { return {-x, -y, -z, w}; }
   Quat Normalized() const;
   constexpr bool operator==(const Quat&) const = default;
   static float Dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+ private:
+  static Quat EulerTurned(float xDeg, float yDeg, float zDeg);
 };
+
+inline Quat Quat::AngleAxis(float degrees, Vec3 axis) {
+  float len = axis.Length();
+  if (len <= 0) return Identity();
+  axis = axis / len;
+  float half = degrees * DEG2RAD * 0.5f;
+  float s = std::sin(half);
+  return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+}
 
 /// Linear RGBA colour, each channel in [0, 1].
 struct Color {
