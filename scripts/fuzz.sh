@@ -1,27 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (in build-fuzz/) and runs each one
+# Builds the libFuzzer targets with clang (in build-asan/, by sanitize.sh) and runs each one
 # briefly from its seed corpus: the real content, the shipped input scripts,
 # a recording of a short game and the files in fuzz/corpus/.
 # Usage: scripts/fuzz.sh [seconds per target, default 10]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
-build_dir=$here/build-fuzz
-"$here/scripts/setup.sh" --packages-only
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    sudo_cmd=""; [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq clang libclang-rt-14-dev >/dev/null
-    break
-  fi
-done
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DZARNOCK_FUZZ=ON -DZARNOCK_TESTS=OFF -DZARNOCK_BENCH=OFF >/dev/null
-fi
+build_dir=$here/build-asan
+# The fuzz targets are built with the sanitizer build (build-asan/).
+"$here/scripts/sanitize.sh" --build-only
+
 targets=(kvs_file prefs_file content_file input_script recording)
-cmake --build "$build_dir" --parallel "${ZARNOCK_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 # Seeds: copied into a scratch corpus, so what a run finds stays out of the tree.
 corpus=$build_dir/corpus
@@ -47,7 +36,7 @@ for t in "${targets[@]}"; do
     runs=$(grep -Eo '^#[0-9]+' "$build_dir/fuzz-$t.log" | tail -1 | tr -d '#')
     echo "fuzz $t: clean, ${runs:-0} inputs in $(( $(date +%s) - start )) s"
   else
-    echo "fuzz $t: FAILED (log: build-fuzz/fuzz-$t.log)"
+    echo "fuzz $t: FAILED (log: build-asan/fuzz-$t.log)"
     tail -40 "$build_dir/fuzz-$t.log"
     failed=1
   fi

@@ -53,6 +53,7 @@ std::pair<int, int> CheckTree(const Sticky* root, const Sticky* node) {
 }  // namespace
 
 TEST(StickyTest, ShipTouchingAFreeTreeReRootsItAtTheTouchedNode) {
+  Counter shipEvents, oldRootEvents;  // outlive the engine, whose teardown still fires
   TestEngine t({.content = "gameplay"});
   Sticky* x = Make("Bodies/Ship");
   Sticky* r = Make("Bodies/Trash", {0.3f, 0});
@@ -67,7 +68,6 @@ TEST(StickyTest, ShipTouchingAFreeTreeReRootsItAtTheTouchedNode) {
   ASSERT_EQ(r->NumDescendents(), 3);
   ASSERT_EQ(r->NumTNTs(), 1);
 
-  Counter shipEvents, oldRootEvents;
   x->onChildrenChanged.Subscribe(platform::Callback::Of<&Counter::Hit>(&shipEvents));
   r->onChildrenChanged.Subscribe(platform::Callback::Of<&Counter::Hit>(&oldRootEvents));
   k->HandleStickyCollision(*x, {1, 1, 0});
@@ -184,6 +184,7 @@ TEST(StickyTest, EachPhysicsStepAddsTheSpin) {
 }
 
 TEST(StickyTest, ANodeDestroyedWhileAttachedLeavesTheCounters) {
+  Counter events;  // outlives the engine, whose teardown still fires
   TestEngine t({.content = "gameplay"});
   Sticky* ship = Make("Bodies/Ship");
   Sticky* a = Make("Bodies/Trash");
@@ -193,7 +194,6 @@ TEST(StickyTest, ANodeDestroyedWhileAttachedLeavesTheCounters) {
   b->Absorb(*c);
   ship->HandleStickyCollision(*a, {});
   ASSERT_EQ(ship->NumDescendents(), 3);
-  Counter events;
   ship->onChildrenChanged.Subscribe(platform::Callback::Of<&Counter::Hit>(&events));
   platform::Object::Destroy(b->GetObject());
   t.Frame();
