@@ -45,7 +45,7 @@ command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -64,7 +64,11 @@ src_version() {
   esac
   apt-cache policy "$bin" | awk '/Candidate:/ {print $2}'
 }
-emcc_version=$(emcc --version 2>/dev/null | head -1 | grep -o '[0-9][0-9.]*' | head -1)
+# awk reads all of its input: a reader that stops early (head) could fail the
+# pipeline under pipefail when emcc is still writing.
+emcc_version=$(emcc --version 2>/dev/null |
+  awk 'NR == 1 && match($0, /[0-9]+\.[0-9]+\.[0-9]+/) { print substr($0, RSTART, RLENGTH) }')
+[ -n "$emcc_version" ] || { echo "web.sh: emcc does not run (emcc --version)" >&2; exit 1; }
 # Bump recipe when the way the dependencies are built changes.
 recipe=1
 # Prints -<package><version> for each; fails if a version is unknown.
@@ -118,7 +122,7 @@ build_deps() {
       ls -d "$src/$p"-[0-9]*/ >/dev/null 2>&1 || step apt-get source -qq "$p"
     done )
   local dir
-  dir() { ls -d "$src/$1"-[0-9]*/ | head -1; }
+  dir() { ls -d "$src/$1"-[0-9]*/ | awk 'NR == 1'; }
   local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
                 -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
                 -DBUILD_SHARED_LIBS=OFF)
