@@ -98,6 +98,8 @@ class Object final : public Lifetime {
   uint32_t GetHideFlags() const { return _hideFlags; }
   void SetHideFlags(uint32_t flags) { _hideFlags = flags; }
   bool DestroyRequested() const { return _destroyRequested; }
+  /// Its destruction (with its whole subtree) is being carried out now.
+  bool Dying() const { return _dying; }
 
   // ---- Transform -----------------------------------------------------------
   Vec3 LocalPosition() const { return _localPosition; }

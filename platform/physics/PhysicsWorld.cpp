@@ -19,17 +19,6 @@ PhysicsWorld* g_world = nullptr;
 
 constexpr float FRAME_EPSILON = 1e-5f;
 
-// Sum of the transform stamps from `from` up to `stop` (exclusive; `from`
-// itself always counts). Stamps only grow, so any change along the chain
-// changes the sum: a shape's pose in its carrier changed exactly when this
-// did (comparing recomputed poses instead would see rounding as motion).
-uint64_t ChainStamp(const Object* from, const Object* stop) {
-  uint64_t s = from->TransformStamp();
-  if (from == stop) return s;
-  for (const Object* o = from->Parent(); o && o != stop; o = o->Parent()) s += o->TransformStamp();
-  return s;
-}
-
 // Components hold Box2D objects as opaque handles; these are the casts.
 b2Body* B2(BodyHandle* h) { return reinterpret_cast<b2Body*>(h); }
 b2Fixture* B2(FixtureHandle* h) { return reinterpret_cast<b2Fixture*>(h); }
@@ -68,13 +57,6 @@ Rigidbody2D* ActiveBodyOn(const Object* o) {
   return nullptr;
 }
 
-// The top-most active body among `from` and its ancestors.
-Rigidbody2D* TopBody(const Object* from) {
-  Rigidbody2D* top = nullptr;
-  for (const Object* o = from; o; o = o->Parent())
-    if (Rigidbody2D* rb = ActiveBodyOn(o)) top = rb;
-  return top;
-}
 
 // A collider keeps its touching pairs across a rebuild only if it will be
 // built again right away, on the same carrier.
@@ -344,10 +326,56 @@ void PhysicsWorld::MarkSubtreeDirty(Object* o) {
   for (Collider* c : _subtreeColliders) MarkDirty(c);
 }
 
+// The top-most active body among `from` and its ancestors. Within one flush
+// the hierarchy and the bodies' enabled states hold still, so each object's
+// answer is remembered: re-homing a deep clump walks each object once.
+Rigidbody2D* PhysicsWorld::TopBody(const Object* from) {
+  _path.clear();
+  Rigidbody2D* top = nullptr;
+  for (const Object* o = from; o; o = o->Parent()) {
+    if (auto it = _topBodies.find(o); it != _topBodies.end()) {
+      top = it->second;
+      break;
+    }
+    _path.push_back(o);
+  }
+  for (auto o = _path.rbegin(); o != _path.rend(); ++o) {
+    if (!top) top = ActiveBodyOn(*o);
+    _topBodies.emplace(*o, top);
+  }
+  return top;
+}
+
+// Sum of the transform stamps from `from` up to `stop` (exclusive; `from`
+// itself always counts). Stamps only grow, so any change along the chain
+// changes the sum: a shape's pose in its carrier changed exactly when this
+// did (comparing recomputed poses instead would see rounding as motion).
+// Within one pass the stamps hold still, so the sums of objects sharing a
+// carrier are remembered and each object is walked once.
+uint64_t PhysicsWorld::ChainStamp(const Object* from, const Object* stop) {
+  if (from == stop) return from->TransformStamp();
+  _path.clear();
+  uint64_t above = 0;
+  for (const Object* o = from; o && o != stop; o = o->Parent()) {
+    if (auto it = _chainStamps.find(o); it != _chainStamps.end() && it->second.stop == stop) {
+      above = it->second.sum;
+      break;
+    }
+    _path.push_back(o);
+  }
+  for (auto o = _path.rbegin(); o != _path.rend(); ++o) {
+    above += (*o)->TransformStamp();
+    _chainStamps.insert_or_assign(*o, ChainSum{stop, above});
+  }
+  return above;
+}
+
 void PhysicsWorld::Flush() {
   assert(!_b2->world.IsLocked() && "physics changes cannot be built inside the world step");
   if (_flushing || _b2->world.IsLocked()) return;
   _flushing = true;
+  _topBodies.clear();
+  _chainStamps.clear();
   while (!_dirtyBodies.empty() || !_dirtyColliders.empty()) {
     _bodyScratch.swap(_dirtyBodies);
     for (auto& r : _bodyScratch)
@@ -532,6 +560,7 @@ void PhysicsWorld::PushTransforms() {
   // Only the slots whose objects moved: bodies first, then shapes, each in
   // slot order (the order Box2D sees changes in decides its contact order).
   _slots.clear();
+  _chainStamps.clear();
   TakeBits(_movedBodies, [&](int i) { _slots.push_back(i); });
   // As in WriteBack: the blocks of the bodies a few slots ahead are asked for.
   constexpr size_t AHEAD = 8;

@@ -112,6 +112,8 @@ class PhysicsWorld final : public Facility {
     bool trigger = false;
   };
 
+  Rigidbody2D* TopBody(const Object* from);
+  uint64_t ChainStamp(const Object* from, const Object* stop);
   void RefreshBody(Rigidbody2D* rb);
   void RefreshCollider(Collider* c);
   void CreateOwnBody(Rigidbody2D* rb);
@@ -153,6 +155,14 @@ class PhysicsWorld final : public Facility {
   std::vector<Ref<Rigidbody2D>> _massDirty;
   std::vector<Collider*> _subtreeColliders;
   std::vector<Rigidbody2D*> _subtreeBodies;
+  // Remembered within one flush or push (see TopBody, ChainStamp).
+  struct ChainSum {
+    const Object* stop;
+    uint64_t sum;
+  };
+  std::unordered_map<const Object*, Rigidbody2D*> _topBodies;
+  std::unordered_map<const Object*, ChainSum> _chainStamps;
+  std::vector<const Object*> _path;
   std::unordered_map<uint64_t, PairState> _pairs;
   std::vector<uint64_t> _lingering, _sweep;
   std::vector<Report> _reports;

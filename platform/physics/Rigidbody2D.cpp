@@ -108,7 +108,8 @@ void Rigidbody2D::OnDisabled() {
   PhysicsWorld* w = PhysicsWorld::Current();
   if (!w) return;
   w->Remove(this);
-  w->MarkSubtreeDirty(GetObject());
+  // A dying object's subtree dies with it: nothing in it is built again.
+  if (!GetObject()->Dying()) w->MarkSubtreeDirty(GetObject());
 }
 
 void Rigidbody2D::OnParentChanged() {
