@@ -104,17 +104,6 @@ struct LateGameFrame {
     Object::Instantiate(*tmpl, Vec3{at.x, at.y, 0}, Quat::Euler(0, 0, angle));
   }
 
-  static RenderView View() {
-    RenderView view;
-    if (Camera* cam = Camera::Main()) {
-      view.hasCamera = true;
-      view.position = cam->GetObject()->Position().XY();
-      view.angle = cam->GetObject()->ZAngle();
-      view.unitsPerPixel = cam->UnitsPerPixel();
-      view.background = cam->backgroundColor;
-    }
-    return view;
-  }
 };
 
 // Per-iteration times in microseconds, reported as p50/p99/max counters,
@@ -150,7 +139,7 @@ class FrameTimes {
 void BM_SoftwareLateGameFrame(benchmark::State& state) {
   LateGameFrame frame;
   const DrawList& list = frame.render->LastList();
-  const RenderView view = LateGameFrame::View();
+  const RenderView view = RenderFacility::MainCameraView();
   SoftwareBackend backend;
   const std::string noShot;
   // ZARNOCK_BENCH_PICTURE=file.png writes the picture being measured.

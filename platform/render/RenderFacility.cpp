@@ -59,6 +59,18 @@ void RenderFacility::PollInput() {
   if (_window) _window->PollEvents();
 }
 
+RenderView RenderFacility::MainCameraView() {
+  RenderView view;
+  if (Camera* cam = Camera::Main()) {
+    view.hasCamera = true;
+    view.position = cam->GetObject()->Position().XY();
+    view.angle = cam->GetObject()->ZAngle();
+    view.unitsPerPixel = cam->UnitsPerPixel();
+    view.background = cam->backgroundColor;
+  }
+  return view;
+}
+
 void RenderFacility::Render() {
   _list.Clear();
   // By index: a Draw that registers another drawable must not invalidate
@@ -69,14 +81,7 @@ void RenderFacility::Render() {
   }
   _list.Sort();
 
-  RenderView view;
-  if (Camera* cam = Camera::Main()) {
-    view.hasCamera = true;
-    view.position = cam->GetObject()->Position().XY();
-    view.angle = cam->GetObject()->ZAngle();
-    view.unitsPerPixel = cam->UnitsPerPixel();
-    view.background = cam->backgroundColor;
-  }
+  const RenderView view = MainCameraView();
   std::string shot = _engine.TakeScreenshotRequest();
   if (!_backend && !_backendName.empty() && !MakeBackend()) Log::Error("render: " + _error);
   if (_backend) {

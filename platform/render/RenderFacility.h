@@ -34,6 +34,9 @@ class RenderFacility : public Facility {
   /// Why they could not start, or "".
   const std::string& Error() const { return _error; }
 
+  /// How the main camera maps the world to the screen now (no camera: world
+  /// commands are skipped).
+  static RenderView MainCameraView();
   /// The list of the last rendered frame (sorted).
   const DrawList& LastList() const { return _list; }
   /// The last rendered frame as pixels (false before the first one).
