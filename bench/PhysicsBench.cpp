@@ -50,6 +50,34 @@ std::vector<Seed> Layout(int n) {
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Warms both worlds up, then times each iteration's raw step against the
+// layer's and reports both per step and their ratio. `advance` runs before
+// every pair of steps, outside the timing.
+template <class Advance, class RawStep, class LayerStep>
+void CompareSteps(benchmark::State& state, Advance&& advance, RawStep&& rawStep, LayerStep&& layerStep) {
+  for (int i = 0; i < WARM_STEPS; ++i) {
+    advance();
+    rawStep();
+    layerStep();
+  }
+  double rawMs = 0, layerMs = 0;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    advance();
+    auto t0 = std::chrono::steady_clock::now();
+    rawStep();
+    auto t1 = std::chrono::steady_clock::now();
+    layerStep();
+    auto t2 = std::chrono::steady_clock::now();
+    rawMs += Ms(t1 - t0);
+    layerMs += Ms(t2 - t1);
+    ++steps;
+  }
+  state.counters["raw_ms"] = rawMs / static_cast<double>(steps);
+  state.counters["layer_ms"] = layerMs / static_cast<double>(steps);
+  state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool angles = state.range(1) != 0;
@@ -110,26 +138,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     raw.Step(DT, 8, 3);
   };
-  for (int i = 0; i < WARM_STEPS; ++i) {
-    rawStep();
-    layerStep();
-  }
-
-  double rawMs = 0, layerMs = 0;
-  int64_t steps = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    rawStep();
-    auto t1 = std::chrono::steady_clock::now();
-    layerStep();
-    auto t2 = std::chrono::steady_clock::now();
-    rawMs += Ms(t1 - t0);
-    layerMs += Ms(t2 - t1);
-    ++steps;
-  }
-  state.counters["raw_ms"] = rawMs / static_cast<double>(steps);
-  state.counters["layer_ms"] = layerMs / static_cast<double>(steps);
-  state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
+  CompareSteps(state, [] {}, rawStep, layerStep);
 }
 
 void BM_TurnedClump(benchmark::State& state) {
@@ -188,28 +197,7 @@ void BM_TurnedClump(benchmark::State& state) {
     rawBody->SetAwake(true);
     raw.Step(DT, 8, 3);
   };
-  for (int i = 0; i < WARM_STEPS; ++i) {
-    angle += 1.5f;
-    rawStep();
-    layerStep();
-  }
-
-  double rawMs = 0, layerMs = 0;
-  int64_t steps = 0;
-  for (auto _ : state) {
-    angle += 1.5f;
-    auto t0 = std::chrono::steady_clock::now();
-    rawStep();
-    auto t1 = std::chrono::steady_clock::now();
-    layerStep();
-    auto t2 = std::chrono::steady_clock::now();
-    rawMs += Ms(t1 - t0);
-    layerMs += Ms(t2 - t1);
-    ++steps;
-  }
-  state.counters["raw_ms"] = rawMs / static_cast<double>(steps);
-  state.counters["layer_ms"] = layerMs / static_cast<double>(steps);
-  state.counters["ratio"] = rawMs > 0 ? layerMs / rawMs : 0;
+  CompareSteps(state, [&] { angle += 1.5f; }, rawStep, layerStep);
 }
 
 }  // namespace
