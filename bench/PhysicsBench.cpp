@@ -48,6 +48,18 @@ std::vector<Seed> Layout(int n) {
   return out;
 }
 
+// The raw side's shape, as the layer builds a circle collider of RADIUS.
+void AddRawCircle(b2Body& body, Vec2 offset) {
+  b2CircleShape circle;
+  circle.m_p.Set(offset.x, offset.y);
+  circle.m_radius = RADIUS;
+  b2FixtureDef fd;
+  fd.shape = &circle;
+  fd.density = 1;
+  fd.friction = 0.4f;
+  body.CreateFixture(&fd);
+}
+
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Warms both worlds up, then times each iteration's raw step against the
@@ -92,13 +104,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     def.position.Set(s.position.x, s.position.y);
     def.linearVelocity.Set(s.velocity.x, s.velocity.y);
     b2Body* body = raw.CreateBody(&def);
-    b2CircleShape circle;
-    circle.m_radius = RADIUS;
-    b2FixtureDef fd;
-    fd.shape = &circle;
-    fd.density = 1;
-    fd.friction = 0.4f;
-    body->CreateFixture(&fd);
+    AddRawCircle(*body, Vec2{0, 0});
     rawBodies.push_back(body);
   }
 
@@ -157,16 +163,7 @@ void BM_TurnedClump(benchmark::State& state) {
   def.fixedRotation = true;
   def.linearVelocity.Set(velocity.x, velocity.y);
   b2Body* rawBody = raw.CreateBody(&def);
-  for (Vec2 off : offsets) {
-    b2CircleShape circle;
-    circle.m_p.Set(off.x, off.y);
-    circle.m_radius = RADIUS;
-    b2FixtureDef fd;
-    fd.shape = &circle;
-    fd.density = 1;
-    fd.friction = 0.4f;
-    rawBody->CreateFixture(&fd);
-  }
+  for (Vec2 off : offsets) AddRawCircle(*rawBody, off);
 
   LogCapture quiet;
   EngineOptions options;
