@@ -58,6 +58,26 @@ void BM_FrameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Tearing down an engine whose objects' components were never started (all
+// still queued for their start): linear in the number of components.
+void BM_TeardownUnstarted(benchmark::State& state) {
+  LogCapture quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>(bench_support::EmptyWorldOptions());
+    engine->Start();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      Object* o = Object::Create("bench");
+      o->AddComponent<Spinner>();
+      o->AddComponent<Drifter>();
+    }
+    state.ResumeTiming();
+    engine.reset();
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_TeardownUnstarted)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // A component lookup on an object of four components, found last or not at all.
 class Marker : public Component {
  public:

@@ -165,6 +165,7 @@ class Component : public Lifetime {
   int _order = 0;              // cached ExecutionOrder()
   uint32_t _routineEpoch = 0;  // bumped to stop hosted routines
   uint32_t _hookSlot[HOOK_COUNT] = {};  // its slots in the frame loop's hook lists
+  uint32_t _startSlot = 0;              // its slot in the engine's pending starts, while queued
   uint8_t _hooks = HOOKS_UNKNOWN;       // bits of the hooks its class implements
   bool _enabled = true;
   bool _created = false;

@@ -197,7 +197,8 @@ class Engine {
   std::vector<std::unique_ptr<Facility>> _facilities;
   std::vector<std::unique_ptr<Object>> _objects;
   FramePhases _phases;  // per hook: the components that implement it
-  std::vector<Component*> _pendingStarts;
+  std::vector<Component*> _pendingStarts;   // queued for OnStarted; blanked when forgotten
+  std::vector<Component*> _startBatch;      // the pending starts one round carries out
   std::vector<PendingDestroy> _destroyQueue;
   std::vector<PendingDestroy> _dueScratch;  // the entries one destruction round carries out
   int _hierarchyEdits = 0;                   // open HierarchyEdit scopes

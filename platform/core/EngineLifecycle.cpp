@@ -21,6 +21,13 @@ bool OrderLess(const Component* a, const Component* b) {
   if (a->ExecutionOrderCached() != b->ExecutionOrderCached()) return a->ExecutionOrderCached() < b->ExecutionOrderCached();
   return a->CreationSeq() < b->CreationSeq();
 }
+
+/// Sorts into execution order. Creation sequence numbers are unique, so the
+/// order is total and a plain sort gives what a stable one would, without
+/// the stable sort's buffer; batches mostly come in order already.
+void SortByOrder(std::vector<Component*>& batch) {
+  if (!std::is_sorted(batch.begin(), batch.end(), OrderLess)) std::sort(batch.begin(), batch.end(), OrderLess);
+}
 }  // namespace
 
 // ---- Objects and components ------------------------------------------------------
@@ -61,7 +68,7 @@ bool Engine::ShouldBeActive(const Component* c) const {
 }
 
 void Engine::ActivateBatch(std::vector<Component*>& batch) {
-  std::stable_sort(batch.begin(), batch.end(), OrderLess);
+  SortByOrder(batch);
   for (Component* c : batch) {
     if (!c->IsAlive() || c->_destroyedCalled || c->_dying || c->_object->_dying) continue;
     if (!c->_created && c->_object->_activeInHierarchy && !c->_object->_building) {
@@ -74,6 +81,7 @@ void Engine::ActivateBatch(std::vector<Component*>& batch) {
       Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
       if (!c->_started && !c->_startQueued) {
         c->_startQueued = true;
+        c->_startSlot = static_cast<uint32_t>(_pendingStarts.size());
         _pendingStarts.push_back(c);
       }
     }
@@ -273,7 +281,9 @@ void Engine::DestructionPoint(double time) {
 void Engine::ForgetPendingStart(Component* c) {
   if (!c->_startQueued) return;
   c->_startQueued = false;
-  _pendingStarts.erase(std::remove(_pendingStarts.begin(), _pendingStarts.end(), c), _pendingStarts.end());
+  // Blanked in place: tearing down many components that never started stays
+  // linear. The slot may be stale (its batch is running): then it is not c's.
+  if (c->_startSlot < _pendingStarts.size() && _pendingStarts[c->_startSlot] == c) _pendingStarts[c->_startSlot] = nullptr;
 }
 
 void Engine::DestroyObjectNow(Object* root) {
@@ -366,13 +376,15 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::RunPendingStarts() {
   while (!_pendingStarts.empty()) {
-    std::vector<Component*> batch = std::move(_pendingStarts);
-    _pendingStarts.clear();
-    std::stable_sort(batch.begin(), batch.end(), OrderLess);
-    // Components destroyed since queueing were removed from _pendingStarts
-    // only logically: check the flags (their memory lives until the next
-    // destruction point, and the queue never outlives one).
-    for (Component* c : batch) {
+    // The batch keeps its buffer from round to round; starts cannot nest.
+    _startBatch.clear();
+    _startBatch.swap(_pendingStarts);
+    _startBatch.erase(std::remove(_startBatch.begin(), _startBatch.end(), nullptr), _startBatch.end());
+    SortByOrder(_startBatch);
+    // Components destroyed while queued were blanked; ones destroyed while
+    // this batch runs are checked by their flags (their memory lives until
+    // the next destruction point, and the batch never outlives one).
+    for (Component* c : _startBatch) {
       c->_startQueued = false;
       if (c->_started || c->_destroyedCalled || !c->_activeEnabled) continue;
       c->_started = true;
@@ -380,6 +392,7 @@ void Engine::RunPendingStarts() {
       Guard(c, "OnStarted", [&] { c->OnStarted(); });
     }
   }
+  _startBatch.clear();
 }
 
 void Engine::RunPhase(Hook hook) {

@@ -72,12 +72,16 @@ Vec3 Object::InverseTransformPoint(Vec3 world) const {
 }
 
 void Object::MarkWorldStale() {
-  // Iterative: hierarchies can be deep (a clump grown as a chain).
+  // Iterative: hierarchies can be deep (a clump grown as a chain). The stack
+  // is shared and kept between calls (a watcher that marks again works above
+  // this call's part of it), so marking allocates nothing.
   _worldStale = true;
   if (_watcher) _watcher->OnObjectChanged(*this);
   if (_children.empty()) return;
-  std::vector<Object*> stack(_children.begin(), _children.end());
-  while (!stack.empty()) {
+  thread_local std::vector<Object*> stack;
+  const size_t base = stack.size();
+  stack.insert(stack.end(), _children.begin(), _children.end());
+  while (stack.size() > base) {
     Object* o = stack.back();
     stack.pop_back();
     if (o->_worldStale) continue;  // its descendants are stale already

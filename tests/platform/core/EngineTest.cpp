@@ -260,6 +260,30 @@ TEST_F(CoreEngine, SceneLoadDestroysAllButPersistentObjectsAtTheStartOfTheNextFr
   EXPECT_EQ(std::find(got.begin(), got.end(), "keeper:disabled"), got.end());
 }
 
+TEST_F(CoreEngine, ComponentsDestroyedBeforeTheirStartNeverStartAndTheRestStartInOrder) {
+  TestEngine t({.content = "core", .firstScene = "A"});
+  t.Frame();
+  // Queued for their start between frames; the scene load at the start of
+  // the next frame destroys the ones in between, before any start runs.
+  auto add = [](const std::string& name, bool persistent, bool late) {
+    Object* o = Object::Create(name);
+    o->SetPersistent(persistent);
+    if (late) o->AddComponent<LateRecorder>()->tag = name;
+    else o->AddComponent<Recorder>()->tag = name;
+  };
+  add("late", true, true);
+  for (int i = 0; i < 3; ++i) add("gone" + std::to_string(i), false, false);
+  add("kept", true, false);
+  add("gone3", false, true);
+  Take();
+  SceneManager::LoadScene("B");
+  t.Frame();
+  Journal starts;
+  for (const auto& e : Take())
+    if (e.find(":started") != std::string::npos) starts.push_back(e);
+  EXPECT_EQ(starts, (Journal{"kept:started", "bee:started", "late:started"}));
+}
+
 TEST_F(CoreEngine, AsyncSceneLoadReportsDoneAFrameLaterAndUnknownScenesFailClearly) {
   TestEngine t({.content = "core", .firstScene = "A"});
   t.Frame();
