@@ -8,7 +8,9 @@
 // Each round builds a fresh tree (not timed), lets one frame settle it, then
 // times the absorption (the iteration time). Counters: the frame right after
 // (frame1_ms: the physics moves every absorbed collider onto the ship's
-// body) and the one after that (frame2_ms), in milliseconds.
+// body), the one after that (frame2_ms) and, for comparison, a steady frame
+// with that clump (steady_ms: the mean of the 5th to the 10th frame after),
+// in milliseconds.
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +74,8 @@ double FrameMs(Engine& engine) {
 
 void BM_AbsorbAtDeepestNode(benchmark::State& state, Shape shape) {
   const int n = static_cast<int>(state.range(0));
-  double frame1 = 0, frame2 = 0;
+  constexpr int STEADY_FIRST = 5, STEADY_LAST = 10;
+  double frame1 = 0, frame2 = 0, steady = 0;
   int descendants = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -89,6 +92,10 @@ void BM_AbsorbAtDeepestNode(benchmark::State& state, Shape shape) {
     descendants = ship->NumDescendents();
     frame1 += FrameMs(world->engine);
     frame2 += FrameMs(world->engine);
+    for (int f = 3; f <= STEADY_LAST; ++f) {
+      double ms = FrameMs(world->engine);
+      if (f >= STEADY_FIRST) steady += ms / (STEADY_LAST - STEADY_FIRST + 1);
+    }
     world.reset();
     state.ResumeTiming();
   }
@@ -96,6 +103,7 @@ void BM_AbsorbAtDeepestNode(benchmark::State& state, Shape shape) {
   const double rounds = static_cast<double>(state.iterations());
   state.counters["frame1_ms"] = frame1 / rounds;
   state.counters["frame2_ms"] = frame2 / rounds;
+  state.counters["steady_ms"] = steady / rounds;
 }
 
 // Building a 10,000-body tree takes a while, so its rounds are few.

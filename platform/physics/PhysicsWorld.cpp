@@ -498,6 +498,14 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
   b2Body* target;
   if (host) {
     target = B2(host->_body);
+    // A carrier that moved since the last push goes where it is now before
+    // the shape joins it. Built at the old pose, the shape would enter the
+    // broad phase twice (built, then moved by the push), and the step would
+    // look for its pairs twice: a clump just absorbed doubled a frame.
+    if (TestBit(_movedBodies, host->_index)) {
+      ClearBit(_movedBodies, host->_index);
+      PushBody(host);
+    }
   } else {
     b2BodyDef def;
     def.type = b2_staticBody;
