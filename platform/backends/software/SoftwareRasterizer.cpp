@@ -108,12 +108,128 @@ inline void Rows(uint32_t* pixels, int width, int y0, int y1, Edge left, Edge ri
   }
 }
 
+// Four lanes of floats or ints in one vector register (SSE2 here, plain
+// code lane by lane where the target has none): each lane is the same IEEE
+// arithmetic as the scalar code.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+// CentreIndex lane by lane.
+inline Int4 CentreIndex4(Float4 v, Float4 size) {
+  const Float4 zero{};
+  Float4 c = v - 0.5f;
+  c = c > zero ? c : zero;
+  c = c < size ? c : size;
+  const Int4 t = __builtin_convertvector(c, Int4);
+  return t - (__builtin_convertvector(t, Float4) < c);  // a true comparison is -1
+}
+
+using UInt4 = uint32_t __attribute__((vector_size(16)));
+using Byte16 = uint8_t __attribute__((vector_size(16)));
+using Word16 = uint16_t __attribute__((vector_size(32)));
+
+// The frame keeps this many pixels past its end, so four pixels can be read
+// and written back from any pixel of the frame.
+constexpr size_t WINDOW_PAD = 3;
+
+// The two triangles of a fading quad, one colour whose alpha changes across
+// each, blended four pixels at a time: the same sums per byte as
+// Source::Over at the alpha AlphaRun steps to at each pixel. Pixels of the
+// window outside the run are blended at alpha 0, which writes back their
+// value (the rounding is exact).
+struct FadePair {
+  Word16 source;                  // the colour's bytes in memory order, four times
+  UInt4 stepsLeft, stepsRight;    // 0, 1, 2 and 3 steps along a row
+  uint32_t stepLeft, stepRight;
+
+  FadePair(uint32_t packed, int32_t left, int32_t right)
+      : stepLeft(static_cast<uint32_t>(left)), stepRight(static_cast<uint32_t>(right)) {
+    uint8_t bytes[4];
+    std::memcpy(bytes, &packed, 4);
+    for (int k = 0; k < 16; ++k) source[k] = bytes[k & 3];
+    for (uint32_t k = 0; k < 4; ++k) {
+      stepsLeft[k] = k * stepLeft;
+      stepsRight[k] = k * stepRight;
+    }
+  }
+
+  /// Pixels [x0, x1) of a row: [x0, cut) at `alphaLeft` (16.16, rounding
+  /// added) at x0 from the left triangle, [cut, x1) from `alphaRight` at cut.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline void Row(uint32_t* row, int x0, int x1, int cut, int32_t alphaLeft, int32_t alphaRight) const {
+    // Steps wrap as the scalar walk's would.
+    uint32_t left = static_cast<uint32_t>(alphaLeft);
+    uint32_t right = static_cast<uint32_t>(alphaRight) - static_cast<uint32_t>(cut - x0) * stepRight;
+    for (int x = x0; x < x1; x += 4, left += 4 * stepLeft, right += 4 * stepRight) Window(row, x, x1, cut, left, right);
+  }
+
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline void Window(uint32_t* row, int x, int x1, int cut, uint32_t left, uint32_t right) const {
+    const Int4 at = x + Int4{0, 1, 2, 3};
+    Int4 a = reinterpret_cast<Int4>(at < cut ? left + stepsLeft : right + stepsRight) >> 16;
+    a = a < 0 ? 0 : a;
+    a = a > 255 ? 255 : a;
+    a = at < x1 ? a : 0;
+    a = a | (a << 16);  // each pixel's alpha in both 16-bit halves
+    const Int4 low = __builtin_shufflevector(a, a, 0, 0, 1, 1), high = __builtin_shufflevector(a, a, 2, 2, 3, 3);
+    Word16 alpha;
+    std::memcpy(&alpha, &low, 16);
+    std::memcpy(reinterpret_cast<char*>(&alpha) + 16, &high, 16);
+    Byte16 bytes;
+    std::memcpy(&bytes, row + x, 16);
+    Word16 t = __builtin_convertvector(bytes, Word16) * (255 - alpha) + source * alpha + 128;
+    t = (t + (t >> 8)) >> 8;
+    bytes = __builtin_convertvector(t, Byte16);
+    std::memcpy(row + x, &bytes, 16);
+  }
+};
+
+// The rows of a convex quad (`ring` in outline order, `top` its highest
+// vertex, `clockwise` on screen), walked as ScanConvex walks a polygon, with
+// each row's crossings of its left and right edges and of `diagonal` found
+// together: calls row(pixels of the row, y, x0, x1, cut) for the rows where
+// x0 < x1, with cut the diagonal's crossing limited to [x0, x1].
+template <class Row>
+inline void ScanQuad(uint32_t* pixels, int width, int height, const Vertex* const* ring, size_t top, bool clockwise,
+                     const Edge& diagonal, Row row) {
+  float bottom = ring[0]->y;
+  for (size_t i = 1; i < 4; ++i) bottom = std::max(bottom, ring[i]->y);
+  const int y1 = CentreIndex(bottom, height);
+  int y = CentreIndex(ring[top]->y, height);
+  // The right chain goes forward round a clockwise ring, the left one back.
+  size_t left = top, right = top;
+  const size_t leftStep = clockwise ? 3 : 1, rightStep = clockwise ? 1 : 3;
+  const Float4 size = {static_cast<float>(width), static_cast<float>(width), static_cast<float>(width), 0.0f};
+  while (y < y1) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    for (size_t k = 0; k < 4 && !(ring[(left + leftStep) & 3]->y > yc); ++k) left = (left + leftStep) & 3;
+    for (size_t k = 0; k < 4 && !(ring[(right + rightStep) & 3]->y > yc); ++k) right = (right + rightStep) & 3;
+    const Vertex *lu = ring[left], *ll = ring[(left + leftStep) & 3];
+    const Vertex *ru = ring[right], *rl = ring[(right + rightStep) & 3];
+    const int stop = std::min(y1, std::max(y + 1, CentreIndex(std::min(ll->y, rl->y), height)));
+    const Edge l(lu, ll), r(ru, rl);
+    const Float4 x = {l.x, r.x, diagonal.x, 0.0f}, ey = {l.y, r.y, diagonal.y, 0.0f};
+    const Float4 slope = {l.slope, r.slope, diagonal.slope, 0.0f};
+    uint32_t* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    Float4 centre = {yc, yc, yc, yc};
+    for (; y < stop; ++y, line += width, centre += 1.0f) {
+      const Int4 at = CentreIndex4(x + (centre - ey) * slope, size);
+      const int x0 = at[0], x1 = at[1];
+      if (x0 < x1) row(line, y, x0, x1, std::clamp(at[2], x0, x1));
+    }
+  }
+}
+
 }  // namespace
 
 void SoftwareRasterizer::Resize(int width, int height) {
   _width = std::max(0, width);
   _height = std::max(0, height);
-  _pixels.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height));
+  _pixels.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height) + WINDOW_PAD);
 }
 
 void SoftwareRasterizer::Clear(Rgba8 colour) { std::fill(_pixels.begin(), _pixels.end(), Pack(colour)); }
@@ -288,6 +404,7 @@ struct SoftwareRasterizer::Shade {
     const uint32_t rgb = Word(Rgba8{255, 255, 255, 0});
     if (((wa ^ wb) & rgb) == 0 && ((wa ^ wc) & rgb) == 0) {
       mode = Mode::Alpha;
+      packed = Pack(ca);
       // Alpha steps along a row in 16.16 fixed point.
       step = static_cast<int32_t>(std::clamp(gx[3] * 65536.0f, -1e9f, 1e9f));
       return;
@@ -325,7 +442,14 @@ struct SoftwareRasterizer::Shade {
 #endif
   inline void AlphaSpan(uint32_t* row, int y, int x0, int x1) const {
     const float start = at[3] + gx[3] * static_cast<float>(x0) + gy[3] * static_cast<float>(y);
-    int32_t alpha = static_cast<int32_t>(std::clamp(start, -1.0f, 256.0f) * 65536.0f) + 0x8000;
+    AlphaRun(row, x0, x1, static_cast<int32_t>(std::clamp(start, -1.0f, 256.0f) * 65536.0f) + 0x8000);
+  }
+
+  /// The pixels [x0, x1) of a row, `alpha` (16.16, rounding added) at x0.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline void AlphaRun(uint32_t* row, int x0, int x1, int32_t alpha) const {
     for (int x = x0; x < x1; ++x, alpha += step) {
       const int32_t al = std::clamp(alpha >> 16, 0, 255);
       if (al) row[x] = source.Over(row[x], static_cast<uint32_t>(al));
@@ -401,19 +525,33 @@ bool SoftwareRasterizer::FillQuad(const Vertex* p0, const Vertex* p1, const Vert
     });
   };
   using Mode = Shade::Mode;
-  if (left.mode == right.mode && left.packed == right.packed && (left.mode == Mode::Opaque || left.mode == Mode::Blend)) {
+  if (left.mode == right.mode && left.packed == right.packed &&
+      (left.mode == Mode::Opaque || left.mode == Mode::Blend)) {
     // One colour on both sides (an outline's core): no need to cut.
     if (left.mode == Mode::Opaque) {
       const uint32_t packed = left.packed;
-      ScanConvex(4, at, top, area, [packed](uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, packed); });
+      ScanQuad(_pixels.data(), _width, _height, ring, top, area > 0, diagonal,
+               [packed](uint32_t* row, int, int x0, int x1, int) { std::fill(row + x0, row + x1, packed); });
     } else {
       const Tint& tint = left.tint;
-      ScanConvex(4, at, top, area, [&tint](uint32_t* row, int, int x0, int x1) { tint.Over(row + x0, x1 - x0); });
+      ScanQuad(_pixels.data(), _width, _height, ring, top, area > 0, diagonal,
+               [&tint](uint32_t* row, int, int x0, int x1, int) { tint.Over(row + x0, x1 - x0); });
     }
-  } else if (left.mode == Mode::Alpha && right.mode == Mode::Alpha) {
-    // Fading edges, the most common quad.
-    split([&left](uint32_t* row, int y, int x0, int x1) { left.AlphaSpan(row, y, x0, x1); },
-          [&right](uint32_t* row, int y, int x0, int x1) { right.AlphaSpan(row, y, x0, x1); });
+  } else if (left.mode == Mode::Alpha && right.mode == Mode::Alpha && left.packed == right.packed) {
+    // Fading edges, the most common quad: both sides' alpha at the start of
+    // their runs found together, as AlphaSpan finds each.
+    const Float4 at = {left.at[3], right.at[3], 0, 0}, gx = {left.gx[3], right.gx[3], 0, 0};
+    const Float4 gy = {left.gy[3], right.gy[3], 0, 0}, lo = {-1, -1, -1, -1}, hi = {256, 256, 256, 256};
+    const FadePair fade(left.packed, left.step, right.step);
+    ScanQuad(_pixels.data(), _width, _height, ring, top, area > 0, diagonal,
+             [&](uint32_t* row, int y, int x0, int x1, int cut) {
+               const Float4 x = {static_cast<float>(x0), static_cast<float>(cut), 0, 0};
+               Float4 start = at + gx * x + gy * static_cast<float>(y);
+               start = start < lo ? lo : start;
+               start = hi < start ? hi : start;
+               const Int4 alpha = __builtin_convertvector(start * 65536.0f, Int4) + 0x8000;
+               fade.Row(row, x0, x1, cut, alpha[0], alpha[1]);
+             });
   } else {
     split([&left](uint32_t* row, int y, int x0, int x1) { left.Span(row, y, x0, x1); },
           [&right](uint32_t* row, int y, int x0, int x1) { right.Span(row, y, x0, x1); });
@@ -450,9 +588,10 @@ void SoftwareRasterizer::DrawCoverage(const uint32_t* pixels, int width, int hei
 void SoftwareRasterizer::ReadPixels(Picture& out) const {
   out.width = _width;
   out.height = _height;
-  out.rgb.resize(_pixels.size() * 3);
+  const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
+  out.rgb.resize(count * 3);
   uint8_t* o = out.rgb.data();
-  for (uint32_t p : _pixels) {
+  for (uint32_t p : std::span(_pixels).first(count)) {
     o[0] = static_cast<uint8_t>(p);
     o[1] = static_cast<uint8_t>(p >> 8);
     o[2] = static_cast<uint8_t>(p >> 16);

@@ -164,6 +164,49 @@ TEST(SoftwareRasterizer, PolygonAndQuadWalksPaintWhatTheirTrianglesDo) {
   EXPECT_EQ(differ, 0);
 }
 
+// Quads given as two triangles, as the mesh gives them, painted in one walk
+// and triangle by triangle: same pixels whatever the two triangles' colours
+// (one colour, one colour at two alphas, fading, two colours).
+TEST(SoftwareRasterizer, QuadWalksPaintWhatTheirTrianglesDo) {
+  const Rgba8 grey{90, 100, 110, 255}, faint{90, 100, 110, 100}, half{90, 100, 110, 200}, clear{90, 100, 110, 0};
+  const Rgba8 red{250, 20, 10, 160};
+  struct Case {
+    const char* name;
+    Rgba8 c[4];  // p0..p3
+  };
+  const Case cases[] = {{"opaque", {grey, grey, grey, grey}},   {"translucent", {half, half, half, half}},
+                        {"one corner apart", {faint, faint, faint, half}}, {"fading", {clear, half, clear, half}},
+                        {"fading both ways", {half, clear, faint, clear}}, {"two colours", {red, half, clear, red}}};
+  // Thin and wide, steep and flat, the shared diagonal going either way.
+  const Vec2 shapes[][4] = {{{3.2f, 2.7f}, {4.1f, 2.2f}, {20.6f, 27.9f}, {21.7f, 27.1f}},
+                            {{1.5f, 10.5f}, {30.2f, 3.3f}, {2.9f, 12.6f}, {31.4f, 5.1f}},
+                            {{25.3f, 1.2f}, {4.4f, 6.8f}, {28.8f, 20.1f}, {6.6f, 29.5f}},
+                            {{-3.0f, 8.25f}, {16.5f, -2.5f}, {14.5f, 30.5f}, {36.0f, 18.75f}}};
+  for (const Case& c : cases) {
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(::testing::Message() << c.name << " quad from " << shape[0].x << ", " << shape[0].y);
+      std::vector<Vertex> v;
+      for (int k = 0; k < 4; ++k) v.push_back({shape[k].x, shape[k].y, c.c[k]});
+      SoftwareRasterizer walked, oneByOne;
+      for (SoftwareRasterizer* r : {&walked, &oneByOne}) {
+        r->Resize(32, 32);
+        r->Clear({20, 30, 40, 255});
+      }
+      walked.FillTriangles(v, std::vector<uint32_t>{0, 1, 2, 2, 1, 3});
+      oneByOne.FillTriangles(v, std::vector<uint32_t>{0, 1, 2});
+      oneByOne.FillTriangles(v, std::vector<uint32_t>{2, 1, 3});
+      Picture a = Read(walked), b = Read(oneByOne);
+      int differ = 0, painted = 0;
+      for (size_t i = 0; i < a.rgb.size(); ++i) {
+        differ += a.rgb[i] != b.rgb[i];
+        painted += b.rgb[i] != (i % 3 == 0 ? 20 : i % 3 == 1 ? 30 : 40);
+      }
+      EXPECT_EQ(differ, 0);
+      EXPECT_GT(painted, 0);
+    }
+  }
+}
+
 // A fill followed by an opaque outline of the same path whose solid core
 // is wider than the fill's fringe: the mesh leaves that fringe out, and the
 // picture is the one the fill and the outline give painted one by one.
