@@ -7,9 +7,10 @@
 // destroyed). Counters: p50, p99 and max of the frame's CPU time (this
 // thread's, so other work on a shared machine does not count) in
 // milliseconds, the frames timed and the objects alive at the end of the
-// last round. The frame in which the ship is destroyed ends the late game:
-// it also writes the high score and the scores board to disk (each file
-// synced), so it is counted apart, as end_max_ms, the slowest of those.
+// last round. The frame in which the ship is destroyed ends the late game
+// (it also hands the high score and the scores board to the save queue,
+// which writes them off the frame): it counts among the frames, and
+// end_max_ms is the slowest of those frames alone.
 
 #include <benchmark/benchmark.h>
 
@@ -122,8 +123,8 @@ void BM_LateGameFrame(benchmark::State& state) {
         double t0 = ThreadCpuMs();
         engine.RunFrame();
         double ms = ThreadCpuMs() - t0;
-        if (clock.timeScale == 1.0) frameMs.push_back(ms);
-        else endMs = std::max(endMs, ms);
+        frameMs.push_back(ms);
+        if (clock.timeScale != 1.0) endMs = std::max(endMs, ms);
       }
       objects = engine.ObjectCount();
     }

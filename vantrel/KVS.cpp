@@ -17,6 +17,8 @@
 #include "platform/core/StoreFile.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/TypeRegistry.h"
 #include "vantrel/FloatText.h"
 #include "vantrel/InvalidOperationError.h"
@@ -169,6 +171,7 @@ bool KVS::HasKey(const std::string& key) { return I().I_HasKey(key); }
 void KVS::DeleteKey(const std::string& key) { I().I_DeleteKey(key); }
 void KVS::DeleteAll() { I().I_DeleteAll(); }
 void KVS::Save() { I().I_Save(); }
+void KVS::SaveInBackground(SaveDone done) { I().I_SaveInBackground(std::move(done)); }
 
 void KVS::TriggerStaticOnSave() { onSave.Fire(); }
 
@@ -224,9 +227,10 @@ void KVS::I_DeleteKey(const std::string& key) {
 
 void KVS::I_DeleteAll() {
   std::string path = FilePath();
+  platform::SaveQueue::Wait();  // a save still on its way would bring the file back
   platform::Files::Delete(path);
   platform::Files::Delete(path + platform::StoreFile::PREVIOUS_SUFFIX);
-  _fileIsGood = false;
+  _fileIsGood->store(false);
   UseData(Data{});
 }
 
@@ -234,11 +238,27 @@ void KVS::I_Save() {
   std::string path = FilePath();
   std::string why;
   if (!platform::StoreFile::Save(path, ToJson(_data), _fileIsGood, why)) {
-    platform::StoreFile::ReportFailedSave("the key-value store \"" + path + "\"", why);
-    throw std::runtime_error("Cannot write \"" + path + "\": " + why);
+    platform::StoreFile::ReportFailedSave(What(path), why);
+    throw std::runtime_error(CannotWrite(path, why));
   }
-  _fileIsGood = true;
   I_onSave.Fire();
+}
+
+void KVS::I_SaveInBackground(SaveDone done) {
+  std::string path = FilePath();
+  platform::Ref<KVS> self(this);
+  platform::StoreFile::SaveInBackground(
+      path, ToJson(_data), _fileIsGood, What(path),
+      [self, path, done = std::move(done)](bool saved, const std::string& why) {
+        if (saved)
+          if (KVS* store = self.Get()) store->I_onSave.Fire();
+        if (done) done(saved, saved ? std::string() : CannotWrite(path, why));
+      });
+}
+
+std::string KVS::What(const std::string& path) { return "the key-value store \"" + path + "\""; }
+std::string KVS::CannotWrite(const std::string& path, const std::string& why) {
+  return "Cannot write \"" + path + "\": " + why;
 }
 
 // ---- Lifecycle ------------------------------------------------------------------
@@ -263,7 +283,7 @@ void KVS::LoadFromDisk() {
       return false;
     }
   });
-  _fileIsGood = loaded.source == platform::StoreFile::Source::Current;
+  _fileIsGood = platform::StoreFile::MakeKnownGood(loaded.source == platform::StoreFile::Source::Current);
   if (!loaded.problem.empty()) {
     const std::string name = std::filesystem::path(path).filename().string();
     const std::string kept = " (kept as " + name + platform::StoreFile::CORRUPT_SUFFIX + ")";

@@ -7,7 +7,8 @@
 //
 // A service object created by its load-time hook, and only when
 // VantrelConfig names a file. Values change in memory only; the file is
-// written by Save and by the registered instance's disable, removed by
+// written by Save (or off the frame by SaveInBackground) and by the
+// registered instance's disable, removed by
 // DeleteAll (with its previous copy), and read once per instance when it
 // first registers. At quit the quitting handler saves, then clears the registration
 // before the object is disabled, so nothing set since the last Save is lost.
@@ -21,11 +22,13 @@
 // InvalidOperationError when no store is registered.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/StoreFile.h"
 #include "vantrel/QuittingHandler.h"
 #include "vantrel/ServiceObject.h"
 
@@ -96,6 +99,15 @@ class KVS final : public ServiceObject<KVS> {
   /// Writes the file atomically; a failed write throws std::runtime_error
   /// and raises no save event.
   static void Save();
+  /// Hears whether a background save reached the file; `why` is the
+  /// message a failed Save would throw.
+  using SaveDone = std::function<void(bool saved, const std::string& why)>;
+  /// Takes the record's bytes now and writes them off the frame (see
+  /// platform::SaveQueue), in order with every other save. When the result
+  /// arrives on the frame thread, a frame or so later: a failure is logged
+  /// and counted as a failed Save's is, a success raises the save events;
+  /// then `done` hears which.
+  static void SaveInBackground(SaveDone done = {});
 
   /// Load-time hook: subscribes Deinit to the quitting event, then creates
   /// the store when the configuration names a file.
@@ -115,6 +127,7 @@ class KVS final : public ServiceObject<KVS> {
   void I_DeleteKey(const std::string& key);
   void I_DeleteAll();
   void I_Save();
+  void I_SaveInBackground(SaveDone done);
 
   // ---- The file format -------------------------------------------------------
   /// The compact JSON text of a record. Floats are written in their
@@ -134,6 +147,8 @@ class KVS final : public ServiceObject<KVS> {
   using IndexMap = std::unordered_map<std::string, int>;
 
   static KVS& I();
+  static std::string What(const std::string& path);
+  static std::string CannotWrite(const std::string& path, const std::string& why);
   static void TriggerStaticOnSave();
 
   void OnRegistered() override;
@@ -145,7 +160,9 @@ class KVS final : public ServiceObject<KVS> {
   static inline QuittingHandler _quittingHandler{&KVS::Deinit};
 
   bool _hasLoadedFromDisk = false;
-  bool _fileIsGood = false;  // the file on disk is one this store read or wrote
+  // The file on disk is one this store read or wrote (shared with the saves
+  // on their way).
+  platform::StoreFile::KnownGood _fileIsGood = platform::StoreFile::MakeKnownGood(false);
   Data _data;
   IndexMap _floatIndices;
   IndexMap _intIndices;

@@ -111,7 +111,9 @@ int GameConfig::HighScore() {
   return 0;
 }
 
-bool GameConfig::SetHighScore(int score) { return platform::Prefs::SetInt(PP_HIGHSCORE, score); }
+void GameConfig::SetHighScore(int score, std::function<void(bool saved)> done) {
+  platform::Prefs::SetIntInBackground(PP_HIGHSCORE, score, std::move(done));
+}
 
 void GameConfig::HandleDomainReload() {
   _sc = StaticCache{};

@@ -4,6 +4,7 @@
 // stored high score and the music fade. Everything is static; the asset is
 // loaded on first use and the whole cache is replaced at every engine start.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,8 +74,10 @@ class GameConfig : public platform::Asset {
   static int NewID();
   /// The stored best score, 0 when none is stored.
   static int HighScore();
-  /// False when the store could not save it (logged).
-  static bool SetHighScore(int score);
+  /// Keeps the best score at once and saves it off the frame; `done` hears
+  /// on the frame thread, a frame or so later, whether it reached the file
+  /// (a failed save is logged and counted).
+  static void SetHighScore(int score, std::function<void(bool saved)> done = {});
   /// Load-time reset: a fresh cache, 144 fps target, screen never sleeps.
   static void HandleDomainReload();
 

@@ -60,9 +60,12 @@ void GameplayUI::HandlePlayerDestroyed() {
   const int score = session ? session->Score() : 0;
   _newBest = score > previousBest;
   if (_newBest) {
-    // The log says why; the card tells the player.
-    if (!GameConfig::SetHighScore(score))
-      if (platform::Label* label = _saveNoticeText.Get()) label->SetText(SAVE_FAILED_MESSAGE);
+    // The log says why; the card tells the player, once the save's result
+    // arrives (the file is written off the frame).
+    GameConfig::SetHighScore(score, [notice = _saveNoticeText](bool saved) {
+      if (!saved)
+        if (platform::Label* label = notice.Get()) label->SetText(SAVE_FAILED_MESSAGE);
+    });
     if (session) session->onHighscoreChanged.Fire();
   }
   if (platform::Label* label = _scoreText.Get()) label->SetText(std::to_string(score));

@@ -1,7 +1,9 @@
 #pragma once
 // The gameplay screen's controller: when the ship is destroyed it raises the
 // game-over screen ("IsEndGame"), keeps a new best score and fills in the
-// score and previous-best labels. A score above the stored best is a new
+// score and previous-best labels. The best is written off the frame; when
+// that save fails the card's save notice says so as its result arrives, a
+// frame or so later. A score above the stored best is a new
 // best: the note under the scores says so and "IsNewBest" plays its
 // animation and sound; any other score's note tells how far off the best it
 // was (an equal score is no new best). The screen's buttons and animations call

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <stdexcept>
 
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -46,14 +45,13 @@ bool ReadGame(const Json& game, BoardEntry& e) {
 
 void Warn(const std::string& what) { platform::Log::Warning("scores board: " + what); }
 
-// Writes the board through the store; a failed write is logged.
+// Puts the board in the store and saves the store off the frame; a failed
+// write is logged when its result arrives.
 void Store(const std::vector<BoardEntry>& board) {
   vantrel::KVS::SetString(ScoresBoard::KVS_KEY, ScoresBoard::ToJson(board));
-  try {
-    vantrel::KVS::Save();
-  } catch (const std::exception& e) {
-    Warn(std::string("cannot save the board: ") + e.what());
-  }
+  vantrel::KVS::SaveInBackground([](bool saved, const std::string& why) {
+    if (!saved) Warn("cannot save the board: " + why);
+  });
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ class ScoresBoard {
   /// The stored board, best first (at most SIZE games).
   static std::vector<BoardEntry> Load();
   /// Adds a finished game and saves the board (atomically, through the
-  /// store). Returns the game's place on the board (1 = best), or 0 when it
-  /// did not make the ten. A failed save is logged.
+  /// store, off the frame). Returns the game's place on the board (1 =
+  /// best), or 0 when it did not make the ten. A failed save is logged when
+  /// its result arrives.
   static int Report(const BoardEntry& game);
 
   /// Puts a game on `board` (best first, at most SIZE): after every game of

@@ -23,7 +23,9 @@ struct Store {
   std::string path;
   uint64_t engine = 0;
   Json data = Json::object();
-  bool fileIsGood = false;           // the file on disk is one this store read or wrote
+  // The file on disk is one this store read or wrote (shared with the saves
+  // on their way).
+  StoreFile::KnownGood fileIsGood = StoreFile::MakeKnownGood(false);
   std::set<std::string> reported;  // keys whose out-of-range value was told
 };
 Store g_store;
@@ -47,7 +49,7 @@ void LoadStore(const std::string& path) {
   Json data = Json::object();
   StoreFile::Loaded loaded =
       StoreFile::Load(path, [&](const std::string& text, std::string& why) { return ReadObject(text, data, why); });
-  g_store.fileIsGood = loaded.source == StoreFile::Source::Current;
+  g_store.fileIsGood = StoreFile::MakeKnownGood(loaded.source == StoreFile::Source::Current);
   if (loaded.source == StoreFile::Source::None && !loaded.damaged.empty()) {
     // Neither copy reads: keep whatever values the damaged file still holds.
     StoreFile::ForEachMember(loaded.damaged, [&](const std::string& key, std::string_view value) {
@@ -80,13 +82,14 @@ Json& Data() {
   return g_store.data;
 }
 
+std::string What() { return "the preferences file " + g_store.path; }
+
 bool Save() {
   std::string why;
   if (!StoreFile::Save(g_store.path, g_store.data.dump(), g_store.fileIsGood, why)) {
-    StoreFile::ReportFailedSave("the preferences file " + g_store.path, why);
+    StoreFile::ReportFailedSave(What(), why);
     return false;
   }
-  g_store.fileIsGood = true;
   return true;
 }
 
@@ -147,6 +150,13 @@ float Prefs::GetFloat(std::string_view key, float def) {
 bool Prefs::SetFloat(std::string_view key, float value) {
   Data()[std::string(key)] = value;
   return Save();
+}
+void Prefs::SetIntInBackground(std::string_view key, int value, std::function<void(bool saved)> done) {
+  Data()[std::string(key)] = value;
+  StoreFile::SaveInBackground(g_store.path, g_store.data.dump(), g_store.fileIsGood, What(),
+                              [done = std::move(done)](bool saved, const std::string&) {
+                                if (done) done(saved);
+                              });
 }
 std::string Prefs::GetString(std::string_view key, std::string_view def) {
   Json& d = Data();

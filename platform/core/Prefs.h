@@ -5,8 +5,11 @@
 // that cannot be read as a JSON object is reported and kept as
 // "prefs.json.corrupt"; the store then takes the previous copy, else the
 // values the damaged file still holds, else starts empty. A setter returns
-// whether the change reached the file (a failed save is logged).
+// whether the change reached the file (a failed save is logged); the
+// background setter changes the value at once and writes the file off the
+// frame (see SaveQueue), in order with every other save.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,10 @@ class Prefs {
  public:
   static int GetInt(std::string_view key, int defaultValue = 0);
   static bool SetInt(std::string_view key, int value);
+  /// Sets the value now and saves it off the frame; `done` hears on the frame
+  /// thread, a frame or so later, whether it reached the file (a failure is
+  /// logged and counted as any failed save).
+  static void SetIntInBackground(std::string_view key, int value, std::function<void(bool saved)> done = {});
   static float GetFloat(std::string_view key, float defaultValue = 0);
   static bool SetFloat(std::string_view key, float value);
   static std::string GetString(std::string_view key, std::string_view defaultValue = {});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/Time.h"
@@ -24,6 +25,8 @@ bool RunReport::Register(Contributor fn) {
 }
 
 nlohmann::ordered_json RunReport::Build() {
+  // The saves still on their way count: the summary tells what reached the disk.
+  SaveQueue::Flush();
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   Engine* e = Engine::Current();
   j["scene"] = SceneManager::ActiveSceneName();

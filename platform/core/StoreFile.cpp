@@ -8,6 +8,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Json.h"
+#include "platform/core/SaveQueue.h"
 
 namespace platform {
 
@@ -69,6 +70,7 @@ void StoreFile::ReportFailedSave(const std::string& what, const std::string& why
 int StoreFile::FailedSaves() { return g_failures.engine == EngineGeneration() ? g_failures.count : 0; }
 
 StoreFile::Loaded StoreFile::Load(const std::string& path, const Reader& read) {
+  SaveQueue::Wait();
   Loaded out;
   std::string why;
   Candidate current = Try(path, read, why, &out.damaged);
@@ -86,13 +88,48 @@ StoreFile::Loaded StoreFile::Load(const std::string& path, const Reader& read) {
   return out;
 }
 
-bool StoreFile::Save(const std::string& path, std::string_view content, bool currentIsGood, std::string& why) {
-  if (content.size() > MAX_BYTES) {
-    why = "the data would take " + std::to_string(content.size()) + " bytes, more than the " + std::to_string(MAX_BYTES) +
-          " a store file may hold";
+namespace {
+
+// The write itself, on whichever thread carries it out.
+bool Write(const std::string& path, std::string_view content, bool currentIsGood, std::string& why) {
+  if (content.size() > StoreFile::MAX_BYTES) {
+    why = "the data would take " + std::to_string(content.size()) + " bytes, more than the " +
+          std::to_string(StoreFile::MAX_BYTES) + " a store file may hold";
     return false;
   }
-  return Files::WriteAtomic(path, content, &why, currentIsGood ? path + PREVIOUS_SUFFIX : std::string());
+  return Files::WriteAtomic(path, content, &why, currentIsGood ? path + StoreFile::PREVIOUS_SUFFIX : std::string());
+}
+
+bool Write(const std::string& path, std::string_view content, std::atomic<bool>& fileIsGood, std::string& why) {
+  if (!Write(path, content, fileIsGood.load(), why)) return false;
+  fileIsGood.store(true);
+  return true;
+}
+
+}  // namespace
+
+bool StoreFile::Save(const std::string& path, std::string_view content, bool currentIsGood, std::string& why) {
+  SaveQueue::Wait();
+  return Write(path, content, currentIsGood, why);
+}
+
+bool StoreFile::Save(const std::string& path, std::string_view content, const KnownGood& fileIsGood, std::string& why) {
+  SaveQueue::Wait();
+  return Write(path, content, *fileIsGood, why);
+}
+
+void StoreFile::SaveInBackground(std::string path, std::string content, KnownGood fileIsGood, std::string what,
+                                 std::function<void(bool saved, const std::string& why)> done) {
+  SaveQueue::Submit(
+      [path = std::move(path), content = std::move(content), fileIsGood = std::move(fileIsGood)] {
+        SaveQueue::Outcome out;
+        out.ok = Write(path, content, *fileIsGood, out.why);
+        return out;
+      },
+      [what = std::move(what), done = std::move(done)](const SaveQueue::Outcome& out) {
+        if (!out.ok) ReportFailedSave(what, out.why);
+        if (done) done(out.ok, out.why);
+      });
 }
 
 void StoreFile::ForEachMember(std::string_view t,

@@ -7,10 +7,15 @@
 // - loading takes the file, else the previous copy, else whatever values a
 //   damaged file still holds (the owner salvages them), before nothing;
 // - a damaged file is kept aside as "<file>.corrupt", and a file over
-//   MAX_BYTES is refused unread, as damaged.
+//   MAX_BYTES is refused unread, as damaged;
+// - a save can be written off the frame (SaveInBackground, through the
+//   SaveQueue): the bytes are taken at once, writes keep their order, and
+//   the synchronous operations here wait for the queued writes first.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,16 +41,33 @@ class StoreFile {
     std::string damaged;
   };
 
-  /// Tries the file with `read`; when it is damaged, moves it aside to
+  /// Tries the file with `read` (after every save still queued); when it is damaged, moves it aside to
   /// "<file>.corrupt" and tries the previous copy. No file at all is no
   /// damage: nothing is read then.
   static Loaded Load(const std::string& path, const Reader& read);
 
-  /// Writes `content` atomically. `currentIsGood` says the file on disk is
-  /// one this store read or wrote, so it becomes the previous copy; a file
-  /// known to be damaged is replaced without touching the previous copy.
-  /// False, with the reason in `why`, when nothing was written.
+  /// Whether the file on disk is one its store read or wrote (so a save
+  /// keeps it as the previous copy), shared with that store's saves still on
+  /// their way: each save reads it when it writes and sets it when it
+  /// succeeds.
+  using KnownGood = std::shared_ptr<std::atomic<bool>>;
+  static KnownGood MakeKnownGood(bool good) { return std::make_shared<std::atomic<bool>>(good); }
+
+  /// Writes `content` atomically, after every save still queued. `currentIsGood`
+  /// says the file on disk is one this store read or wrote, so it becomes the
+  /// previous copy; a file known to be damaged is replaced without touching
+  /// the previous copy. False, with the reason in `why`, when nothing was
+  /// written.
   static bool Save(const std::string& path, std::string_view content, bool currentIsGood, std::string& why);
+  /// The same with the store's shared state, read after the queued saves
+  /// and set true when this one succeeds.
+  static bool Save(const std::string& path, std::string_view content, const KnownGood& fileIsGood, std::string& why);
+  /// Saves `content` off the frame: the write happens on the save queue, in
+  /// order with the other saves, and `done` hears on the frame thread
+  /// whether it reached the file. A failure is first reported as
+  /// ReportFailedSave reports one, naming `what`.
+  static void SaveInBackground(std::string path, std::string content, KnownGood fileIsGood, std::string what,
+                               std::function<void(bool saved, const std::string& why)> done = {});
 
   /// Logs a failed save of `what` with the reason, and counts it for the
   /// running engine: the run's summary and exit status tell it.

@@ -25,6 +25,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Object.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/render/Screen.h"
 #include "platform/render/TextMetrics.h"
 #include "platform/ui/Button.h"
@@ -243,6 +244,10 @@ bool ToGameOver(TestEngine& t) {
   zarnock::Player::I()->Sticky()->onDestroyed.Fire();
   if (!t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/CreditsButton"); }, 240)) return false;
   t.Seconds(1.5);  // the card's entrance has finished
+  // and the card has heard how its saves went (they are written off the
+  // frame, and simulated frames can outrun the writer)
+  platform::SaveQueue::Wait();
+  t.Frame();
   return true;
 }
 

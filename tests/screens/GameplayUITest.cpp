@@ -9,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Files.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -152,6 +153,8 @@ TEST(GameplayUI, TheCardSaysWhenTheBestCouldNotBeSaved) {
     AddPoints(40);
     t.Frame();
     BlowUpShip();
+    platform::SaveQueue::Wait();  // the best is written off the frame
+    t.Frame();                    // and the frame after its result arrives tells it
     EXPECT_EQ(LabelAt(hud, "GameOver/Card/SaveNotice")->Text(),
               broken ? zarnock::GameplayUI::SAVE_FAILED_MESSAGE : "") << broken;
     EXPECT_EQ(t.log().CountContaining(platform::LogLevel::Error, "Could not save the preferences file"), broken ? 1 : 0);

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "platform/core/Files.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/SceneManager.h"
 #include "tests/support/TestEngine.h"
@@ -71,6 +75,46 @@ TEST(KVS, SaveWritesTheCompactFileAndRaisesBothEvents) {
   EXPECT_EQ(ReadFile(KVS::FilePath()),
             "{\"floats\":[{\"key\":\"a\",\"val\":0.5}],\"ints\":[{\"key\":\"n\",\"val\":-7}],"
             "\"strs\":[{\"key\":\"s\",\"val\":\"quote \\\" and \xc3\xa9\"}]}");
+}
+
+// The bytes are the store as it was when the save was asked for; the events
+// come with the result, and DeleteAll is not undone by a save on its way.
+TEST(KVS, ABackgroundSaveWritesTheStoreAsAskedAndRaisesTheEventsWhenItArrives) {
+  TestEngine te = StoreEngine();
+  int staticSaves = 0;
+  auto cb = platform::Callback::Lambda([&] { ++staticSaves; });
+  KVS::onSave += cb;
+  KVS::SetInt("n", 1);
+  std::vector<bool> heard;
+  KVS::SaveInBackground([&](bool saved, const std::string& why) {
+    heard.push_back(saved);
+    EXPECT_EQ(why, "");
+  });
+  KVS::SetInt("n", 2);
+  platform::SaveQueue::Wait();
+  EXPECT_EQ(ReadFile(KVS::FilePath()), R"({"floats":[],"ints":[{"key":"n","val":1}],"strs":[]})");
+  EXPECT_EQ(staticSaves, 0);
+  te.Frame();
+  EXPECT_EQ(staticSaves, 1);
+  EXPECT_EQ(heard, std::vector<bool>{true});
+
+  // The save is held back until after DeleteAll has been asked for.
+  std::atomic<bool> open{false};
+  platform::SaveQueue::Submit([&] {
+    while (!open) std::this_thread::yield();
+    return platform::SaveQueue::Outcome{};
+  });
+  KVS::SaveInBackground();
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    open = true;
+  });
+  KVS::DeleteAll();
+  opener.join();
+  platform::SaveQueue::Flush();
+  EXPECT_FALSE(Files::Exists(KVS::FilePath()));
+  EXPECT_FALSE(Files::Exists(KVS::FilePath() + StoreFile::PREVIOUS_SUFFIX));
+  KVS::onSave -= cb;
 }
 
 TEST(KVS, EveryFloatReadsBackAsTheSameSinglePrecisionValue) {
