@@ -63,10 +63,10 @@ struct BoomKind {
   const char* soundTemplate;
   const char* visualsBucket;
 };
-constexpr BoomKind BOOM_PLAYER{"Effects/BoomSoundPlayer", "EffectVisualsPlayer"};
-constexpr BoomKind BOOM_TNT{"Effects/BoomSoundTNT", "EffectVisualsTNT"};
-constexpr BoomKind BOOM_SHOT{"Effects/BoomSoundSticky", "EffectVisualsShot"};
-constexpr BoomKind BOOM_STICKY{"Effects/BoomSoundSticky", "EffectVisualsSticky"};
+constexpr BoomKind BOOM_PLAYER{Explosive::PLAYER_BOOM_SOUND, "EffectVisualsPlayer"};
+constexpr BoomKind BOOM_TNT{Explosive::TNT_BOOM_SOUND, "EffectVisualsTNT"};
+constexpr BoomKind BOOM_SHOT{Explosive::STICKY_BOOM_SOUND, "EffectVisualsShot"};
+constexpr BoomKind BOOM_STICKY{Explosive::STICKY_BOOM_SOUND, "EffectVisualsSticky"};
 }  // namespace
 
 void Explosive::SpawnBoomFX(Vec3 boomPoint, TurretBullet* bullet) {

@@ -26,6 +26,10 @@ class Explosive : public platform::Component {
  public:
   static constexpr float CHAIN_REACTION_STEP_DELAY = 0.25f;
   static constexpr const char* NICE_VISUALS_BUCKET = "EffectVisualsNice";
+  /// The sound objects of the ship's, a TNT's and any other body's explosion.
+  static constexpr const char* PLAYER_BOOM_SOUND = "Effects/BoomSoundPlayer";
+  static constexpr const char* TNT_BOOM_SOUND = "Effects/BoomSoundTNT";
+  static constexpr const char* STICKY_BOOM_SOUND = "Effects/BoomSoundSticky";
   /// The ship's explosion shows 2 to 4 visuals.
   static constexpr int MIN_PLAYER_BOOM_VISUALS = 2;
   static constexpr int MAX_PLAYER_BOOM_VISUALS = 4;

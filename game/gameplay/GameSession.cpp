@@ -1,12 +1,21 @@
 #include "game/gameplay/GameSession.h"
 
 #include <algorithm>
+#include <exception>
 
+#include "game/gameplay/Explosive.h"
+#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/Player.h"
+#include "game/gameplay/SpawnController.h"
 #include "game/gameplay/Sticky.h"
+#include "game/gameplay/Turret.h"
+#include "game/gameplay/TurretBullet.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "vantrel/SoundController.h"
 
 namespace zarnock {
 
@@ -29,6 +38,7 @@ void GameSession::OnEnabled() {
   if (GameSession* other = Current(); other && other != this)
     platform::Log::Warning("a second game session was enabled; the newer one is the scene's");
   _current = this;
+  StartRoutine(PrepareSpawnedTemplates());
   if (Player* ship = _ship.Get()) FollowShipTree(ship, true);
   // A ship enabled before its session (built by hand, not by a scene load)
   // joins it now.
@@ -39,6 +49,38 @@ void GameSession::OnEnabled() {
           RegisterShip(*ship);
           break;
         }
+  }
+}
+
+std::vector<std::string> GameSession::SpawnedTemplates() {
+  std::vector<std::string> paths = {SpawnController::TURRET_TEMPLATE, SpawnController::TNT_TEMPLATE,
+                                    Turret::BULLET_TEMPLATE, Turret::SPAWN_SOUND_TEMPLATE,
+                                    TurretBullet::COLLIDE_SOUND_TEMPLATE, Explosive::PLAYER_BOOM_SOUND,
+                                    Explosive::TNT_BOOM_SOUND, Explosive::STICKY_BOOM_SOUND,
+                                    vantrel::SoundController::DEFAULT_SOUNDS};
+  try {
+    std::vector<std::string> bucketed;
+    for (const auto& [name, bucket] : GameConfig::ResourceBuckets()) bucketed.insert(bucketed.end(), bucket.begin(), bucket.end());
+    std::sort(bucketed.begin(), bucketed.end());
+    paths.insert(paths.end(), bucketed.begin(), bucketed.end());
+  } catch (const std::exception&) {
+    // No game configuration: its spawners report that themselves.
+  }
+  std::vector<std::string> once;
+  for (std::string& p : paths)
+    if (std::find(once.begin(), once.end(), p) == once.end()) once.push_back(std::move(p));
+  return once;
+}
+
+platform::Routine GameSession::PrepareSpawnedTemplates() {
+  const std::vector<std::string> paths = SpawnedTemplates();
+  for (const std::string& path : paths) {
+    co_await platform::NextFrame{};
+    try {
+      if (auto tmpl = platform::Resources::Load<platform::Template>(path)) platform::TemplateInstancer::Prepare(*tmpl);
+    } catch (const std::exception&) {
+      // Bad content is told where it is spawned, as it would be without this.
+    }
   }
 }
 

@@ -9,12 +9,19 @@
 // spawner listen to the events. Components reach their session with
 // GameSession::Of (their own object or an ancestor first, else the session of
 // the loaded scene).
+//
+// From the game's second frame on, the session prepares the templates a game
+// spawns (SpawnedTemplates), one a frame, so that the run's first explosion,
+// turret shot or lethal trash does not read and build its template in the
+// middle of play.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace zarnock {
@@ -76,6 +83,10 @@ class GameSession : public platform::Component {
   bool HasTouchButtons() const { return _touchButtons; }
   /// The on-screen buttons held now, in the order they were pressed.
   const std::vector<MobileInputButton*>& HeldButtons() const { return _heldButtons; }
+  /// Every template a game may spawn: the resource buckets' and the
+  /// spawners' own, each once, in a fixed order.
+  static std::vector<std::string> SpawnedTemplates();
+
   /// Called by the buttons when made and when pressed or let go.
   void AddTouchButton() { _touchButtons = true; }
   void SetButtonHeld(MobileInputButton& button, bool held);
@@ -105,6 +116,7 @@ class GameSession : public platform::Component {
  private:
   void HandleShipTreeChanged() { onShipTreeChanged.Fire(); }
   void FollowShipTree(Player* ship, bool follow);
+  platform::Routine PrepareSpawnedTemplates();
 
   static inline platform::Ref<GameSession> _current;
 

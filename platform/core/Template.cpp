@@ -332,6 +332,15 @@ Object* TemplateInstancer::Instantiate(const Template& tmpl, Object* parent, con
   return root;
 }
 
+void TemplateInstancer::Prepare(const Template& tmpl) {
+  if (Engine* e = Engine::Current()) Prototype(tmpl, *e);
+}
+
+bool TemplateInstancer::Prepared(const Template& tmpl) {
+  const Engine* e = Engine::Current();
+  return e && tmpl._prototypeEngine == e->Generation() && !tmpl._prototype.empty();
+}
+
 std::vector<Object*> TemplateInstancer::BuildScene(const SceneAsset& scene) {
   Engine* e = Engine::Current();
   std::vector<Object*> roots, built;

@@ -77,6 +77,12 @@ class TemplateInstancer {
  public:
   /// Instantiates a template ("(Clone)" appended to its root's name).
   static Object* Instantiate(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation);
+  /// Builds the template's prototype for the running engine now, when it is
+  /// not built yet, so that its first instance costs what any other does.
+  /// Bad content throws ContentError, as the first instantiation would.
+  static void Prepare(const Template& tmpl);
+  /// The template's prototype is built for the running engine.
+  static bool Prepared(const Template& tmpl);
   /// Creates a scene's top-level objects.
   static std::vector<Object*> BuildScene(const SceneAsset& scene);
   /// Checks a description without building it (used when loading).
