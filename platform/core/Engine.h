@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -146,7 +147,8 @@ class Engine {
   /// An object of no engine, for a template's prototype: it never runs a
   /// hook, is never listed and is freed with its owner.
   static std::unique_ptr<Object> NewDetachedObject(std::string name);
-  void FinishBuild(const std::vector<Object*>& roots);
+  void FinishBuild(std::span<Object* const> roots);
+  void FinishBuild(Object* root) { FinishBuild(std::span<Object* const>(&root, 1)); }
   void DiscardBuild(Object* root);
   void RequestDestroy(Object* o, float delay);
   void RequestDestroy(Component* c, float delay);
@@ -178,7 +180,12 @@ class Engine {
   void DestructionPoint(double time);
   void DestroyObjectNow(Object* o);
   void DestroyComponentNow(Component* c);
+  /// OnCreated and OnEnabled as due, then queued for its start.
+  void Activate(Component* c);
+  /// Activates in execution order.
   void ActivateBatch(std::vector<Component*>& batch);
+  /// OnDisabled when it should no longer be active.
+  void Deactivate(Component* c);
   void CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable, std::vector<Component*>& disable);
   void ApplyDisable(std::vector<Component*>& disable);
   void ForgetPendingStart(Component* c);
@@ -186,6 +193,46 @@ class Engine {
   void TearDownAll();
   void NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents);
   void DestroyTopLevel(bool keepPersistent);
+
+  /// Vectors lent to one call at a time and kept with their buffers, so that
+  /// builds, activations and destructions allocate no lists; calls that nest
+  /// (hooks that build or destroy) borrow vectors of their own.
+  template <class T>
+  class ScratchPool {
+   public:
+    class Lease {
+     public:
+      explicit Lease(ScratchPool& pool) : _pool(pool), _v(pool.Take()) {}
+      ~Lease() {
+        _v->clear();
+        _pool._free.push_back(_v);
+      }
+      Lease(const Lease&) = delete;
+      Lease& operator=(const Lease&) = delete;
+      std::vector<T>& operator*() { return *_v; }
+      std::vector<T>* operator->() { return _v; }
+
+     private:
+      ScratchPool& _pool;
+      std::vector<T>* _v;
+    };
+
+   private:
+    std::vector<T>* Take() {
+      if (_free.empty()) {
+        _all.push_back(std::make_unique<std::vector<T>>());
+        _free.reserve(_all.size());
+        return _all.back().get();
+      }
+      std::vector<T>* v = _free.back();
+      _free.pop_back();
+      return v;
+    }
+    std::vector<std::unique_ptr<std::vector<T>>> _all;
+    std::vector<std::vector<T>*> _free;
+  };
+  using ObjectScratch = ScratchPool<Object*>::Lease;
+  using ComponentScratch = ScratchPool<Component*>::Lease;
 
   EngineOptions _options;
   std::string _dataDir;
@@ -197,6 +244,8 @@ class Engine {
   std::vector<std::unique_ptr<Facility>> _facilities;
   std::vector<std::unique_ptr<Object>> _objects;
   FramePhases _phases;  // per hook: the components that implement it
+  ScratchPool<Object*> _objectScratch;
+  ScratchPool<Component*> _componentScratch;
   std::vector<Component*> _pendingStarts;   // queued for OnStarted; blanked when forgotten
   std::vector<Component*> _startBatch;      // the pending starts one round carries out
   std::vector<PendingDestroy> _destroyQueue;

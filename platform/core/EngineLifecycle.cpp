@@ -58,8 +58,7 @@ void Engine::OnAttached(Component* c) {
   Object* o = c->_object;
   // Added to an object whose destruction is under way: it never lives.
   if (o->_building || !o->_activeInHierarchy || o->_dying) return;
-  std::vector<Component*> batch{c};
-  ActivateBatch(batch);
+  Activate(c);
 }
 
 bool Engine::ShouldBeActive(const Component* c) const {
@@ -67,35 +66,39 @@ bool Engine::ShouldBeActive(const Component* c) const {
          !c->_dying && !c->_object->_dying && c->IsAlive();
 }
 
-void Engine::ActivateBatch(std::vector<Component*>& batch) {
-  SortByOrder(batch);
-  for (Component* c : batch) {
-    if (!c->IsAlive() || c->_destroyedCalled || c->_dying || c->_object->_dying) continue;
-    if (!c->_created && c->_object->_activeInHierarchy && !c->_object->_building) {
-      c->_created = true;
-      Guard(c, "OnCreated", [&] { c->OnCreated(); });
-    }
-    if (ShouldBeActive(c) && !c->_activeEnabled) {
-      c->_activeEnabled = true;
-      SyncLive(c);
-      Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
-      if (!c->_started && !c->_startQueued) {
-        c->_startQueued = true;
-        c->_startSlot = static_cast<uint32_t>(_pendingStarts.size());
-        _pendingStarts.push_back(c);
-      }
+void Engine::Activate(Component* c) {
+  if (!c->IsAlive() || c->_destroyedCalled || c->_dying || c->_object->_dying) return;
+  if (!c->_created && c->_object->_activeInHierarchy && !c->_object->_building) {
+    c->_created = true;
+    Guard(c, "OnCreated", [&] { c->OnCreated(); });
+  }
+  if (ShouldBeActive(c) && !c->_activeEnabled) {
+    c->_activeEnabled = true;
+    SyncLive(c);
+    Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
+    if (!c->_started && !c->_startQueued) {
+      c->_startQueued = true;
+      c->_startSlot = static_cast<uint32_t>(_pendingStarts.size());
+      _pendingStarts.push_back(c);
     }
   }
 }
 
-void Engine::ApplyDisable(std::vector<Component*>& disable) {
-  for (Component* c : disable) {
-    if (c->_activeEnabled && !ShouldBeActive(c)) {
-      c->_activeEnabled = false;
-      SyncLive(c);
-      Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
-    }
+void Engine::ActivateBatch(std::vector<Component*>& batch) {
+  SortByOrder(batch);
+  for (Component* c : batch) Activate(c);
+}
+
+void Engine::Deactivate(Component* c) {
+  if (c->_activeEnabled && !ShouldBeActive(c)) {
+    c->_activeEnabled = false;
+    SyncLive(c);
+    Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
   }
+}
+
+void Engine::ApplyDisable(std::vector<Component*>& disable) {
+  for (Component* c : disable) Deactivate(c);
 }
 
 void Engine::CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable,
@@ -119,11 +122,11 @@ void Engine::OnActiveChanged(Object* o) {
     o->_activeInHierarchy = (!o->_parent || o->_parent->_activeInHierarchy) && o->_activeSelf;
     return;
   }
-  std::vector<Component*> enable, disable;
+  ComponentScratch enable(_componentScratch), disable(_componentScratch);
   bool parentActive = !o->_parent || o->_parent->_activeInHierarchy;
-  CollectActivation(o, parentActive, enable, disable);
-  ApplyDisable(disable);
-  ActivateBatch(enable);
+  CollectActivation(o, parentActive, *enable, *disable);
+  ApplyDisable(*disable);
+  ActivateBatch(*enable);
 }
 
 void Engine::OnParentChanged(Object* o, Object* oldParent) {
@@ -191,26 +194,21 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
 
 void Engine::NotifyEnabledChanged(Component* c) {
   if (c->_object->_building) return;
-  if (ShouldBeActive(c)) {
-    std::vector<Component*> batch{c};
-    ActivateBatch(batch);
-  } else {
-    std::vector<Component*> batch{c};
-    ApplyDisable(batch);
-  }
+  if (ShouldBeActive(c)) Activate(c);
+  else Deactivate(c);
 }
 
-void Engine::FinishBuild(const std::vector<Object*>& roots) {
-  std::vector<Object*> tree;
-  for (Object* r : roots) CollectTree(r, tree);
-  for (Object* o : tree) o->_building = false;
-  std::vector<Component*> batch;
-  for (Object* o : tree) {
+void Engine::FinishBuild(std::span<Object* const> roots) {
+  ObjectScratch tree(_objectScratch);
+  for (Object* r : roots) CollectTree(r, *tree);
+  for (Object* o : *tree) o->_building = false;
+  ComponentScratch batch(_componentScratch);
+  for (Object* o : *tree) {
     o->_activeInHierarchy = o->_activeSelf && (!o->_parent || o->_parent->_activeInHierarchy);
     if (!o->_activeInHierarchy) continue;
-    for (auto& c : o->_components) batch.push_back(c.get());
+    for (auto& c : o->_components) batch->push_back(c.get());
   }
-  ActivateBatch(batch);
+  ActivateBatch(*batch);
   // The new roots' parents hear about their new children.
   for (Object* r : roots) {
     Object* p = r->_parent;
@@ -224,7 +222,8 @@ void Engine::FinishBuild(const std::vector<Object*>& roots) {
 
 void Engine::DiscardBuild(Object* root) {
   // Nothing of a failed build ever ran a hook: free it quietly.
-  std::vector<Object*> tree;
+  ObjectScratch scratch(_objectScratch);
+  std::vector<Object*>& tree = *scratch;
   CollectTree(root, tree);
   if (root->_parent) {
     auto& siblings = root->_parent->_children;
@@ -287,7 +286,8 @@ void Engine::ForgetPendingStart(Component* c) {
 }
 
 void Engine::DestroyObjectNow(Object* root) {
-  std::vector<Object*> tree;
+  ObjectScratch scratch(_objectScratch);
+  std::vector<Object*>& tree = *scratch;
   CollectTree(root, tree);
   // From here on nothing joins or leaves the tree (SetParent refuses), no
   // component in it comes back to life and none of it can host a routine.

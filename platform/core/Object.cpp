@@ -36,7 +36,7 @@ Object* Object::Instantiate(const Object& original, Object* parent) {
   root->SetLocalRotation(original.Rotation());
   root->SetLocalScale(original.LossyScale());
   if (parent) root->SetParent(parent, true);
-  e->FinishBuild({root});
+  e->FinishBuild(root);
   return root;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/core/Resources.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/Engine.h"
 
@@ -53,18 +52,30 @@ Json Resources::ReadContentJson(std::string_view path, bool* found) {
   std::ifstream in(FullPath(path), std::ios::binary);
   if (!in) return Json();
   if (found) *found = true;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseJson(ss.str(), FileName(path));
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
+  return ParseJson(text, FileName(path));
 }
 
 std::shared_ptr<Asset> Resources::LoadRaw(std::string_view path, const char* kind, Factory factory) {
   ResourceCache* cache = Cache();
-  std::string key = std::string(kind) + ":" + std::string(path);
+  // A lookup of a loaded asset (every spawn makes some) builds its key in a
+  // buffer kept between calls; factories may load other assets meanwhile,
+  // so the key is copied before any of them runs.
+  thread_local std::string lookup;
+  lookup.assign(kind).append(":").append(path);
   if (cache) {
-    auto it = cache->assets.find(key);
+    auto it = cache->assets.find(lookup);
     if (it != cache->assets.end()) return it->second;
   }
+  std::string key = lookup;
   bool found = false;
   Json j = ReadContentJson(path, &found);
   if (!found) return nullptr;

@@ -280,7 +280,7 @@ namespace {
 Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence, CloneContext& ctx,
                  std::vector<std::pair<const Component*, Component*>>& pairs) {
   Object* o = e.NewObject(src.Name(), true);
-  ctx.objects[&src] = o;
+  ctx.Add(&src, o);
   o->SetActive(src.ActiveSelf());
   o->SetLayer(src.Layer());
   o->SetHideFlags(src.GetHideFlags());
@@ -289,6 +289,7 @@ Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence,
   o->SetLocalRotation(src.LocalRotation());
   o->SetLocalScale(src.LocalScale());
   if (parent) o->SetParent(parent, false);
+  TemplateInstancer::Reserve(*o, src);
   for (const auto& c : src.Components()) {
     const TypeInfo* t = c->Type();
     if (!t) {
@@ -298,7 +299,7 @@ Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence,
     auto copy = t->create();
     copy->SetEnabled(c->Enabled());
     Component* raw = o->AddComponent(std::move(copy));
-    ctx.components[c.get()] = raw;
+    ctx.Add(c.get(), raw);
     pairs.emplace_back(c.get(), raw);
   }
   for (Object* child : src.Children()) CopyNode(e, *child, o, persistence, ctx, pairs);
@@ -306,15 +307,20 @@ Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence,
 }
 }  // namespace
 
+void TemplateInstancer::Reserve(Object& copy, const Object& src) {
+  copy._components.reserve(src._components.size());
+  copy._children.reserve(src._children.size());
+}
+
 Object* TemplateInstancer::CopyTree(Engine& e, const Object& src, bool persistence) {
   // Kept between copies so that a spawn allocates no maps; no hook runs
   // while a copy is made, so copies never nest.
   static CloneContext ctx;
   static std::vector<std::pair<const Component*, Component*>> pairs;
-  ctx.objects.clear();
-  ctx.components.clear();
+  ctx.Clear();
   pairs.clear();
   Object* root = CopyNode(e, src, nullptr, persistence, ctx, pairs);
+  ctx.Seal();
   for (auto& [from, to] : pairs)
     for (const auto& f : from->Type()->fields) f.copy(*from, *to, ctx);
   return root;
@@ -328,7 +334,7 @@ Object* TemplateInstancer::Instantiate(const Template& tmpl, Object* parent, con
   if (parent) root->SetParent(parent, false);
   if (position) root->SetPosition(*position);
   if (rotation) root->SetRotation(*rotation);
-  e->FinishBuild({root});
+  e->FinishBuild(root);
   return root;
 }
 

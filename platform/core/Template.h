@@ -92,6 +92,8 @@ class TemplateInstancer {
   /// every registered field, references inside the tree remapped.
   /// `persistence` copies the persistent flag too.
   static Object* CopyTree(Engine& e, const Object& src, bool persistence);
+  /// Room in a copy for the source's components and children.
+  static void Reserve(Object& copy, const Object& src);
 
  private:
   /// The template's prototype root for the running engine, built on first use.

@@ -17,6 +17,7 @@
 // std::shared_ptr<A> for an asset class A (a resource path), and records
 // with a `template <class V> void Visit(V& v)` listing their members.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,17 +45,30 @@ struct FieldContext {
   Object* FindId(const std::string& id) const;
 };
 
-/// Copying live objects: maps from originals to copies.
+/// Copying live objects: maps from originals to copies. Filled while the
+/// copies are made, sealed (sorted) before the fields are copied; flat and
+/// kept between copies, so a copy allocates no map nodes.
 struct CloneContext {
-  std::unordered_map<const Object*, Object*> objects;
-  std::unordered_map<const Component*, Component*> components;
-  Object* Map(Object* o) const {
-    auto it = objects.find(o);
-    return it == objects.end() ? o : it->second;
+  std::vector<std::pair<const Object*, Object*>> objects;
+  std::vector<std::pair<const Component*, Component*>> components;
+  void Clear() {
+    objects.clear();
+    components.clear();
   }
-  Component* Map(Component* c) const {
-    auto it = components.find(c);
-    return it == components.end() ? c : it->second;
+  void Add(const Object* from, Object* to) { objects.emplace_back(from, to); }
+  void Add(const Component* from, Component* to) { components.emplace_back(from, to); }
+  void Seal() {
+    std::sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(components.begin(), components.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  Object* Map(Object* o) const { return Find(objects, o); }
+  Component* Map(Component* c) const { return Find(components, c); }
+
+ private:
+  template <class T>
+  static T* Find(const std::vector<std::pair<const T*, T*>>& map, T* key) {
+    auto it = std::lower_bound(map.begin(), map.end(), key, [](const auto& e, const T* k) { return e.first < k; });
+    return it != map.end() && it->first == key ? it->second : key;
   }
 };
 
