@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -93,6 +94,8 @@ ShapeBuilder::Frame FrameOf(const Collider* c, const Rigidbody2D* host) {
   f.angle = o->ZAngle() * DEG2RAD - ha;
   return f;
 }
+
+bool SameBits(Vec2 a, Vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool Near(float a, float b) { return std::fabs(a - b) <= FRAME_EPSILON * std::max(1.0f, std::fabs(a)); }
 
@@ -201,13 +204,41 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
   explicit Watch(PhysicsWorld& world) : _world(world) {}
 
   void OnObjectChanged(Object&) override {
-    if (body) SetBit(_world._movedBodies, body->_index);
+    if (body) {
+      SetBit(_world._movedBodies, body->_index);
+      if (body->_shapesFollow) return;  // the body's push looks at its shapes
+    }
     FlagShapes();
   }
   void FlagShapes() {
     for (Collider* c : colliders) SetBit(_world._movedColliders, c->_index);
   }
   bool Empty() const { return !body && colliders.empty(); }
+  bool Follows() const {
+    if (colliders.empty()) return false;
+    const Collider* first = colliders.front();
+    for (const Collider* c : colliders)
+      if (c->_host != body || c->_layer != first->_layer || !SameBits(c->_frameScale, first->_frameScale)) return false;
+    return true;
+  }
+  // The shapes follow the body when they all ride on it and were built with
+  // one scale and one layer: a move or a turn of the object leaves them be,
+  // and the body's push compares the object's scale and layer with that
+  // pair to decide whether they need a look (FlagShapes) at all.
+  // While they follow, changes were not passed on to the shapes, so when
+  // they stop following (a shape added after a change of scale) each gets
+  // its look.
+  void CheckShapesFollow() {
+    if (!body) return;
+    const bool followed = body->_shapesFollow;
+    body->_shapesFollow = Follows();
+    if (body->_shapesFollow) {
+      body->_shapeScale = colliders.front()->_frameScale;
+      body->_shapeLayer = colliders.front()->_layer;
+    } else if (followed) {
+      FlagShapes();
+    }
+  }
 
   Object* object = nullptr;
   Rigidbody2D* body = nullptr;       // with a Box2D body of its own
@@ -241,15 +272,23 @@ void PhysicsWorld::Unwatch(Watch& w) {
 void PhysicsWorld::AddBodySlot(Rigidbody2D* rb) {
   rb->_index = static_cast<int>(_bodies.size());
   _bodies.push_back(rb);
+  _bodyParts.push_back({rb->_body, rb->GetObject()});
   GrowBits(_movedBodies, _bodies.size());
-  WatchOf(rb->GetObject()).body = rb;
+  Watch& w = WatchOf(rb->GetObject());
+  w.body = rb;
+  w.CheckShapesFollow();
 }
 
 void PhysicsWorld::RemoveBodySlot(Rigidbody2D* rb) {
+  rb->_shapesFollow = false;
   if (ObjectWatcher* ow = rb->GetObject()->Watcher()) {
     auto& w = *static_cast<Watch*>(ow);
     if (w.body == rb) w.body = nullptr;
     Unwatch(w);
+  }
+  if (int i = rb->_index; i >= 0 && static_cast<size_t>(i) < _bodies.size() && _bodies[i] == rb) {
+    _bodyParts[i] = _bodyParts.back();
+    _bodyParts.pop_back();
   }
   SwapRemove(_bodies, _movedBodies, rb);
 }
@@ -261,6 +300,7 @@ void PhysicsWorld::AddColliderSlot(Collider* c) {
   Watch& w = WatchOf(c->GetObject());
   w.colliders.push_back(c);
   if (w.body) w.body->_shapeScale = c->_frameScale;
+  w.CheckShapesFollow();
 }
 
 void PhysicsWorld::RemoveColliderSlot(Collider* c) {
@@ -268,6 +308,7 @@ void PhysicsWorld::RemoveColliderSlot(Collider* c) {
   if (ObjectWatcher* ow = c->GetObject()->Watcher()) {
     auto& w = *static_cast<Watch*>(ow);
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
+    w.CheckShapesFollow();
     Unwatch(w);
   }
   SwapRemove(_colliders, _movedColliders, c);
@@ -353,7 +394,9 @@ Rigidbody2D* PhysicsWorld::TopBody(const Object* from) {
 // Within one pass the stamps hold still, so the sums of objects sharing a
 // carrier are remembered and each object is walked once.
 uint64_t PhysicsWorld::ChainStamp(const Object* from, const Object* stop) {
-  if (from == stop) return from->TransformStamp();
+  // A shape on its carrier's object or on a child of it needs no walk (the
+  // common case: the parts of a clump hang from its root).
+  if (from == stop || from->Parent() == stop) return from->TransformStamp();
   _path.clear();
   uint64_t above = 0;
   for (const Object* o = from; o && o != stop; o = o->Parent()) {
@@ -574,11 +617,11 @@ void PhysicsWorld::PushTransforms() {
   constexpr size_t AHEAD = 8;
   const size_t n = _slots.size();
   for (size_t k = 0; k < n; ++k) {
-    if (k + 2 * AHEAD < n) __builtin_prefetch(_bodies[static_cast<size_t>(_slots[k + 2 * AHEAD])]);
     if (k + AHEAD < n) {
-      const Rigidbody2D* next = _bodies[static_cast<size_t>(_slots[k + AHEAD])];
-      __builtin_prefetch(next->_body);
-      __builtin_prefetch(next->GetObject());
+      size_t next = static_cast<size_t>(_slots[k + AHEAD]);
+      __builtin_prefetch(_bodies[next]);
+      __builtin_prefetch(_bodyParts[next].body);
+      __builtin_prefetch(_bodyParts[next].object);
     }
     PushBody(_bodies[static_cast<size_t>(_slots[k])]);
   }
@@ -588,7 +631,18 @@ void PhysicsWorld::PushTransforms() {
 
 void PhysicsWorld::PushBody(Rigidbody2D* rb) {
   Object* o = rb->GetObject();
-  if (rb->_written) {
+  if (rb->_shapesFollow) {
+    // Every shape on the object rides on this body with one scale and
+    // layer: only a change of those makes them worth a look (see
+    // PushCollider, whose tests these are).
+    rb->_written = false;
+    Vec2 scale = o->LossyScale().XY();
+    int layer = ClampLayer(o->Layer());
+    if (layer != rb->_shapeLayer || !Near(scale.x, rb->_shapeScale.x) || !Near(scale.y, rb->_shapeScale.y)) {
+      rb->_shapeLayer = layer;  // each shape's push refilters it to this layer
+      static_cast<Watch*>(o->Watcher())->FlagShapes();
+    }
+  } else if (rb->_written) {
     rb->_written = false;
     // Changed since the write-back, while stale (so unheard). The shapes on
     // the body's own object depend on its scale alone (see PushCollider):
@@ -652,35 +706,43 @@ void PhysicsWorld::WriteBack() {
   constexpr size_t AHEAD = 8;
   const size_t n = _bodies.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i + 2 * AHEAD < n) __builtin_prefetch(_bodies[i + 2 * AHEAD]);
     if (i + AHEAD < n) {
-      const Rigidbody2D* next = _bodies[i + AHEAD];
-      __builtin_prefetch(next->_body);
-      __builtin_prefetch(next->GetObject());
+      __builtin_prefetch(_bodies[i + AHEAD]);
+      __builtin_prefetch(_bodyParts[i + AHEAD].body);
+      __builtin_prefetch(_bodyParts[i + AHEAD].object);
     }
-    Rigidbody2D* rb = _bodies[i];
-    const b2Body* body = B2(rb->_body);
+    const b2Body* body = B2(_bodyParts[i].body);
     // Bodies that fell asleep in this step moved in it too.
     if (body->GetType() == b2_staticBody) continue;
-    Object* o = rb->GetObject();
+    Object* o = _bodyParts[i].object;
     const b2Vec2& p = body->GetPosition();
     Vec3 cur = o->Position();
     if (cur.x == p.x && cur.y == p.y) continue;
+    Rigidbody2D* rb = _bodies[i];
     bool angleKept = rb->_angleValid && o->TransformStamp() == rb->_angleStamp;
     // Not through the watcher: the body is where this write puts it, and so
     // are the shapes on the object (their frame in the body is unchanged).
-    // The object stays stale until the next push reads it, which the body's
-    // flag guarantees, so game code turning it before then costs no second
-    // walk; the push flags the shapes too if the object changed after this.
     // The shapes below the object hear of the move as usual.
     ObjectWatcher* watcher = o->Watcher();
     o->SetWatcher(nullptr);
     o->SetPosition({p.x, p.y, cur.z});
     o->SetWatcher(watcher);
+    if (angleKept) rb->_angleStamp = o->TransformStamp();
+    if (o->ChildCount() == 0) {
+      // A body without parts is composed again now, so that its watcher
+      // hears the game's next change. Where the object's pose is the body's
+      // (always, unless a parent object rounds it), the next push would set
+      // nothing: the body is pushed only if the game changes the object.
+      Vec2 now = o->Position().XY();
+      if (now.x == p.x && now.y == p.y && rb->AngleDegrees() * DEG2RAD == body->GetAngle()) continue;
+    }
+    // Parts hang below: the object stays stale until the next push reads
+    // it, which the body's flag guarantees, so game code turning it before
+    // then walks no parts a second time; the push flags the shapes too if
+    // the object changed after this.
     SetBit(_movedBodies, rb->_index);
     rb->_written = true;
     rb->_writeStamp = o->TransformStamp();
-    if (angleKept) rb->_angleStamp = rb->_writeStamp;
   }
 }
 

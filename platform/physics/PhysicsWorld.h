@@ -46,6 +46,7 @@ class Collider;
 class Engine;
 class Object;
 class Rigidbody2D;
+struct BodyHandle;
 
 /// A shape to test for overlaps, in world units.
 struct OverlapShape {
@@ -143,6 +144,13 @@ class PhysicsWorld final : public Facility {
   PhysicsSettings _settings;
   std::unique_ptr<Box2D> _b2;
   std::vector<Rigidbody2D*> _bodies;   // free bodies with a Box2D body
+  // Beside each slot of _bodies, its Box2D body and object: the passes over
+  // the bodies ask for all three blocks at once instead of one after another.
+  struct BodyParts {
+    BodyHandle* body;
+    Object* object;
+  };
+  std::vector<BodyParts> _bodyParts;
   std::vector<Collider*> _colliders;   // colliders with fixtures
   // One bit per slot of _bodies / _colliders: its object (or an ancestor)
   // moved, or its layer changed, since the last push.

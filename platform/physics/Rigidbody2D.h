@@ -84,6 +84,7 @@ class Rigidbody2D : public Component {
   std::vector<Collider*> _hosted;    // colliders whose fixtures are on _body
   Vec2 _pendingVelocity;             // applied when _body is built
   Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
+  int _shapeLayer = 0;               // layer of the shapes on this object, while they follow it
   float _angle = 0;                  // exact angle last written, see _angleStamp
   uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
   uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
@@ -92,6 +93,7 @@ class Rigidbody2D : public Component {
   bool _written = false;             // moved by the last write-back, not pushed since
   bool _dirty = false;
   bool _massDirty = false;
+  bool _shapesFollow = false;        // see PhysicsWorld::Watch::CheckShapesFollow
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -366,6 +367,38 @@ TEST_F(PhysicsWorldTest, ChangesAboveOrOnAMovingBodyReachTheWorld) {
   EXPECT_EQ(Physics2D::OverlapPoint(tipAt + Vec2{0, 3}), nullptr);
   Steps(5);  // and it rides on with the carrier
   EXPECT_EQ(Physics2D::OverlapPoint(tip.object->Position().XY()), tip.collider);
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
+TEST_F(PhysicsWorldTest, ShapesOnAMovingBodyHearOfScaleAndLayerAlsoWhenAShapeJoinsAfterTheChange) {
+  // The shapes on a body's own object follow its moves and turns without a
+  // look of their own; a change of scale or layer still reaches each one,
+  // also when a shape built after the change makes them differ.
+  Body a = MakeCircle("a", {0, 0});
+  a.rb->SetVelocity({0, 1});
+  Steps(2);
+  a.rb->SetAngleDegrees(30);
+  a.object->SetLocalScale({3, 3, 1});
+  auto* late = a.object->AddComponent<CircleCollider2D>();
+  late->radius = 0.1f;
+  late->offset = {0, 2};  // at scale 3: six above the centre
+  Steps(1);
+  Vec2 at = a.object->Position().XY();
+  EXPECT_EQ(Physics2D::OverlapPoint(at + Vec2{1.2f, 0}), a.collider) << "the first shape is scaled too";
+  Vec2 up = Vec2{-std::sin(30 * DEG2RAD), std::cos(30 * DEG2RAD)} * 6.0f;
+  EXPECT_EQ(Physics2D::OverlapPoint(at + up), late);
+
+  Steps(1);
+  a.object->SetLayer(Layers::NameToLayer("B"));
+  a.rb->SetAngleDegrees(60);
+  Steps(1);
+  at = a.object->Position().XY();
+  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"B"})), a.collider);
+  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"Default"})), nullptr);
+  a.object->SetLocalScale({1, 1, 1});
+  Steps(1);
+  at = a.object->Position().XY();
+  EXPECT_EQ(Physics2D::OverlapPoint(at + Vec2{1.2f, 0}), nullptr) << "and back to its own size";
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
