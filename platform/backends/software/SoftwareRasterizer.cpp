@@ -114,16 +114,6 @@ inline void Rows(uint32_t* pixels, int width, int y0, int y1, Edge left, Edge ri
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 
-// CentreIndex lane by lane.
-inline Int4 CentreIndex4(Float4 v, Float4 size) {
-  const Float4 zero{};
-  Float4 c = v - 0.5f;
-  c = c > zero ? c : zero;
-  c = c < size ? c : size;
-  const Int4 t = __builtin_convertvector(c, Int4);
-  return t - (__builtin_convertvector(t, Float4) < c);  // a true comparison is -1
-}
-
 using UInt4 = uint32_t __attribute__((vector_size(16)));
 using Byte16 = uint8_t __attribute__((vector_size(16)));
 using Word16 = uint16_t __attribute__((vector_size(32)));
@@ -140,17 +130,19 @@ constexpr size_t WINDOW_PAD = 3;
 struct FadePair {
   Word16 source;                  // the colour's bytes in memory order, four times
   UInt4 stepsLeft, stepsRight;    // 0, 1, 2 and 3 steps along a row
+  UInt4 pairLeft, pairRight;      // 0, 1, 0 and 1 steps; 1 step
   uint32_t stepLeft, stepRight;
 
   FadePair(uint32_t packed, int32_t left, int32_t right)
       : stepLeft(static_cast<uint32_t>(left)), stepRight(static_cast<uint32_t>(right)) {
-    uint8_t bytes[4];
-    std::memcpy(bytes, &packed, 4);
-    for (int k = 0; k < 16; ++k) source[k] = bytes[k & 3];
-    for (uint32_t k = 0; k < 4; ++k) {
-      stepsLeft[k] = k * stepLeft;
-      stepsRight[k] = k * stepRight;
-    }
+    const UInt4 words = {packed, packed, packed, packed};
+    Byte16 bytes;
+    std::memcpy(&bytes, &words, 16);
+    source = __builtin_convertvector(bytes, Word16);
+    stepsLeft = UInt4{0, stepLeft, 2 * stepLeft, 3 * stepLeft};
+    stepsRight = UInt4{0, stepRight, 2 * stepRight, 3 * stepRight};
+    pairLeft = UInt4{0, stepLeft, 0, stepLeft};
+    pairRight = UInt4{stepRight, stepRight, stepRight, stepRight};
   }
 
   /// Pixels [x0, x1) of a row: [x0, cut) at `alphaLeft` (16.16, rounding
@@ -162,66 +154,157 @@ struct FadePair {
     // Steps wrap as the scalar walk's would.
     uint32_t left = static_cast<uint32_t>(alphaLeft);
     uint32_t right = static_cast<uint32_t>(alphaRight) - static_cast<uint32_t>(cut - x0) * stepRight;
-    for (int x = x0; x < x1; x += 4, left += 4 * stepLeft, right += 4 * stepRight) Window(row, x, x1, cut, left, right);
+    for (int x = x0; x < x1; x += 4, left += 4 * stepLeft, right += 4 * stepRight) {
+      const Int4 at = x + Int4{0, 1, 2, 3};
+      Byte16 bytes;
+      std::memcpy(&bytes, row + x, 16);
+      bytes = Over(bytes, Alpha(at < cut ? left + stepsLeft : right + stepsRight, at < x1));
+      std::memcpy(row + x, &bytes, 16);
+    }
   }
 
+  /// Whether every row of four is at most two pixels long (Rows4).
+  static bool Narrow(Int4 x0, Int4 x1) {
+    const Int4 wide = x1 - x0 > 2;
+    uint64_t halves[2];
+    std::memcpy(halves, &wide, 16);
+    return (halves[0] | halves[1]) == 0;
+  }
+
+  /// Four rows of at most two pixels each, as Row paints them, two rows in
+  /// a step: rows[k] is row k's pixels, the others its Row arguments.
 #if defined(__GNUC__)
   __attribute__((always_inline))
 #endif
-  inline void Window(uint32_t* row, int x, int x1, int cut, uint32_t left, uint32_t right) const {
-    const Int4 at = x + Int4{0, 1, 2, 3};
-    Int4 a = reinterpret_cast<Int4>(at < cut ? left + stepsLeft : right + stepsRight) >> 16;
+  inline void Rows4(uint32_t* const rows[4], Int4 x0, Int4 x1, Int4 cut, Int4 left, Int4 right) const {
+    Pair(rows[0], rows[1], __builtin_shufflevector(x0, x0, 0, 0, 1, 1), __builtin_shufflevector(x1, x1, 0, 0, 1, 1),
+         __builtin_shufflevector(cut, cut, 0, 0, 1, 1), __builtin_shufflevector(left, left, 0, 0, 1, 1),
+         __builtin_shufflevector(right, right, 0, 0, 1, 1));
+    Pair(rows[2], rows[3], __builtin_shufflevector(x0, x0, 2, 2, 3, 3), __builtin_shufflevector(x1, x1, 2, 2, 3, 3),
+         __builtin_shufflevector(cut, cut, 2, 2, 3, 3), __builtin_shufflevector(left, left, 2, 2, 3, 3),
+         __builtin_shufflevector(right, right, 2, 2, 3, 3));
+  }
+
+ private:
+  // Two pixels of two rows (lanes: first row, its next pixel, second row,
+  // its next pixel). A right pixel is at most one step past the cut.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline void Pair(uint32_t* first, uint32_t* second, Int4 x0, Int4 x1, Int4 cut, Int4 left, Int4 right) const {
+    const Int4 at = x0 + Int4{0, 1, 0, 1};
+    const UInt4 l = reinterpret_cast<UInt4>(left) + pairLeft;
+    const UInt4 r = reinterpret_cast<UInt4>(right) + (reinterpret_cast<UInt4>(at > cut) & pairRight);
+    uint32_t* const p = first + x0[0];
+    uint32_t* const q = second + x0[2];
+    Byte16 bytes;
+    std::memcpy(&bytes, p, 8);
+    std::memcpy(reinterpret_cast<char*>(&bytes) + 8, q, 8);
+    bytes = Over(bytes, Alpha(at < cut ? l : r, at < x1));
+    // The first row's window may reach into the second's: it goes first.
+    std::memcpy(p, &bytes, 8);
+    std::memcpy(q, reinterpret_cast<const char*>(&bytes) + 8, 8);
+  }
+
+  // 16.16 alphas to 0..255, and 0 where `inside` is false.
+  static Int4 Alpha(UInt4 alpha, Int4 inside) {
+    Int4 a = reinterpret_cast<Int4>(alpha) >> 16;
     a = a < 0 ? 0 : a;
     a = a > 255 ? 255 : a;
-    a = at < x1 ? a : 0;
+    return inside ? a : 0;
+  }
+
+  // Four pixels blended at their alphas.
+#if defined(__GNUC__)
+  __attribute__((always_inline))
+#endif
+  inline Byte16 Over(Byte16 bytes, Int4 a) const {
     a = a | (a << 16);  // each pixel's alpha in both 16-bit halves
     const Int4 low = __builtin_shufflevector(a, a, 0, 0, 1, 1), high = __builtin_shufflevector(a, a, 2, 2, 3, 3);
     Word16 alpha;
     std::memcpy(&alpha, &low, 16);
     std::memcpy(reinterpret_cast<char*>(&alpha) + 16, &high, 16);
-    Byte16 bytes;
-    std::memcpy(&bytes, row + x, 16);
     Word16 t = __builtin_convertvector(bytes, Word16) * (255 - alpha) + source * alpha + 128;
     t = (t + (t >> 8)) >> 8;
-    bytes = __builtin_convertvector(t, Byte16);
-    std::memcpy(row + x, &bytes, 16);
+    return __builtin_convertvector(t, Byte16);
   }
 };
 
+// CentreIndex lane by lane, as a float (the index is exact in it).
+inline Float4 CentreIndexF(Float4 v, Float4 size) {
+  const Float4 zero{};
+  Float4 c = v - 0.5f;
+  c = c > zero ? c : zero;
+  c = c < size ? c : size;
+  const Float4 t = __builtin_convertvector(__builtin_convertvector(c, Int4), Float4);
+  return t < c ? t + 1.0f : t;
+}
+
+inline Float4 Splat(float v) { return Float4{v, v, v, v}; }
+
 // The rows of a convex quad (`ring` in outline order, `top` its highest
-// vertex, `clockwise` on screen), walked as ScanConvex walks a polygon, with
-// each row's crossings of its left and right edges and of `diagonal` found
-// together: calls row(pixels of the row, y, x0, x1, cut) for the rows where
-// x0 < x1, with cut the diagonal's crossing limited to [x0, x1].
-template <class Row>
-inline void ScanQuad(uint32_t* pixels, int width, int height, const Vertex* const* ring, size_t top, bool clockwise,
-                     const Edge& diagonal, Row row) {
-  float bottom = ring[0]->y;
-  for (size_t i = 1; i < 4; ++i) bottom = std::max(bottom, ring[i]->y);
+// vertex, `clockwise` on screen), four at a time: calls
+// rows(y, count, left, right, cut, yf) for rows [y, y + count) with the
+// column indices (in floats) of their left and right ends, of the
+// diagonal's crossing limited to those ends, and the rows' numbers.
+//
+// They are the rows and columns ScanConvex finds: each row takes, on each
+// side, the edge whose upper end is at or above its centre and whose lower
+// end is below it, built from its ends as a triangle's edge is.
+template <class Rows4>
+inline void ScanQuad(int width, int height, const Vertex* const* ring, size_t top, bool clockwise,
+                     const Edge& diagonal, Rows4 rows) {
+  const Float4 rx = {ring[0]->x, ring[1]->x, ring[2]->x, ring[3]->x};
+  const Float4 ry = {ring[0]->y, ring[1]->y, ring[2]->y, ring[3]->y};
+  float bottom = std::max(std::max(ry[0], ry[1]), std::max(ry[2], ry[3]));
   const int y1 = CentreIndex(bottom, height);
-  int y = CentreIndex(ring[top]->y, height);
-  // The right chain goes forward round a clockwise ring, the left one back.
-  size_t left = top, right = top;
-  const size_t leftStep = clockwise ? 3 : 1, rightStep = clockwise ? 1 : 3;
-  const Float4 size = {static_cast<float>(width), static_cast<float>(width), static_cast<float>(width), 0.0f};
-  while (y < y1) {
-    const float yc = static_cast<float>(y) + 0.5f;
-    for (size_t k = 0; k < 4 && !(ring[(left + leftStep) & 3]->y > yc); ++k) left = (left + leftStep) & 3;
-    for (size_t k = 0; k < 4 && !(ring[(right + rightStep) & 3]->y > yc); ++k) right = (right + rightStep) & 3;
-    const Vertex *lu = ring[left], *ll = ring[(left + leftStep) & 3];
-    const Vertex *ru = ring[right], *rl = ring[(right + rightStep) & 3];
-    const int stop = std::min(y1, std::max(y + 1, CentreIndex(std::min(ll->y, rl->y), height)));
-    const Edge l(lu, ll), r(ru, rl);
-    const Float4 x = {l.x, r.x, diagonal.x, 0.0f}, ey = {l.y, r.y, diagonal.y, 0.0f};
-    const Float4 slope = {l.slope, r.slope, diagonal.slope, 0.0f};
-    uint32_t* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-    Float4 centre = {yc, yc, yc, yc};
-    for (; y < stop; ++y, line += width, centre += 1.0f) {
-      const Int4 at = CentreIndex4(x + (centre - ey) * slope, size);
-      const int x0 = at[0], x1 = at[1];
-      if (x0 < x1) row(line, y, x0, x1, std::clamp(at[2], x0, x1));
-    }
+  int y = CentreIndex(ry[top], height);
+  if (y >= y1) return;
+  // Edge i joins ring[i] and ring[i + 1], from its upper end.
+  const Float4 nx = __builtin_shufflevector(rx, rx, 1, 2, 3, 0), ny = __builtin_shufflevector(ry, ry, 1, 2, 3, 0);
+  const auto up = ny < ry;
+  const Float4 ux = up ? nx : rx, uy = up ? ny : ry, lx = up ? rx : nx, ly = up ? ry : ny;
+  const Float4 slope = (lx - ux) / (ly - uy);
+  // Each side's edges from the top down, and the lower ends of its first
+  // two: the right side goes forward round a clockwise ring.
+  const size_t t = top, forward[3] = {t, (t + 1) & 3, (t + 2) & 3}, back[3] = {(t + 3) & 3, (t + 2) & 3, (t + 1) & 3};
+  const size_t* r = clockwise ? forward : back;
+  const size_t* l = clockwise ? back : forward;
+  const Float4 rightBelow1 = Splat(ry[clockwise ? (t + 1) & 3 : (t + 3) & 3]), below2 = Splat(ry[(t + 2) & 3]);
+  const Float4 leftBelow1 = Splat(ry[clockwise ? (t + 3) & 3 : (t + 1) & 3]);
+  Float4 ex[4], ey[4], es[4];
+  for (size_t i = 0; i < 4; ++i) {
+    ex[i] = Splat(ux[i]);
+    ey[i] = Splat(uy[i]);
+    es[i] = Splat(slope[i]);
   }
+  const Float4 dx = Splat(diagonal.x), dy = Splat(diagonal.y), ds = Splat(diagonal.slope);
+  const Float4 size = Splat(static_cast<float>(width));
+  // Row centres are exact in float, so stepping them is exact.
+  Float4 centre = static_cast<float>(y) + Float4{0.5f, 1.5f, 2.5f, 3.5f};
+  for (; y < y1; y += 4, centre += 4.0f) {
+    Float4 at[4];
+    for (size_t i = 0; i < 4; ++i) at[i] = CentreIndexF(ex[i] + (centre - ey[i]) * es[i], size);
+    const Float4 right = rightBelow1 > centre ? at[r[0]] : below2 > centre ? at[r[1]] : at[r[2]];
+    const Float4 left = leftBelow1 > centre ? at[l[0]] : below2 > centre ? at[l[1]] : at[l[2]];
+    Float4 cut = CentreIndexF(dx + (centre - dy) * ds, size);
+    cut = cut < left ? left : cut;
+    cut = right < cut ? right : cut;
+    rows(y, std::min(4, y1 - y), left, right, cut, centre - 0.5f);
+  }
+}
+
+// The runs [x0, x1) of a quad's rows (ScanQuad): run(row pixels, x0, x1).
+template <class Run>
+inline void ScanRuns(uint32_t* pixels, int width, int height, const Vertex* const* ring, size_t top, bool clockwise,
+                     const Edge& diagonal, Run run) {
+  const size_t stride = static_cast<size_t>(width);
+  ScanQuad(width, height, ring, top, clockwise, diagonal, [&](int y, int count, Float4 x0, Float4 x1, Float4, Float4) {
+    const Int4 i0 = __builtin_convertvector(x0, Int4), i1 = __builtin_convertvector(x1, Int4);
+    uint32_t* row = pixels + static_cast<size_t>(y) * stride;
+    for (int k = 0; k < count; ++k, row += stride)
+      if (i0[k] < i1[k]) run(row, i0[k], i1[k]);
+  });
 }
 
 }  // namespace
@@ -530,27 +613,44 @@ bool SoftwareRasterizer::FillQuad(const Vertex* p0, const Vertex* p1, const Vert
     // One colour on both sides (an outline's core): no need to cut.
     if (left.mode == Mode::Opaque) {
       const uint32_t packed = left.packed;
-      ScanQuad(_pixels.data(), _width, _height, ring, top, area > 0, diagonal,
-               [packed](uint32_t* row, int, int x0, int x1, int) { std::fill(row + x0, row + x1, packed); });
+      ScanRuns(_pixels.data(), _width, _height, ring, top, area > 0, diagonal, [packed](uint32_t* row, int x0, int x1) { std::fill(row + x0, row + x1, packed); });
     } else {
       const Tint& tint = left.tint;
-      ScanQuad(_pixels.data(), _width, _height, ring, top, area > 0, diagonal,
-               [&tint](uint32_t* row, int, int x0, int x1, int) { tint.Over(row + x0, x1 - x0); });
+      ScanRuns(_pixels.data(), _width, _height, ring, top, area > 0, diagonal, [&tint](uint32_t* row, int x0, int x1) { tint.Over(row + x0, x1 - x0); });
     }
   } else if (left.mode == Mode::Alpha && right.mode == Mode::Alpha && left.packed == right.packed) {
     // Fading edges, the most common quad: both sides' alpha at the start of
-    // their runs found together, as AlphaSpan finds each.
-    const Float4 at = {left.at[3], right.at[3], 0, 0}, gx = {left.gx[3], right.gx[3], 0, 0};
-    const Float4 gy = {left.gy[3], right.gy[3], 0, 0}, lo = {-1, -1, -1, -1}, hi = {256, 256, 256, 256};
+    // their runs found for four rows at once, as AlphaSpan finds each.
+    const Float4 atLeft = Splat(left.at[3]), gxLeft = Splat(left.gx[3]), gyLeft = Splat(left.gy[3]);
+    const Float4 atRight = Splat(right.at[3]), gxRight = Splat(right.gx[3]), gyRight = Splat(right.gy[3]);
     const FadePair fade(left.packed, left.step, right.step);
-    ScanQuad(_pixels.data(), _width, _height, ring, top, area > 0, diagonal,
-             [&](uint32_t* row, int y, int x0, int x1, int cut) {
-               const Float4 x = {static_cast<float>(x0), static_cast<float>(cut), 0, 0};
-               Float4 start = at + gx * x + gy * static_cast<float>(y);
-               start = start < lo ? lo : start;
-               start = hi < start ? hi : start;
-               const Int4 alpha = __builtin_convertvector(start * 65536.0f, Int4) + 0x8000;
-               fade.Row(row, x0, x1, cut, alpha[0], alpha[1]);
+    uint32_t* const pixels = _pixels.data();
+    const size_t width = static_cast<size_t>(_width);
+    uint32_t spare[2] = {};
+    ScanQuad(_width, _height, ring, top, area > 0, diagonal,
+             [&](int y, int count, Float4 x0, Float4 x1, Float4 cut, Float4 yf) {
+               auto alpha = [](Float4 start) {
+                 const Float4 lo = Splat(-1.0f), hi = Splat(256.0f);
+                 start = start < lo ? lo : start;
+                 start = hi < start ? hi : start;
+                 return __builtin_convertvector(start * 65536.0f, Int4) + 0x8000;
+               };
+               const Int4 aLeft = alpha(atLeft + gxLeft * x0 + gyLeft * yf);
+               const Int4 aRight = alpha(atRight + gxRight * cut + gyRight * yf);
+               // Rows past the last are empty runs into a spare row.
+               const Int4 valid = Int4{0, 1, 2, 3} < count;
+               const Int4 i0 = valid ? __builtin_convertvector(x0, Int4) : 0;
+               const Int4 i1 = valid ? __builtin_convertvector(x1, Int4) : 0;
+               const Int4 ic = __builtin_convertvector(cut, Int4);
+               uint32_t* row = pixels + static_cast<size_t>(y) * width;
+               if (FadePair::Narrow(i0, i1)) {
+                 uint32_t* const rows[4] = {row, count > 1 ? row + width : spare, count > 2 ? row + 2 * width : spare,
+                                            count > 3 ? row + 3 * width : spare};
+                 fade.Rows4(rows, i0, i1, ic, aLeft, aRight);
+                 return;
+               }
+               for (int k = 0; k < count; ++k, row += width)
+                 if (i0[k] < i1[k]) fade.Row(row, i0[k], i1[k], ic[k], aLeft[k], aRight[k]);
              });
   } else {
     split([&left](uint32_t* row, int y, int x0, int x1) { left.Span(row, y, x0, x1); },

@@ -181,7 +181,8 @@ TEST(SoftwareRasterizer, QuadWalksPaintWhatTheirTrianglesDo) {
   const Vec2 shapes[][4] = {{{3.2f, 2.7f}, {4.1f, 2.2f}, {20.6f, 27.9f}, {21.7f, 27.1f}},
                             {{1.5f, 10.5f}, {30.2f, 3.3f}, {2.9f, 12.6f}, {31.4f, 5.1f}},
                             {{25.3f, 1.2f}, {4.4f, 6.8f}, {28.8f, 20.1f}, {6.6f, 29.5f}},
-                            {{-3.0f, 8.25f}, {16.5f, -2.5f}, {14.5f, 30.5f}, {36.0f, 18.75f}}};
+                            {{-3.0f, 8.25f}, {16.5f, -2.5f}, {14.5f, 30.5f}, {36.0f, 18.75f}},
+                            {{5.0f, 1.0f}, {6.9f, 1.1f}, {9.2f, 30.0f}, {11.1f, 29.9f}}};
   for (const Case& c : cases) {
     for (const auto& shape : shapes) {
       SCOPED_TRACE(::testing::Message() << c.name << " quad from " << shape[0].x << ", " << shape[0].y);
