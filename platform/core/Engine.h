@@ -251,8 +251,10 @@ class Engine {
   std::vector<PendingDestroy> _destroyQueue;
   std::vector<PendingDestroy> _dueScratch;  // the entries one destruction round carries out
   int _hierarchyEdits = 0;                   // open HierarchyEdit scopes
-  std::vector<Ref<Object>> _editMoved;       // re-parented during the open edit
-  std::vector<Ref<Object>> _editParents;     // their old and new parents
+  // Re-parented during the open edit, and their old and new parents that
+  // listen. Plain pointers: an object destroyed while the edit is open
+  // leaves these lists first.
+  std::vector<Object*> _editMoved, _editParents;
   uint32_t _editRound = 0;
   std::string _pendingScene;
   std::vector<std::shared_ptr<SceneLoadOperation>> _pendingOps;

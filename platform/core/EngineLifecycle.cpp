@@ -138,7 +138,9 @@ void Engine::OnParentChanged(Object* o, Object* oldParent) {
   }
   if (_hierarchyEdits > 0) {
     _editMoved.emplace_back(o);
-    for (Object* p : {oldParent, newParent}) if (p) _editParents.emplace_back(p);
+    // Only parents with a component that listens need hearing of it.
+    for (Object* p : {oldParent, newParent})
+      if (p && (p->_componentHooks & Component::CHILDREN_HOOK)) _editParents.emplace_back(p);
     return;
   }
   NotifyParentChanged({o}, {oldParent, newParent});
@@ -147,10 +149,8 @@ void Engine::OnParentChanged(Object* o, Object* oldParent) {
 void Engine::EndHierarchyEdit() {
   if (_hierarchyEdits == 0 || --_hierarchyEdits > 0) return;
   std::vector<Object*> moved, parents;
-  for (auto& r : _editMoved) if (Object* o = r.Get()) moved.push_back(o);
-  for (auto& r : _editParents) if (Object* p = r.Get()) parents.push_back(p);
-  _editMoved.clear();
-  _editParents.clear();
+  moved.swap(_editMoved);
+  parents.swap(_editParents);
   NotifyParentChanged(moved, parents);
 }
 
@@ -159,7 +159,8 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
   for (Object* o : moved) CollectActivation(o, !o->_parent || o->_parent->_activeInHierarchy, enable, disable);
   ApplyDisable(disable);
   // Every object of the moved subtrees once, each subtree depth first. A
-  // node met again heads a subtree that was walked whole already.
+  // node met again heads a subtree that was walked whole already. Only the
+  // objects with a component that listens are called.
   uint32_t round = ++_editRound;
   std::vector<Object*> tree, stack;
   for (Object* o : moved) {
@@ -169,20 +170,31 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
       stack.pop_back();
       if (t->_editMark == round) continue;
       t->_editMark = round;
-      tree.push_back(t);
-      stack.insert(stack.end(), t->_children.rbegin(), t->_children.rend());
+      if (t->_componentHooks & Component::PARENT_HOOK) tree.push_back(t);
+      // Asked for now, read when popped: a large subtree is scattered memory.
+      for (auto c = t->_children.rbegin(); c != t->_children.rend(); ++c) {
+        __builtin_prefetch(*c);
+        stack.push_back(*c);
+      }
     }
   }
-  for (Object* t : tree)
+  // The components of the objects a few places ahead are asked for too.
+  constexpr size_t AHEAD = 4;
+  for (size_t k = 0; k < tree.size(); ++k) {
+    if (k + AHEAD < tree.size())
+      for (const auto& c : tree[k + AHEAD]->_components) __builtin_prefetch(c.get());
+    Object* t = tree[k];
     for (size_t i = 0; i < t->_components.size(); ++i) {
       Component* c = t->_components[i].get();
       if (!(c->_hooks & Component::PARENT_HOOK)) continue;  // its class does not listen
       Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
     }
+  }
   ActivateBatch(enable);
   round = ++_editRound;
   for (Object* p : parents) {
-    if (!p || p->_building || !p->IsAlive() || p->_editMark == round) continue;
+    if (!p || !(p->_componentHooks & Component::CHILDREN_HOOK)) continue;
+    if (p->_building || !p->IsAlive() || p->_editMark == round) continue;
     p->_editMark = round;
     for (size_t i = 0; i < p->_components.size(); ++i) {
       Component* c = p->_components[i].get();
@@ -294,6 +306,12 @@ void Engine::DestroyObjectNow(Object* root) {
   for (Object* o : tree) {
     o->_destroyRequested = true;
     o->_dying = true;
+  }
+  if (_hierarchyEdits > 0) {
+    // Freed below: an open edit forgets them.
+    auto dying = [](const Object* o) { return o->_dying; };
+    std::erase_if(_editMoved, dying);
+    std::erase_if(_editParents, dying);
   }
   for (Object* o : tree)
     for (size_t i = 0; i < o->_components.size(); ++i) {

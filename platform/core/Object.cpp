@@ -196,6 +196,7 @@ Component* Object::Attach(std::unique_ptr<Component> component) {
   raw->_object = this;
   if (!raw->_type) raw->_type = TypeRegistry::Find(typeid(*raw));
   if (raw->_hooks == Component::HOOKS_UNKNOWN) raw->_hooks = raw->_type ? raw->_type->hooks : Component::ALL_HOOKS;
+  _componentHooks |= raw->_hooks;
   _components.push_back(std::move(component));
   if (_engine) _engine->OnAttached(raw);
   return raw;

@@ -265,6 +265,10 @@ class Object final : public Lifetime {
   bool _destroyRequested = false;
   bool _building = false;  // being assembled by an instancer; no hooks yet
   bool _dying = false;     // its destruction is being carried out
+  // The hook bits of every component ever attached (a component that goes
+  // leaves its bits): re-parenting skips objects none of whose components
+  // listen without reading the components.
+  uint8_t _componentHooks = 0;
   uint32_t _editMark = 0;  // the engine's edit round that last visited it
 };
 

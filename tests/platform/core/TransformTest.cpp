@@ -192,6 +192,31 @@ TEST(Transform, AnEditAppliesActivationChangesWhenItCloses) {
   EXPECT_EQ(counter->parentChanged, 1);
 }
 
+// The edit keeps plain pointers to what it moved: one destroyed before the
+// edit closes is forgotten, and only the survivors hear of their moves.
+TEST(Transform, AnObjectDestroyedInsideAnEditIsLeftOutWhenItCloses) {
+  TestEngine t;
+  Object* parent = Object::Create("parent");
+  auto* parentCounter = parent->AddComponent<HierarchyCounter>();
+  Object* doomed = Object::Create("doomed");
+  doomed->AddComponent<HierarchyCounter>();
+  Object* kept = Object::Create("kept");
+  auto* keptCounter = kept->AddComponent<HierarchyCounter>();
+  Ref<Object> doomedRef(doomed);
+  {
+    HierarchyEdit edit;
+    doomed->SetParent(parent);
+    kept->SetParent(doomed);
+    kept->SetParent(parent);
+    Object::Destroy(doomed);
+    t.Frame();  // its destruction point frees it while the edit is open
+    EXPECT_FALSE(doomedRef);
+  }
+  EXPECT_EQ(keptCounter->parentChanged, 1);
+  EXPECT_EQ(parentCounter->childrenChanged, 2);  // the destruction, then the edit
+  EXPECT_EQ(parent->ChildCount(), 1u);
+}
+
 // The loop check walks up from the new parent and down the moved subtree in
 // step; either way round it refuses exactly the moves that close a loop.
 TEST(TransformTest, ReParentingThatWouldCloseALoopIsRefusedWhicheverSideIsSmaller) {
