@@ -58,6 +58,7 @@ void Animator::Reset() {
   _stateBase.clear();
   _bindingBase.clear();
   _bindings.clear();
+  _tints.clear();
   _reported.clear();
   if (!_bound) return;
   for (const auto& p : _bound->Parameters()) _values.push_back(p.type == ParameterType::Bool && p.defaultValue ? 1 : 0);
@@ -92,6 +93,13 @@ void Animator::Bind() {
     }
   _bindingBase.reserve(states + 1);
   _bindings.reserve(curves);
+  // The curves of one target mostly follow each other: the target found for
+  // a path, its UIRect and its tints serve the next curves of that path.
+  const std::string* lastPath = nullptr;
+  Object* lastTarget = nullptr;
+  UIRect* lastRect = nullptr;
+  bool tintsFound = false;
+  uint32_t tintFirst = 0, tintCount = 0;
   for (size_t li = 0; li < _bound->Layers().size(); ++li) {
     const AnimatorLayer& layer = _bound->Layers()[li];
     for (const AnimatorState& state : layer.states) {
@@ -99,25 +107,39 @@ void Animator::Bind() {
       if (!state.clip) continue;
       for (const ClipCurve& curve : state.clip->Curves()) {
         Binding& b = _bindings.emplace_back();
-        Object* target = self;
-        size_t start = 0;
-        while (target && start < curve.path.size()) {
-          size_t end = curve.path.find('/', start);
-          if (end == std::string::npos) end = curve.path.size();
-          target = target->FindChild(std::string_view(curve.path).substr(start, end - start));
-          start = end + 1;
+        if (!lastPath || *lastPath != curve.path) {
+          Object* target = self;
+          size_t start = 0;
+          while (target && start < curve.path.size()) {
+            size_t end = curve.path.find('/', start);
+            if (end == std::string::npos) end = curve.path.size();
+            target = target->FindChild(std::string_view(curve.path).substr(start, end - start));
+            start = end + 1;
+          }
+          lastPath = &curve.path;
+          lastTarget = target;
+          lastRect = target ? target->GetComponent<UIRect>() : nullptr;
+          tintsFound = false;
         }
+        Object* target = lastTarget;
         if (!target) {
           Log::Error(Context() + ": state \"" + layer.name + "." + state.name + "\" animates \"" + curve.path +
                      "\", which is not below the object");
           continue;
         }
         b.target = target;
-        b.rect = target->GetComponent<UIRect>();
+        b.rect = lastRect;
         if (curve.property == ClipProperty::Color || curve.property == ClipProperty::Alpha) {
-          for (const auto& c : target->Components())
-            if (auto* t = dynamic_cast<Tintable*>(c.get())) b.tints.push_back({Ref<Component>(c.get()), t});
-          if (b.tints.empty())
+          if (!tintsFound) {
+            tintsFound = true;
+            tintFirst = static_cast<uint32_t>(_tints.size());
+            for (const auto& c : target->Components())
+              if (auto* t = dynamic_cast<Tintable*>(c.get())) _tints.push_back({Ref<Component>(c.get()), t});
+            tintCount = static_cast<uint32_t>(_tints.size()) - tintFirst;
+          }
+          b.tintFirst = tintFirst;
+          b.tintCount = tintCount;
+          if (tintCount == 0)
             Log::Error(Context() + ": state \"" + layer.name + "." + state.name + "\" animates the colour of \"" +
                        (curve.path.empty() ? target->Name() : curve.path) + "\", which has nothing to colour");
         }
@@ -353,10 +375,14 @@ bool Animator::ApplyPose(size_t layer) {
         target->SetLocalRotation(Quat::Euler(0, 0, v[0]));
         break;
       case ClipProperty::Color:
-        for (auto& tt : b.tints) if (tt.component) tt.tint->SetTint({v[0], v[1], v[2], v[3]});
+        for (uint32_t k = 0; k < b.tintCount; ++k) {
+          TintTarget& tt = _tints[b.tintFirst + k];
+          if (tt.component) tt.tint->SetTint({v[0], v[1], v[2], v[3]});
+        }
         break;
       case ClipProperty::Alpha:
-        for (auto& tt : b.tints) {
+        for (uint32_t k = 0; k < b.tintCount; ++k) {
+          TintTarget& tt = _tints[b.tintFirst + k];
           if (!tt.component) continue;
           Color c = tt.tint->GetTint();
           c.a = v[0];

@@ -97,9 +97,10 @@ class Animator : public Component {
   };
   struct Binding {
     Ref<Object> target;
-    Ref<UIRect> rect;               // the target's UIRect, when it has one
-    std::vector<TintTarget> tints;  // the target's Tintable components
-    size_t hint = 0;                // last key index sampled
+    Ref<UIRect> rect;        // the target's UIRect, when it has one
+    uint32_t tintFirst = 0;  // the target's Tintable components: _tints[tintFirst, +tintCount)
+    uint32_t tintCount = 0;
+    size_t hint = 0;         // last key index sampled
   };
 
   void Reset();
@@ -122,6 +123,7 @@ class Animator : public Component {
   std::vector<size_t> _stateBase;              // first global state index per layer
   std::vector<size_t> _bindingBase;            // first binding per global state (+1 sentinel)
   std::vector<Binding> _bindings;
+  std::vector<TintTarget> _tints;              // of the colour and alpha bindings, per target
   uint32_t _epochCounter = 0;
   std::vector<std::string> _reported;          // operations already reported missing
   size_t _registrySlot = static_cast<size_t>(-1);

@@ -191,10 +191,10 @@ Object* Object::FindChild(std::string_view name) const {
   return nullptr;
 }
 
-Component* Object::Attach(std::unique_ptr<Component> component) {
+Component* Object::Attach(std::unique_ptr<Component> component, const TypeInfo* type) {
   Component* raw = component.get();
   raw->_object = this;
-  if (!raw->_type) raw->_type = TypeRegistry::Find(typeid(*raw));
+  if (!raw->_type) raw->_type = type ? type : TypeRegistry::Find(typeid(*raw));
   if (raw->_hooks == Component::HOOKS_UNKNOWN) raw->_hooks = raw->_type ? raw->_type->hooks : Component::ALL_HOOKS;
   _componentHooks |= raw->_hooks;
   _components.push_back(std::move(component));

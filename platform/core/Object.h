@@ -175,8 +175,11 @@ class Object final : public Lifetime {
     Attach(std::move(c));
     return raw;
   }
-  /// Adds a component made elsewhere (the type registry's factories).
-  Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+  /// Adds a component made elsewhere (the type registry's factories); `type`
+  /// is its registered type when the caller knows it (saves looking it up).
+  Component* AddComponent(std::unique_ptr<Component> component, const TypeInfo* type = nullptr) {
+    return Attach(std::move(component), type);
+  }
 
   template <class T>
   T* GetComponent() const {
@@ -220,7 +223,7 @@ class Object final : public Lifetime {
   friend class Component;
   friend class RoutineScheduler;
   Object() = default;
-  Component* Attach(std::unique_ptr<Component> component);
+  Component* Attach(std::unique_ptr<Component> component, const TypeInfo* type = nullptr);
   /// `o` is a descendant of this object.
   bool HasInSubtree(const Object* o) const;
   template <class V>

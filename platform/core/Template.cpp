@@ -175,7 +175,7 @@ Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const
         if (!en->is_boolean()) Fail(s, cplace + "/enabled", "expected true or false");
         c->SetEnabled(en->get<bool>());
       }
-      Component* raw = o->AddComponent(std::move(c));
+      Component* raw = o->AddComponent(std::move(c), t);
       s.fields.push_back({raw, &cd, cplace});
     }
   }
@@ -298,7 +298,7 @@ Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence,
     }
     auto copy = t->create();
     copy->SetEnabled(c->Enabled());
-    Component* raw = o->AddComponent(std::move(copy));
+    Component* raw = o->AddComponent(std::move(copy), t);
     ctx.Add(c.get(), raw);
     pairs.emplace_back(c.get(), raw);
   }
