@@ -8,6 +8,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunReport.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
 
@@ -87,15 +88,37 @@ void RunRecorder::OnInputStep(std::vector<InputEvent>& events) {
   }
 }
 
-bool RunRecorder::Save(const std::string& path) {
+const Recording& RunRecorder::SoFar() {
   Recording& r = _recording;
   r.frames = platform::Time::FrameCount();
   platform::Engine* engine = platform::Engine::Current();
   // Also during the quitting event, which comes before anything is torn down.
   r.summary = engine ? platform::RunReport::Build() : nlohmann::ordered_json();
+  return r;
+}
+
+namespace {
+void WarnNotWritten(const std::string& path) { platform::Log::Warning("cannot write the recording \"" + path + "\""); }
+}  // namespace
+
+bool RunRecorder::Save(const std::string& path) {
+  const Recording& r = SoFar();
+  platform::SaveQueue::Wait();  // never under a save of the same file still on its way
   if (platform::Files::WriteAtomic(path, FormatRecording(r))) return true;
-  platform::Log::Warning("cannot write the recording \"" + path + "\"");
+  WarnNotWritten(path);
   return false;
+}
+
+void RunRecorder::SaveInBackground(const std::string& path) {
+  platform::SaveQueue::Submit(
+      [path, r = SoFar()] {
+        platform::SaveQueue::Outcome out;
+        out.ok = platform::Files::WriteAtomic(path, FormatRecording(r), &out.why);
+        return out;
+      },
+      [path](const platform::SaveQueue::Outcome& out) {
+        if (!out.ok) WarnNotWritten(path);
+      });
 }
 
 }  // namespace zarnock

@@ -29,6 +29,9 @@ class RunRecorder : public platform::InputStepHook {
   /// reads now) atomically to `path`; false, with a warning logged, when
   /// the file cannot be written.
   bool Save(const std::string& path);
+  /// The same off the frame: the run so far is taken now and written by
+  /// the save queue; a failure is logged when its result arrives.
+  void SaveInBackground(const std::string& path);
   /// Real seconds after the ship's destruction at which the game counts as
   /// over for saving: the game-over card is up and time has stopped.
   static constexpr double GAME_OVER_SAVE_DELAY = 2.0;
@@ -40,6 +43,9 @@ class RunRecorder : public platform::InputStepHook {
   const Recording& Current() const { return _recording; }
 
  private:
+  /// The recording with the frames and the summary as they are now.
+  const Recording& SoFar();
+
   Recording _recording;
   platform::Ref<GameSession> _game;
   bool _inGame = false;

@@ -88,7 +88,7 @@ void Pace(Clock::time_point& next, double period) {
 // Paces frames to the target frame rate on a fixed schedule, so time lost
 // oversleeping one frame is made up in the next. With a recorder, each game
 // that ends (its card up, or its scene left) is saved to the data folder as
-// the last game.
+// the last game, off the frame.
 int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const std::string& recordFile) {
   constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
@@ -103,8 +103,8 @@ int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const st
     if (first && StartFailed(engine)) return EXIT_CANNOT_START;
     first = false;
     if (recorder && !engine.HasShutDown() && recorder->TakeGameEnded()) {
-      recorder->Save(platform::Files::DataPath(LAST_GAME_FILE));
-      if (!recordFile.empty()) recorder->Save(recordFile);
+      recorder->SaveInBackground(platform::Files::DataPath(LAST_GAME_FILE));
+      if (!recordFile.empty()) recorder->SaveInBackground(recordFile);
     }
     int target = platform::Time::TargetFrameRate();
     if (target <= 0) target = DEFAULT_FPS;
