@@ -174,9 +174,14 @@ void ShapeMesh::DropRepeatedPoints() {
 void ShapeMesh::ComputeOffsets() {
   const size_t n = _scratch.size();
   _offsets.clear();
+  if (n == 0) return;
+  // Each edge's normal is found once: edge i runs from point i to the next.
+  const Vec2 closing = Normal(_scratch[n - 1], _scratch[0]);
+  Vec2 before = closing;
   for (size_t i = 0; i < n; ++i) {
-    Vec2 prev = _scratch[i == 0 ? n - 1 : i - 1], cur = _scratch[i], next = _scratch[i + 1 == n ? 0 : i + 1];
-    Vec2 n0 = Normal(prev, cur), n1 = Normal(cur, next);
+    const Vec2 after = i + 1 == n ? closing : Normal(_scratch[i], _scratch[i + 1]);
+    Vec2 n0 = before, n1 = after;
+    before = after;
     if (n0 == Vec2{}) n0 = n1;
     if (n1 == Vec2{}) n1 = n0;
     Vec2 m = n0 + n1;

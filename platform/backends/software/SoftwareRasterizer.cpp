@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -95,24 +96,42 @@ struct Edge {
   float At(float yc) const { return x + (yc - y) * slope; }
 };
 
-// Calls span(row, y, x0, x1) for the pixels of rows [y0, y1) between two edges.
-template <class Span>
-inline void Rows(uint32_t* pixels, int width, int y0, int y1, Edge left, Edge right, Span span) {
-  uint32_t* row = pixels + static_cast<size_t>(y0) * static_cast<size_t>(width);
-  const float size = static_cast<float>(width);
-  // Row centres are exact in float (far below 2^23), so stepping them is exact.
-  float yc = static_cast<float>(y0) + 0.5f;
-  for (int y = y0; y < y1; ++y, row += width, yc += 1.0f) {
-    const int x0 = CentreIndex(left.At(yc), size), x1 = CentreIndex(right.At(yc), size);
-    if (x0 < x1) span(row, y, x0, x1);
-  }
-}
-
 // Four lanes of floats or ints in one vector register (SSE2 here, plain
 // code lane by lane where the target has none): each lane is the same IEEE
 // arithmetic as the scalar code.
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+
+// CentreIndex lane by lane, as a float (the index is exact in it).
+inline Float4 CentreIndexF(Float4 v, Float4 size) {
+  const Float4 zero{};
+  Float4 c = v - 0.5f;
+  c = c > zero ? c : zero;
+  c = c < size ? c : size;
+  const Float4 t = __builtin_convertvector(__builtin_convertvector(c, Int4), Float4);
+  const Int4 up = t < c;  // -1 where true
+  return t + reinterpret_cast<Float4>(up & reinterpret_cast<Int4>(Float4{1.0f, 1.0f, 1.0f, 1.0f}));
+}
+
+inline Float4 Splat(float v) { return Float4{v, v, v, v}; }
+
+// Calls span(row, y, x0, x1) for the pixels of rows [y0, y1) between two
+// edges; the rows' ends are found four rows at a time.
+template <class Span>
+inline void Rows(uint32_t* pixels, int width, int y0, int y1, Edge left, Edge right, Span span) {
+  uint32_t* row = pixels + static_cast<size_t>(y0) * static_cast<size_t>(width);
+  const Float4 size = Splat(static_cast<float>(width));
+  const Float4 lx = Splat(left.x), ly = Splat(left.y), ls = Splat(left.slope);
+  const Float4 rx = Splat(right.x), ry = Splat(right.y), rs = Splat(right.slope);
+  // Row centres are exact in float (far below 2^23), so stepping them is exact.
+  Float4 centre = static_cast<float>(y0) + Float4{0.5f, 1.5f, 2.5f, 3.5f};
+  for (int y = y0; y < y1; centre += 4.0f) {
+    const Int4 x0 = __builtin_convertvector(CentreIndexF(lx + (centre - ly) * ls, size), Int4);
+    const Int4 x1 = __builtin_convertvector(CentreIndexF(rx + (centre - ry) * rs, size), Int4);
+    for (int k = 0, count = std::min(4, y1 - y); k < count; ++k, ++y, row += width)
+      if (x0[k] < x1[k]) span(row, y, x0[k], x1[k]);
+  }
+}
 
 using UInt4 = uint32_t __attribute__((vector_size(16)));
 using Byte16 = uint8_t __attribute__((vector_size(16)));
@@ -230,18 +249,6 @@ struct FadePair {
   }
 };
 
-// CentreIndex lane by lane, as a float (the index is exact in it).
-inline Float4 CentreIndexF(Float4 v, Float4 size) {
-  const Float4 zero{};
-  Float4 c = v - 0.5f;
-  c = c > zero ? c : zero;
-  c = c < size ? c : size;
-  const Float4 t = __builtin_convertvector(__builtin_convertvector(c, Int4), Float4);
-  return t < c ? t + 1.0f : t;
-}
-
-inline Float4 Splat(float v) { return Float4{v, v, v, v}; }
-
 // The rows of a convex quad (`ring` in outline order, `top` its highest
 // vertex, `clockwise` on screen), four at a time: calls
 // rows(y, count, left, right, cut, yf) for rows [y, y + count) with the
@@ -265,33 +272,38 @@ inline void ScanQuad(int width, int height, const Vertex* const* ring, size_t to
   const auto up = ny < ry;
   const Float4 ux = up ? nx : rx, uy = up ? ny : ry, lx = up ? rx : nx, ly = up ? ry : ny;
   const Float4 slope = (lx - ux) / (ly - uy);
-  // Each side's edges from the top down, and the lower ends of its first
-  // two: the right side goes forward round a clockwise ring.
-  const size_t t = top, forward[3] = {t, (t + 1) & 3, (t + 2) & 3}, back[3] = {(t + 3) & 3, (t + 2) & 3, (t + 1) & 3};
-  const size_t* r = clockwise ? forward : back;
-  const size_t* l = clockwise ? back : forward;
-  const Float4 rightBelow1 = Splat(ry[clockwise ? (t + 1) & 3 : (t + 3) & 3]), below2 = Splat(ry[(t + 2) & 3]);
-  const Float4 leftBelow1 = Splat(ry[clockwise ? (t + 3) & 3 : (t + 1) & 3]);
+  // Edges and vertices counted from the top: forward from it, the edges 0,
+  // 1, 2 lead down one side past vertices 1 and 2; back from it, the edges
+  // 3, 2, 1 past vertices 3 and 2. The right side goes forward round a
+  // clockwise ring.
   Float4 ex[4], ey[4], es[4];
   for (size_t i = 0; i < 4; ++i) {
-    ex[i] = Splat(ux[i]);
-    ey[i] = Splat(uy[i]);
-    es[i] = Splat(slope[i]);
+    const size_t e = (top + i) & 3;
+    ex[i] = Splat(ux[e]);
+    ey[i] = Splat(uy[e]);
+    es[i] = Splat(slope[e]);
   }
+  const Float4 below1 = Splat(ry[(top + 1) & 3]), below2 = Splat(ry[(top + 2) & 3]), below3 = Splat(ry[(top + 3) & 3]);
   const Float4 dx = Splat(diagonal.x), dy = Splat(diagonal.y), ds = Splat(diagonal.slope);
   const Float4 size = Splat(static_cast<float>(width));
   // Row centres are exact in float, so stepping them is exact.
   Float4 centre = static_cast<float>(y) + Float4{0.5f, 1.5f, 2.5f, 3.5f};
-  for (; y < y1; y += 4, centre += 4.0f) {
-    Float4 at[4];
-    for (size_t i = 0; i < 4; ++i) at[i] = CentreIndexF(ex[i] + (centre - ey[i]) * es[i], size);
-    const Float4 right = rightBelow1 > centre ? at[r[0]] : below2 > centre ? at[r[1]] : at[r[2]];
-    const Float4 left = leftBelow1 > centre ? at[l[0]] : below2 > centre ? at[l[1]] : at[l[2]];
-    Float4 cut = CentreIndexF(dx + (centre - dy) * ds, size);
-    cut = cut < left ? left : cut;
-    cut = right < cut ? right : cut;
-    rows(y, std::min(4, y1 - y), left, right, cut, centre - 0.5f);
-  }
+  auto walk = [&](auto clockwiseRing) {
+    for (; y < y1; y += 4, centre += 4.0f) {
+      Float4 at[4];
+      for (size_t i = 0; i < 4; ++i) at[i] = CentreIndexF(ex[i] + (centre - ey[i]) * es[i], size);
+      // Each row takes, per side, the first edge whose lower end is below its centre.
+      const Float4 forward = below1 > centre ? at[0] : below2 > centre ? at[1] : at[2];
+      const Float4 back = below3 > centre ? at[3] : below2 > centre ? at[2] : at[1];
+      const Float4 left = clockwiseRing ? back : forward, right = clockwiseRing ? forward : back;
+      Float4 cut = CentreIndexF(dx + (centre - dy) * ds, size);
+      cut = cut < left ? left : cut;
+      cut = right < cut ? right : cut;
+      rows(y, std::min(4, y1 - y), left, right, cut, centre - 0.5f);
+    }
+  };
+  if (clockwise) walk(std::true_type{});
+  else walk(std::false_type{});
 }
 
 // The runs [x0, x1) of a quad's rows (ScanQuad): run(row pixels, x0, x1).
