@@ -149,7 +149,6 @@ class Engine {
   static std::unique_ptr<Object> NewDetachedObject(std::string name);
   void FinishBuild(std::span<Object* const> roots);
   void FinishBuild(Object* root) { FinishBuild(std::span<Object* const>(&root, 1)); }
-  void DiscardBuild(Object* root);
   void RequestDestroy(Object* o, float delay);
   void RequestDestroy(Component* c, float delay);
   void OnAttached(Component* c);

@@ -232,31 +232,6 @@ void Engine::FinishBuild(std::span<Object* const> roots) {
   }
 }
 
-void Engine::DiscardBuild(Object* root) {
-  // Nothing of a failed build ever ran a hook: free it quietly.
-  ObjectScratch scratch(_objectScratch);
-  std::vector<Object*>& tree = *scratch;
-  CollectTree(root, tree);
-  if (root->_parent) {
-    auto& siblings = root->_parent->_children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
-  }
-  for (Object* o : tree) {
-    for (auto& c : o->_components) {
-      _phases.Remove(c.get());
-      ForgetPendingStart(c.get());
-    }
-  }
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-    Object* o = *it;
-    size_t idx = o->_index;
-    o->MarkDestroyed();
-    std::swap(_objects[idx], _objects.back());
-    _objects[idx]->_index = idx;
-    _objects.pop_back();
-  }
-}
-
 void Engine::RequestDestroy(Object* o, float delay) {
   if (!o || !o->IsAlive()) return;
   if (delay <= 0) o->_destroyRequested = true;

@@ -25,7 +25,7 @@ struct PendingFields {
 };
 
 struct Scope {
-  std::vector<std::unique_ptr<Object>>* prototype = nullptr;  // set: build detached objects into it
+  std::vector<std::unique_ptr<Object>>* prototype = nullptr;  // the detached objects built, in order
   std::string file;
   std::string path;             // resource path of the template built here ("" for a scene)
   const Scope* outer = nullptr;  // the scope of the instance that nests this one
@@ -122,11 +122,9 @@ const TypeInfo* ComponentType(const Scope& s, const Json& cd, const std::string&
   return t;
 }
 
-Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const std::string& place,
-                    std::vector<Object*>& built);
+Object* BuildObject(const Json& desc, Object* parent, Scope& s, const std::string& place);
 
-Object* BuildInstance(Engine& e, const Json& desc, Object* parent, Scope& s, const std::string& place,
-                      std::vector<Object*>& built) {
+Object* BuildInstance(const Json& desc, Object* parent, Scope& s, const std::string& place) {
   for (auto it = desc.begin(); it != desc.end(); ++it)
     if (!INSTANCE_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of a template instance");
   if (!desc["template"].is_string()) Fail(s, place + "/template", "expected a resource path");
@@ -140,27 +138,20 @@ Object* BuildInstance(Engine& e, const Json& desc, Object* parent, Scope& s, con
   inner.file = tmpl->File();
   inner.path = path;
   inner.outer = &s;
-  Object* root = BuildObject(e, tmpl->Description(), parent, inner, "/object", built);
+  Object* root = BuildObject(tmpl->Description(), parent, inner, "/object");
   ApplyFields(inner);
   ApplyTransformAndFlags(s, desc, root, place);
   RegisterId(s, desc, root, place);
   return root;
 }
 
-Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const std::string& place,
-                    std::vector<Object*>& built) {
+Object* BuildObject(const Json& desc, Object* parent, Scope& s, const std::string& place) {
   if (!desc.is_object()) Fail(s, place, "expected an object description");
-  if (desc.contains("template")) return BuildInstance(e, desc, parent, s, place, built);
+  if (desc.contains("template")) return BuildInstance(desc, parent, s, place);
   for (auto it = desc.begin(); it != desc.end(); ++it)
     if (!OBJECT_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of an object");
-  Object* o;
-  if (s.prototype) {
-    s.prototype->push_back(Engine::NewDetachedObject("Object"));
-    o = s.prototype->back().get();
-  } else {
-    o = e.NewObject("Object", true);
-  }
-  built.push_back(o);
+  s.prototype->push_back(Engine::NewDetachedObject("Object"));
+  Object* o = s.prototype->back().get();
   if (parent) o->SetParent(parent, false);
   ApplyTransformAndFlags(s, desc, o, place);
   RegisterId(s, desc, o, place);
@@ -182,20 +173,9 @@ Object* BuildObject(Engine& e, const Json& desc, Object* parent, Scope& s, const
   if (auto it = desc.find("children"); it != desc.end()) {
     if (!it->is_array()) Fail(s, place + "/children", "expected an array");
     for (size_t i = 0; i < it->size(); ++i)
-      BuildObject(e, (*it)[i], o, s, place + "/children/" + std::to_string(i), built);
+      BuildObject((*it)[i], o, s, place + "/children/" + std::to_string(i));
   }
   return o;
-}
-
-void Discard(Engine& e, std::vector<Object*>& built) {
-  // Find the tops before freeing anything: discarding a top frees the
-  // objects below it, which are in `built` too.
-  std::unordered_set<const Object*> inBuild(built.begin(), built.end());
-  std::vector<Object*> tops;
-  for (Object* o : built)
-    if (!o->Parent() || !inBuild.count(o->Parent())) tops.push_back(o);
-  for (Object* o : tops) e.DiscardBuild(o);
-  built.clear();
 }
 
 void ValidateDesc(const Json& desc, const Scope& s, const std::string& place) {
@@ -264,12 +244,11 @@ void TemplateInstancer::Validate(const Json& desc, const std::string& file, cons
 const Object& TemplateInstancer::Prototype(const Template& tmpl, Engine& e) {
   if (tmpl._prototypeEngine == e.Generation() && !tmpl._prototype.empty()) return *tmpl._prototype.front();
   std::vector<std::unique_ptr<Object>> nodes;
-  std::vector<Object*> built;
   Scope s;
   s.prototype = &nodes;
   s.file = tmpl.File();
   s.path = tmpl.Path();
-  BuildObject(e, tmpl.Description(), nullptr, s, "/object", built);
+  BuildObject(tmpl.Description(), nullptr, s, "/object");
   ApplyFields(s);
   tmpl._prototype = std::move(nodes);
   tmpl._prototypeEngine = e.Generation();
@@ -312,18 +291,33 @@ void TemplateInstancer::Reserve(Object& copy, const Object& src) {
   copy._children.reserve(src._children.size());
 }
 
+namespace {
+// Kept between copies so that a spawn allocates no maps; no hook runs while a
+// copy is made, so copies never nest.
+CloneContext g_clone;
+std::vector<std::pair<const Component*, Component*>> g_clonePairs;
+
+template <class Out>
+void CopyAll(Engine& e, std::span<const Object* const> srcs, bool persistence, Out&& out) {
+  g_clone.Clear();
+  g_clonePairs.clear();
+  for (const Object* src : srcs) out(CopyNode(e, *src, nullptr, persistence, g_clone, g_clonePairs));
+  g_clone.Seal();
+  for (auto& [from, to] : g_clonePairs)
+    for (const auto& f : from->Type()->fields) f.copy(*from, *to, g_clone);
+}
+}  // namespace
+
 Object* TemplateInstancer::CopyTree(Engine& e, const Object& src, bool persistence) {
-  // Kept between copies so that a spawn allocates no maps; no hook runs
-  // while a copy is made, so copies never nest.
-  static CloneContext ctx;
-  static std::vector<std::pair<const Component*, Component*>> pairs;
-  ctx.Clear();
-  pairs.clear();
-  Object* root = CopyNode(e, src, nullptr, persistence, ctx, pairs);
-  ctx.Seal();
-  for (auto& [from, to] : pairs)
-    for (const auto& f : from->Type()->fields) f.copy(*from, *to, ctx);
+  const Object* one = &src;
+  Object* root = nullptr;
+  CopyAll(e, std::span<const Object* const>(&one, 1), persistence, [&](Object* o) { root = o; });
   return root;
+}
+
+void TemplateInstancer::CopyTrees(Engine& e, std::span<const Object* const> srcs, bool persistence,
+                                  std::vector<Object*>& roots) {
+  CopyAll(e, srcs, persistence, [&](Object* o) { roots.push_back(o); });
 }
 
 Object* TemplateInstancer::Instantiate(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation) {
@@ -347,20 +341,29 @@ bool TemplateInstancer::Prepared(const Template& tmpl) {
   return e && tmpl._prototypeEngine == e->Generation() && !tmpl._prototype.empty();
 }
 
+const std::vector<const Object*>& TemplateInstancer::Prototype(const SceneAsset& scene, Engine& e) {
+  if (scene._prototypeEngine == e.Generation() && !scene._prototypeRoots.empty()) return scene._prototypeRoots;
+  std::vector<std::unique_ptr<Object>> nodes;
+  std::vector<const Object*> roots;
+  Scope s;
+  s.prototype = &nodes;
+  s.file = scene.File();
+  const Json& objs = scene.Objects();
+  for (size_t i = 0; i < objs.size(); ++i)
+    roots.push_back(BuildObject(objs[i], nullptr, s, "/objects/" + std::to_string(i)));
+  ApplyFields(s);
+  scene._prototype = std::move(nodes);
+  scene._prototypeRoots = std::move(roots);
+  scene._prototypeEngine = e.Generation();
+  return scene._prototypeRoots;
+}
+
 std::vector<Object*> TemplateInstancer::BuildScene(const SceneAsset& scene) {
   Engine* e = Engine::Current();
-  std::vector<Object*> roots, built;
-  Scope s;
-  s.file = scene.File();
-  try {
-    const Json& objs = scene.Objects();
-    for (size_t i = 0; i < objs.size(); ++i)
-      roots.push_back(BuildObject(*e, objs[i], nullptr, s, "/objects/" + std::to_string(i), built));
-    ApplyFields(s);
-  } catch (...) {
-    Discard(*e, built);
-    throw;
-  }
+  std::vector<Object*> roots;
+  const std::vector<const Object*>& prototypes = Prototype(scene, *e);
+  roots.reserve(prototypes.size());
+  CopyTrees(*e, prototypes, true, roots);
   e->FinishBuild(roots);
   return roots;
 }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,14 @@ class SceneAsset : public Asset {
   const std::string& File() const { return _file; }
 
  private:
+  friend class TemplateInstancer;
   std::string _file;
   Json _objects;
+  // The top-level objects' prototypes (as a template's), built for the
+  // engine of that generation: loading the scene again copies them.
+  mutable std::vector<std::unique_ptr<Object>> _prototype;
+  mutable std::vector<const Object*> _prototypeRoots;
+  mutable uint64_t _prototypeEngine = 0;
 };
 
 /// Builds object trees from descriptions. All objects of one build are
@@ -83,7 +90,8 @@ class TemplateInstancer {
   static void Prepare(const Template& tmpl);
   /// The template's prototype is built for the running engine.
   static bool Prepared(const Template& tmpl);
-  /// Creates a scene's top-level objects.
+  /// Creates a scene's top-level objects: copies of its prototypes, built
+  /// from the description on the scene's first load in an engine.
   static std::vector<Object*> BuildScene(const SceneAsset& scene);
   /// Checks a description without building it (used when loading).
   static void Validate(const Json& desc, const std::string& file, const std::string& place);
@@ -92,12 +100,17 @@ class TemplateInstancer {
   /// every registered field, references inside the tree remapped.
   /// `persistence` copies the persistent flag too.
   static Object* CopyTree(Engine& e, const Object& src, bool persistence);
+  /// The same for several trees at once, references among them remapped;
+  /// the copies' roots go to `roots`, in order.
+  static void CopyTrees(Engine& e, std::span<const Object* const> srcs, bool persistence, std::vector<Object*>& roots);
   /// Room in a copy for the source's components and children.
   static void Reserve(Object& copy, const Object& src);
 
  private:
   /// The template's prototype root for the running engine, built on first use.
   static const Object& Prototype(const Template& tmpl, Engine& e);
+  /// The scene's prototype roots for the running engine, built on first use.
+  static const std::vector<const Object*>& Prototype(const SceneAsset& scene, Engine& e);
 };
 
 }  // namespace platform
