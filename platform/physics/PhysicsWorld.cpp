@@ -374,15 +374,15 @@ Rigidbody2D* PhysicsWorld::TopBody(const Object* from) {
   _path.clear();
   Rigidbody2D* top = nullptr;
   for (const Object* o = from; o; o = o->Parent()) {
-    if (auto it = _topBodies.find(o); it != _topBodies.end()) {
-      top = it->second;
+    if (Rigidbody2D** known = _topBodies.Find(o)) {
+      top = *known;
       break;
     }
     _path.push_back(o);
   }
   for (auto o = _path.rbegin(); o != _path.rend(); ++o) {
     if (!top) top = ActiveBodyOn(*o);
-    _topBodies.emplace(*o, top);
+    _topBodies.Put(*o, top);
   }
   return top;
 }
@@ -400,15 +400,15 @@ uint64_t PhysicsWorld::ChainStamp(const Object* from, const Object* stop) {
   _path.clear();
   uint64_t above = 0;
   for (const Object* o = from; o && o != stop; o = o->Parent()) {
-    if (auto it = _chainStamps.find(o); it != _chainStamps.end() && it->second.stop == stop) {
-      above = it->second.sum;
+    if (const ChainSum* known = _chainStamps.Find(o); known && known->stop == stop) {
+      above = known->sum;
       break;
     }
     _path.push_back(o);
   }
   for (auto o = _path.rbegin(); o != _path.rend(); ++o) {
     above += (*o)->TransformStamp();
-    _chainStamps.insert_or_assign(*o, ChainSum{stop, above});
+    _chainStamps.Put(*o, ChainSum{stop, above});
   }
   return above;
 }
@@ -417,8 +417,8 @@ void PhysicsWorld::Flush() {
   assert(!_b2->world.IsLocked() && "physics changes cannot be built inside the world step");
   if (_flushing || _b2->world.IsLocked()) return;
   _flushing = true;
-  _topBodies.clear();
-  _chainStamps.clear();
+  _topBodies.Clear();
+  _chainStamps.Clear();
   while (!_dirtyBodies.empty() || !_dirtyColliders.empty()) {
     _bodyScratch.swap(_dirtyBodies);
     for (auto& r : _bodyScratch)
@@ -611,7 +611,7 @@ void PhysicsWorld::PushTransforms() {
   // Only the slots whose objects moved: bodies first, then shapes, each in
   // slot order (the order Box2D sees changes in decides its contact order).
   _slots.clear();
-  _chainStamps.clear();
+  _chainStamps.Clear();
   TakeBits(_movedBodies, [&](int i) { _slots.push_back(i); });
   // As in WriteBack: the blocks of the bodies a few slots ahead are asked for.
   constexpr size_t AHEAD = 8;

@@ -38,6 +38,7 @@
 #include "platform/core/Facility.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/PassMemo.h"
 #include "platform/physics/PhysicsSettings.h"
 
 namespace platform {
@@ -168,8 +169,8 @@ class PhysicsWorld final : public Facility {
     const Object* stop;
     uint64_t sum;
   };
-  std::unordered_map<const Object*, Rigidbody2D*> _topBodies;
-  std::unordered_map<const Object*, ChainSum> _chainStamps;
+  PassMemo<Rigidbody2D*> _topBodies;
+  PassMemo<ChainSum> _chainStamps;
   std::vector<const Object*> _path;
   std::unordered_map<uint64_t, PairState> _pairs;
   std::vector<uint64_t> _lingering, _sweep;
