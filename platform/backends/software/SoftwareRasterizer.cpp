@@ -138,8 +138,8 @@ using Byte16 = uint8_t __attribute__((vector_size(16)));
 using Word16 = uint16_t __attribute__((vector_size(32)));
 
 // The frame keeps this many pixels past its end, so four pixels can be read
-// and written back from any pixel of the frame.
-constexpr size_t WINDOW_PAD = 3;
+// and written back from any pixel of the frame or just past a row's end.
+constexpr size_t WINDOW_PAD = 4;
 
 // The two triangles of a fading quad, one colour whose alpha changes across
 // each, blended four pixels at a time: the same sums per byte as
@@ -180,14 +180,6 @@ struct FadePair {
       bytes = Over(bytes, Alpha(at < cut ? left + stepsLeft : right + stepsRight, at < x1));
       std::memcpy(row + x, &bytes, 16);
     }
-  }
-
-  /// Whether every row of four is at most two pixels long (Rows4).
-  static bool Narrow(Int4 x0, Int4 x1) {
-    const Int4 wide = x1 - x0 > 2;
-    uint64_t halves[2];
-    std::memcpy(halves, &wide, 16);
-    return (halves[0] | halves[1]) == 0;
   }
 
   /// Four rows of at most two pixels each, as Row paints them, two rows in
@@ -306,14 +298,69 @@ inline void ScanQuad(int width, int height, const Vertex* const* ring, size_t to
   else walk(std::false_type{});
 }
 
-// The runs [x0, x1) of a quad's rows (ScanQuad): run(row pixels, x0, x1).
-template <class Run>
+// Whether every run [x0, x1) of four is at most `most` pixels long.
+inline bool RunsFit(Int4 x0, Int4 x1, int most) {
+  const Int4 longer = x1 - x0 > most;
+  uint64_t halves[2];
+  std::memcpy(halves, &longer, 16);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// One colour over a run of at most four pixels in one vector step: the
+// window of four from x0 is written, its pixels outside the run unchanged.
+struct FillWindow {
+  UInt4 fill;
+  explicit FillWindow(uint32_t packed) : fill{packed, packed, packed, packed} {}
+  void operator()(uint32_t* row, int x0, int x1) const {
+    UInt4 pixels;
+    std::memcpy(&pixels, row + x0, 16);
+    pixels = x0 + Int4{0, 1, 2, 3} < x1 ? fill : pixels;
+    std::memcpy(row + x0, &pixels, 16);
+  }
+};
+
+// Tint::Over on a run of at most four pixels in one vector step (the same
+// sums per byte), the window's pixels outside the run unchanged.
+struct TintWindow {
+  Word16 premul, inverse;
+  explicit TintWindow(const Tint& tint) {
+    for (int k = 0; k < 16; ++k) {
+      premul[k] = tint.premul[k & 3];
+      inverse[k] = tint.inverse;
+    }
+  }
+  void operator()(uint32_t* row, int x0, int x1) const {
+    Byte16 bytes;
+    std::memcpy(&bytes, row + x0, 16);
+    Word16 t = __builtin_convertvector(bytes, Word16) * inverse + premul;
+    t = (t + (t >> 8)) >> 8;
+    const Byte16 blended = __builtin_convertvector(t, Byte16);
+    const Int4 inside = x0 + Int4{0, 1, 2, 3} < x1;
+    bytes = reinterpret_cast<Byte16>(inside ? reinterpret_cast<Int4>(blended) : reinterpret_cast<Int4>(bytes));
+    std::memcpy(row + x0, &bytes, 16);
+  }
+};
+
+// The runs [x0, x1) of a quad's rows (ScanQuad): run(row pixels, x0, x1),
+// or window(row pixels, x0, x1) for each of four rows (empty runs too, rows
+// past the last in a spare row) when none is longer than four pixels.
+template <class Run, class Window>
 inline void ScanRuns(uint32_t* pixels, int width, int height, const Vertex* const* ring, size_t top, bool clockwise,
-                     const Edge& diagonal, Run run) {
+                     const Edge& diagonal, Run run, Window window) {
   const size_t stride = static_cast<size_t>(width);
+  uint32_t spare[4] = {};
   ScanQuad(width, height, ring, top, clockwise, diagonal, [&](int y, int count, Float4 x0, Float4 x1, Float4, Float4) {
-    const Int4 i0 = __builtin_convertvector(x0, Int4), i1 = __builtin_convertvector(x1, Int4);
+    const Int4 valid = Int4{0, 1, 2, 3} < count;
+    const Int4 i0 = valid ? __builtin_convertvector(x0, Int4) : 0, i1 = valid ? __builtin_convertvector(x1, Int4) : 0;
     uint32_t* row = pixels + static_cast<size_t>(y) * stride;
+    if (RunsFit(i0, i1, 4)) {
+      // In row order: a window may reach into the next row.
+      window(row, i0[0], i1[0]);
+      window(count > 1 ? row + stride : spare, i0[1], i1[1]);
+      window(count > 2 ? row + 2 * stride : spare, i0[2], i1[2]);
+      window(count > 3 ? row + 3 * stride : spare, i0[3], i1[3]);
+      return;
+    }
     for (int k = 0; k < count; ++k, row += stride)
       if (i0[k] < i1[k]) run(row, i0[k], i1[k]);
   });
@@ -625,10 +672,14 @@ bool SoftwareRasterizer::FillQuad(const Vertex* p0, const Vertex* p1, const Vert
     // One colour on both sides (an outline's core): no need to cut.
     if (left.mode == Mode::Opaque) {
       const uint32_t packed = left.packed;
-      ScanRuns(_pixels.data(), _width, _height, ring, top, area > 0, diagonal, [packed](uint32_t* row, int x0, int x1) { std::fill(row + x0, row + x1, packed); });
+      ScanRuns(
+          _pixels.data(), _width, _height, ring, top, area > 0, diagonal,
+          [packed](uint32_t* row, int x0, int x1) { std::fill(row + x0, row + x1, packed); }, FillWindow(packed));
     } else {
       const Tint& tint = left.tint;
-      ScanRuns(_pixels.data(), _width, _height, ring, top, area > 0, diagonal, [&tint](uint32_t* row, int x0, int x1) { tint.Over(row + x0, x1 - x0); });
+      ScanRuns(
+          _pixels.data(), _width, _height, ring, top, area > 0, diagonal,
+          [&tint](uint32_t* row, int x0, int x1) { tint.Over(row + x0, x1 - x0); }, TintWindow(tint));
     }
   } else if (left.mode == Mode::Alpha && right.mode == Mode::Alpha && left.packed == right.packed) {
     // Fading edges, the most common quad: both sides' alpha at the start of
@@ -655,7 +706,7 @@ bool SoftwareRasterizer::FillQuad(const Vertex* p0, const Vertex* p1, const Vert
                const Int4 i1 = valid ? __builtin_convertvector(x1, Int4) : 0;
                const Int4 ic = __builtin_convertvector(cut, Int4);
                uint32_t* row = pixels + static_cast<size_t>(y) * width;
-               if (FadePair::Narrow(i0, i1)) {
+               if (RunsFit(i0, i1, 2)) {
                  uint32_t* const rows[4] = {row, count > 1 ? row + width : spare, count > 2 ? row + 2 * width : spare,
                                             count > 3 ? row + 3 * width : spare};
                  fade.Rows4(rows, i0, i1, ic, aLeft, aRight);
