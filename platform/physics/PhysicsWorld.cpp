@@ -352,6 +352,12 @@ void PhysicsWorld::MarkDirty(Rigidbody2D* rb) {
   _dirtyBodies.emplace_back(rb);
 }
 
+void PhysicsWorld::FlagTurned(Rigidbody2D* rb) {
+  if (!rb->_freshWrite) return;
+  rb->_freshWrite = false;
+  if (rb->_body && rb->_index >= 0) SetBit(_movedBodies, rb->_index);
+}
+
 void PhysicsWorld::MarkDirty(Collider* c) {
   if (c->_dirty) return;
   c->_dirty = true;
@@ -631,6 +637,10 @@ void PhysicsWorld::PushTransforms() {
 
 void PhysicsWorld::PushBody(Rigidbody2D* rb) {
   Object* o = rb->GetObject();
+  // Pushed after the write-back left it unflagged, or changed since a
+  // flagged one: the game moves or turns this body (see WriteBack).
+  rb->_gameMoves = !rb->_written || o->TransformStamp() != rb->_writeStamp;
+  rb->_freshWrite = false;
   if (rb->_shapesFollow) {
     // Every shape on the object rides on this body with one scale and
     // layer: only a change of those makes them worth a look (see
@@ -728,18 +738,24 @@ void PhysicsWorld::WriteBack() {
     o->SetPosition({p.x, p.y, cur.z});
     o->SetWatcher(watcher);
     if (angleKept) rb->_angleStamp = o->TransformStamp();
-    if (o->ChildCount() == 0) {
-      // A body without parts is composed again now, so that its watcher
-      // hears the game's next change. Where the object's pose is the body's
-      // (always, unless a parent object rounds it), the next push would set
-      // nothing: the body is pushed only if the game changes the object.
+    if (o->ChildCount() == 0 && !rb->_gameMoves) {
+      // A body without parts that the game leaves alone is composed again
+      // now, so that its watcher hears the game's next change. Where the
+      // object's pose is the body's (always, unless a parent object rounds
+      // it), the next push would set nothing: the body is pushed only if
+      // the game changes the object.
+      // (An angle set without a change of the object's rotation to the bit
+      // is passed on by SetAngleDegrees: see FlagTurned.)
       Vec2 now = o->Position().XY();
-      if (now.x == p.x && now.y == p.y && rb->AngleDegrees() * DEG2RAD == body->GetAngle()) continue;
+      if (now.x == p.x && now.y == p.y && rb->AngleDegrees() * DEG2RAD == body->GetAngle()) {
+        rb->_freshWrite = true;
+        continue;
+      }
     }
-    // Parts hang below: the object stays stale until the next push reads
-    // it, which the body's flag guarantees, so game code turning it before
-    // then walks no parts a second time; the push flags the shapes too if
-    // the object changed after this.
+    // The object stays stale until the next push reads it, which the
+    // body's flag guarantees, so game code that moves or turns it in every
+    // step costs no second notice (and, with parts hanging below, no second
+    // walk); the push flags the shapes too if the object changed after this.
     SetBit(_movedBodies, rb->_index);
     rb->_written = true;
     rb->_writeStamp = o->TransformStamp();

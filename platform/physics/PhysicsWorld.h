@@ -86,6 +86,10 @@ class PhysicsWorld final : public Facility {
   // ---- Used by the components ------------------------------------------------
   void MarkDirty(Rigidbody2D* body);
   void MarkDirty(Collider* collider);
+  /// The body's angle changed while its object's rotation stayed the same to
+  /// the bit (so the object told nobody): pushes the body's pose if the last
+  /// write-back left it unflagged.
+  void FlagTurned(Rigidbody2D* body);
   /// Marks every body and collider of the object and its descendants.
   void MarkSubtreeDirty(Object* object);
   /// Takes a body out of the world (disable, destroy). `rebuilding`: it is

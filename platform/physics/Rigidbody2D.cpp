@@ -65,10 +65,13 @@ void Rigidbody2D::SetAngleDegrees(float degrees) {
   if (!o) return;
   if (!o->Parent()) {
     // Kept exactly, so repeated small turns add up without drift.
+    const uint32_t stamp = o->TransformStamp();
     o->SetLocalRotation(Quat::Euler(0, 0, degrees));
     _angle = degrees;
     _angleStamp = o->TransformStamp();
     _angleValid = true;
+    if (_angleStamp == stamp && _body)
+      if (PhysicsWorld* w = PhysicsWorld::Current()) w->FlagTurned(this);
     return;
   }
   // Unchanged angles are common (carried parts re-writing their angle) and

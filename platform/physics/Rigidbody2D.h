@@ -40,7 +40,26 @@ struct FieldTraits<BodyType> {
   static void Copy(const BodyType& s, BodyType& d, const CloneContext&) { d = s; }
 };
 
-class Rigidbody2D : public Component {
+class alignas(64) Rigidbody2D : public Component {
+  // What the physics passes and the game's turns read of every body in every
+  // step comes first: with the class aligned to a cache line, it fills the
+  // line after the component's own.
+  friend class PhysicsWorld;
+  BodyHandle* _body = nullptr;       // own body while free
+  float _angle = 0;                  // exact angle last written, see _angleStamp
+  uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
+  uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
+  int _index = -1;                   // slot in the world's list of free bodies
+  Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
+  int _shapeLayer = 0;               // layer of the shapes on this object, while they follow it
+  bool _angleValid = false;
+  bool _written = false;             // moved by the last write-back, not pushed since
+  bool _gameMoves = false;           // the game changed its object before the last push
+  bool _freshWrite = false;          // moved by the last write-back and left unflagged
+  bool _shapesFollow = false;        // see PhysicsWorld::Watch::CheckShapesFollow
+  bool _dirty = false;
+  bool _massDirty = false;
+
  public:
   BodyType bodyType = BodyType::Dynamic;
   /// Kilograms; 0 means computed from the colliders' densities. A large mass
@@ -78,22 +97,9 @@ class Rigidbody2D : public Component {
   void OnParentChanged() override;
 
  private:
-  friend class PhysicsWorld;
-  BodyHandle* _body = nullptr;       // own body while free
   Ref<Rigidbody2D> _carrier;         // set while carried
   std::vector<Collider*> _hosted;    // colliders whose fixtures are on _body
   Vec2 _pendingVelocity;             // applied when _body is built
-  Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
-  int _shapeLayer = 0;               // layer of the shapes on this object, while they follow it
-  float _angle = 0;                  // exact angle last written, see _angleStamp
-  uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
-  uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
-  int _index = -1;                   // slot in the world's list of free bodies
-  bool _angleValid = false;
-  bool _written = false;             // moved by the last write-back, not pushed since
-  bool _dirty = false;
-  bool _massDirty = false;
-  bool _shapesFollow = false;        // see PhysicsWorld::Watch::CheckShapesFollow
 };
 
 }  // namespace platform
