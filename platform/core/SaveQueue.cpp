@@ -59,10 +59,7 @@ class Writer {
     if (!Forked()) {
       {
         std::lock_guard lock(_m);
-        if (!_thread) {
-          _owner = ::getpid();
-          _thread = std::make_unique<std::thread>([this] { Run(); });
-        }
+        StartLocked();
         _jobs.push_back({std::move(write), std::move(done)});
         _unfinished.fetch_add(1, std::memory_order_relaxed);
       }
@@ -74,6 +71,15 @@ class Writer {
     SaveQueue::Outcome outcome = Carry(write);
     std::lock_guard lock(_m);
     Finish(std::move(outcome), std::move(done));
+  }
+
+  /// Starts the writer thread now rather than with the first write.
+  void Start() {
+#if ZK_SAVE_THREAD
+    if (Forked()) return;
+    std::lock_guard lock(_m);
+    StartLocked();
+#endif
   }
 
   void Deliver() {
@@ -113,6 +119,15 @@ class Writer {
   };
 
   bool Forked() const { return _thread && _owner != ::getpid(); }
+
+  // Under the lock.
+  void StartLocked() {
+#if ZK_SAVE_THREAD
+    if (_thread) return;
+    _owner = ::getpid();
+    _thread = std::make_unique<std::thread>([this] { Run(); });
+#endif
+  }
 
   // Under the lock.
   void Finish(SaveQueue::Outcome outcome, SaveQueue::Done done) {
@@ -155,9 +170,11 @@ Writer& TheWriter() {
 }
 
 // Each engine delivers the results once per frame and waits for every write
-// when it shuts down.
+// when it shuts down. The writer starts with the first engine, so a game's
+// first save does not pay for starting a thread.
 class SaveDelivery final : public Facility {
  public:
+  SaveDelivery() { TheWriter().Start(); }
   void AfterUpdate(float) override { TheWriter().Deliver(); }
   void Shutdown() override { SaveQueue::Flush(); }
 };
