@@ -41,7 +41,7 @@ void SettingsPanel::Close() {
   platform::Object* p = _panel.Get();
   if (!p || !p->ActiveSelf()) return;
   p->SetActive(false);
-  if (vantrel::KVS::Configured()) vantrel::KVS::Save();
+  if (vantrel::KVS::Configured()) vantrel::KVS::SaveInBackground();
 }
 
 void SettingsPanel::Select(int index) {

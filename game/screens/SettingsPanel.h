@@ -30,7 +30,7 @@ class SettingsPanel : public platform::Component {
 
   bool IsOpen() const;
   void Open();
-  /// Hides the panel and saves the store.
+  /// Hides the panel and saves the store (off the frame).
   void Close();
   int Selected() const { return _selected; }
 

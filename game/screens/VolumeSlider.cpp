@@ -44,7 +44,7 @@ void VolumeSlider::SetValue(float value, bool save) {
   _value = std::round(std::clamp(value, 0.0f, 1.0f) * 100) / 100;
   if (ServiceReady()) {
     vantrel::VolumeController::SetUserVolume(_volume, _value);
-    if (save) vantrel::KVS::Save();
+    if (save) vantrel::KVS::SaveInBackground();
   }
   Show();
 }
@@ -56,7 +56,7 @@ void VolumeSlider::SetSelected(bool selected) {
 void VolumeSlider::OnPointerDown(const platform::PointerEvent& e) { FollowPointer(e); }
 void VolumeSlider::OnDrag(const platform::PointerEvent& e) { FollowPointer(e); }
 void VolumeSlider::OnPointerUp(const platform::PointerEvent&) {
-  if (vantrel::KVS::Configured()) vantrel::KVS::Save();
+  if (vantrel::KVS::Configured()) vantrel::KVS::SaveInBackground();
 }
 
 void VolumeSlider::FollowPointer(const platform::PointerEvent& e) {

@@ -3,8 +3,8 @@
 // press or a drag on it sets the volume from where the pointer is along it
 // (left 0, right 1); Step moves it by a fraction (the settings panel's
 // keyboard). The value goes through VolumeController, which keeps it in the
-// key-value store; the store is saved when the pointer lets go and after
-// every step, so the volumes hold across runs.
+// key-value store; the store is saved (off the frame) when the pointer lets
+// go and after every step, so the volumes hold across runs.
 //
 // Its children show the value: `_fill` and `_handle` (their anchors follow
 // the value), `_valueLabel` ("80%") and `_highlight` (shown while the
