@@ -91,10 +91,36 @@ void Object::MarkWorldStale() {
   }
 }
 
+namespace {
+// The parent's TransformPoint, rotation product and scale product, in that
+// order, so cached values equal composed ones.
+inline void ComposeFrom(const Object* p, const Vec3& localPosition, const Quat& localRotation, const Vec3& localScale,
+                        Vec3& position, Quat& rotation, Vec3& scale) {
+  if (p) {
+    position = p->Position() + p->Rotation() * Vec3::Scale(p->LossyScale(), localPosition);
+    rotation = p->Rotation() * localRotation;
+    scale = Vec3::Scale(p->LossyScale(), localScale);
+  } else {
+    position = localPosition;
+    rotation = localRotation;
+    scale = localScale;
+  }
+}
+}  // namespace
+
 void Object::ComposeWorld() const {
+  auto compose = [](const Object* o) {
+    ComposeFrom(o->_parent, o->_localPosition, o->_localRotation, o->_localScale, o->_position, o->_worldRotation,
+                o->_worldScale);
+    ++o->_worldStamp;
+    o->_worldStale = false;
+  };
+  // Mostly only this object is stale (it moved, its parent did not).
+  if (!_parent || !_parent->_worldStale) {
+    compose(this);
+    return;
+  }
   // The stale ancestors, nearest first, are composed from the top down.
-  // The arithmetic is the parent's TransformPoint, rotation product and
-  // scale product, in that order, so cached values equal composed ones.
   const Object* chain[64];
   size_t n = 0;
   std::vector<const Object*> deep;
@@ -102,19 +128,6 @@ void Object::ComposeWorld() const {
     if (n < std::size(chain)) chain[n++] = o;
     else deep.push_back(o);
   }
-  auto compose = [](const Object* o) {
-    if (const Object* p = o->_parent) {
-      o->_position = p->_position + p->_worldRotation * Vec3::Scale(p->_worldScale, o->_localPosition);
-      o->_worldRotation = p->_worldRotation * o->_localRotation;
-      o->_worldScale = Vec3::Scale(p->_worldScale, o->_localScale);
-    } else {
-      o->_position = o->_localPosition;
-      o->_worldRotation = o->_localRotation;
-      o->_worldScale = o->_localScale;
-    }
-    ++o->_worldStamp;
-    o->_worldStale = false;
-  };
   for (auto it = deep.rbegin(); it != deep.rend(); ++it) compose(*it);
   while (n > 0) compose(chain[--n]);
 }
