@@ -56,7 +56,7 @@ enum HideFlags : uint32_t {
   HIDE_AND_DONT_SAVE = HIDE_IN_HIERARCHY | HIDE_NOT_EDITABLE | HIDE_DONT_SAVE | HIDE_DONT_UNLOAD,
 };
 
-class Object final : public Lifetime {
+class alignas(64) Object final : public Lifetime {
  public:
   ~Object() override;
 
@@ -242,11 +242,10 @@ class Object final : public Lifetime {
   void ComposeWorld() const;
   void MarkDestroyed() { MarkDead(); }
 
-  std::string _name;
-  Engine* _engine = nullptr;
+  // What a change of the transform and a read of the world pose touch
+  // comes first: with the class aligned to a cache line, two lines hold it
+  // (the physics step changes and reads thousands of objects each step).
   Object* _parent = nullptr;
-  std::vector<Object*> _children;
-  std::vector<std::unique_ptr<Component>> _components;
   ObjectWatcher* _watcher = nullptr;
   Vec3 _localPosition;
   Quat _localRotation;
@@ -258,8 +257,12 @@ class Object final : public Lifetime {
   mutable Vec3 _worldScale{1, 1, 1};
   mutable uint32_t _worldStamp = 0;
   mutable bool _worldStale = true;
-  uint32_t _hideFlags = HIDE_NONE;
   int _layer = 0;
+  std::vector<Object*> _children;
+  std::string _name;
+  Engine* _engine = nullptr;
+  std::vector<std::unique_ptr<Component>> _components;
+  uint32_t _hideFlags = HIDE_NONE;
   size_t _index = 0;  // slot in the engine's object list
   uint64_t _seq = 0;  // creation order
   bool _activeSelf = true;
