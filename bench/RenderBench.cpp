@@ -2,7 +2,7 @@
 //
 // BM_SoftwareLateGameFrame paints the draw list of a late-game frame (the
 // Gameplay scene with a 300-body clump around the ship and loose trash,
-// turrets and TNT across the view, about 1,200 objects): the picture alone,
+// turrets and TNT across the view, about 1,350 objects): the picture alone,
 // reporting p50/p99/max per frame besides the mean.
 // BM_LateGameRenderStep is the whole render step of that frame: collecting
 // what every drawable draws, sorting it and painting it.
