@@ -480,6 +480,8 @@ void PhysicsWorld::CreateOwnBody(Rigidbody2D* rb) {
   Vec2 p = o->Position().XY();  // also makes the object's pose fresh, so its next change is heard
   def.position.Set(p.x, p.y);
   def.angle = rb->AngleDegrees() * DEG2RAD;
+  rb->_poseStamp = o->TransformStamp();
+  rb->_poseKnown = true;
   def.fixedRotation = true;
   def.gravityScale = rb->gravityScale;
   def.linearDamping = std::max(0.0f, rb->linearDamping);
@@ -553,7 +555,7 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
     // look for its pairs twice: a clump just absorbed doubled a frame.
     if (TestBit(_movedBodies, host->_index)) {
       ClearBit(_movedBodies, host->_index);
-      PushBody(host);
+      PushBody(host, host->GetObject());
     }
   } else {
     b2BodyDef def;
@@ -625,18 +627,18 @@ void PhysicsWorld::PushTransforms() {
   for (size_t k = 0; k < n; ++k) {
     if (k + AHEAD < n) {
       size_t next = static_cast<size_t>(_slots[k + AHEAD]);
-      __builtin_prefetch(_bodies[next]);
+      __builtin_prefetch(&_bodies[next]->_body);
       __builtin_prefetch(_bodyParts[next].body);
       __builtin_prefetch(_bodyParts[next].object);
     }
-    PushBody(_bodies[static_cast<size_t>(_slots[k])]);
+    size_t slot = static_cast<size_t>(_slots[k]);
+    PushBody(_bodies[slot], _bodyParts[slot].object);
   }
   TakeBits(_movedColliders, [&](int i) { PushCollider(_colliders[static_cast<size_t>(i)]); });
   if (!_dirtyColliders.empty()) Flush();
 }
 
-void PhysicsWorld::PushBody(Rigidbody2D* rb) {
-  Object* o = rb->GetObject();
+void PhysicsWorld::PushBody(Rigidbody2D* rb, Object* o) {
   // Pushed after the write-back left it unflagged, or changed since a
   // flagged one: the game moves or turns this body (see WriteBack).
   rb->_gameMoves = !rb->_written || o->TransformStamp() != rb->_writeStamp;
@@ -665,7 +667,9 @@ void PhysicsWorld::PushBody(Rigidbody2D* rb) {
   }
   // Reading the pose makes it fresh again, so the object's next change is heard.
   Vec2 p = o->Position().XY();
-  Place(B2(rb->_body), p, rb->AngleDegrees() * DEG2RAD);
+  Place(B2(rb->_body), p, rb->AngleOn(*o) * DEG2RAD);
+  rb->_poseStamp = o->TransformStamp();
+  rb->_poseKnown = true;
 }
 
 void PhysicsWorld::PushCollider(Collider* c) {
@@ -717,7 +721,7 @@ void PhysicsWorld::WriteBack() {
   const size_t n = _bodies.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + AHEAD < n) {
-      __builtin_prefetch(_bodies[i + AHEAD]);
+      __builtin_prefetch(&_bodies[i + AHEAD]->_body);
       __builtin_prefetch(_bodyParts[i + AHEAD].body);
       __builtin_prefetch(_bodyParts[i + AHEAD].object);
     }
@@ -730,6 +734,9 @@ void PhysicsWorld::WriteBack() {
     if (cur.x == p.x && cur.y == p.y) continue;
     Rigidbody2D* rb = _bodies[i];
     bool angleKept = rb->_angleValid && o->TransformStamp() == rb->_angleStamp;
+    // Only write-backs changed the object since its body took its angle (a
+    // fixed rotation: the solver never turns it), so the angle still agrees.
+    const bool angleAgrees = rb->_poseKnown && o->TransformStamp() == rb->_poseStamp && !o->Parent();
     // Not through the watcher: the body is where this write puts it, and so
     // are the shapes on the object (their frame in the body is unchanged).
     // The shapes below the object hear of the move as usual.
@@ -738,6 +745,7 @@ void PhysicsWorld::WriteBack() {
     o->SetPosition({p.x, p.y, cur.z});
     o->SetWatcher(watcher);
     if (angleKept) rb->_angleStamp = o->TransformStamp();
+    if (angleAgrees) rb->_poseStamp = o->TransformStamp();
     if (o->ChildCount() == 0 && !rb->_gameMoves) {
       // A body without parts that the game leaves alone is composed again
       // now, so that its watcher hears the game's next change. Where the
@@ -747,7 +755,7 @@ void PhysicsWorld::WriteBack() {
       // (An angle set without a change of the object's rotation to the bit
       // is passed on by SetAngleDegrees: see FlagTurned.)
       Vec2 now = o->Position().XY();
-      if (now.x == p.x && now.y == p.y && rb->AngleDegrees() * DEG2RAD == body->GetAngle()) {
+      if (now.x == p.x && now.y == p.y && (angleAgrees || rb->AngleOn(*o) * DEG2RAD == body->GetAngle())) {
         rb->_freshWrite = true;
         continue;
       }

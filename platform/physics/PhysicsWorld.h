@@ -127,7 +127,7 @@ class PhysicsWorld final : public Facility {
   void RemoveFixtures(Collider* c, bool sameCarrier);
   void UpdateMass(Rigidbody2D* rb);
   void PushTransforms();
-  void PushBody(Rigidbody2D* rb);
+  void PushBody(Rigidbody2D* rb, Object* object);
   void PushCollider(Collider* c);
   void WriteBack();
   void Deliver();

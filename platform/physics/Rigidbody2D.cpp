@@ -55,9 +55,12 @@ void Rigidbody2D::SetVelocity(Vec2 velocity) {
 
 float Rigidbody2D::AngleDegrees() const {
   const Object* o = GetObject();
-  if (!o) return _angle;
-  if (_angleValid && !o->Parent() && o->TransformStamp() == _angleStamp) return _angle;
-  return o->ZAngle();
+  return o ? AngleOn(*o) : _angle;
+}
+
+float Rigidbody2D::AngleOn(const Object& o) const {
+  if (_angleValid && !o.Parent() && o.TransformStamp() == _angleStamp) return _angle;
+  return o.ZAngle();
 }
 
 void Rigidbody2D::SetAngleDegrees(float degrees) {
@@ -66,6 +69,7 @@ void Rigidbody2D::SetAngleDegrees(float degrees) {
   if (!o->Parent()) {
     // Kept exactly, so repeated small turns add up without drift.
     const uint32_t stamp = o->TransformStamp();
+    _poseKnown = false;
     o->SetLocalRotation(Quat::Euler(0, 0, degrees));
     _angle = degrees;
     _angleStamp = o->TransformStamp();

@@ -29,6 +29,7 @@ namespace platform {
 
 struct BodyHandle;  // a Box2D body, opaque outside the physics sources
 class Collider;
+class Object;
 class PhysicsWorld;
 
 enum class BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
@@ -49,16 +50,21 @@ class alignas(64) Rigidbody2D : public Component {
   float _angle = 0;                  // exact angle last written, see _angleStamp
   uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
   uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
+  uint32_t _poseStamp = 0;           // see _poseKnown
   int _index = -1;                   // slot in the world's list of free bodies
-  Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
   int _shapeLayer = 0;               // layer of the shapes on this object, while they follow it
+  Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
   bool _angleValid = false;
   bool _written = false;             // moved by the last write-back, not pushed since
   bool _gameMoves = false;           // the game changed its object before the last push
   bool _freshWrite = false;          // moved by the last write-back and left unflagged
+  bool _poseKnown = false;           // the body's angle is AngleDegrees() of the object at _poseStamp
   bool _shapesFollow = false;        // see PhysicsWorld::Watch::CheckShapesFollow
   bool _dirty = false;
   bool _massDirty = false;
+
+  /// AngleDegrees, given the object (the physics passes have it at hand).
+  float AngleOn(const Object& object) const;
 
  public:
   BodyType bodyType = BodyType::Dynamic;
