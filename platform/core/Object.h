@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,43 @@ class ObjectWatcher {
  protected:
   ~ObjectWatcher() = default;
 };
+
+/// dynamic_cast<T*>(c) for a component, with the answer for c's class
+/// remembered (it depends on the class alone): lookups mostly pass over
+/// components of other classes, and each such pass costs a comparison
+/// instead of a walk of the class hierarchy.
+namespace detail {
+/// The classes last asked about, for one T, and whether each is a T.
+struct CastCache {
+  static constexpr int SIZE = 8;
+  const std::type_info* classes[SIZE] = {};
+  bool isT[SIZE] = {};
+  int next = 0;
+};
+}  // namespace detail
+
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    using Cache = detail::CastCache;
+    thread_local Cache cache;
+    if (!c) return nullptr;
+    const std::type_info* cls = &typeid(*c);
+    for (int i = 0; i < Cache::SIZE; ++i) {
+      if (cache.classes[i] != cls) continue;
+      if (!cache.isT[i]) return nullptr;
+      if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+      else return dynamic_cast<T*>(c);
+    }
+    T* t = dynamic_cast<T*>(c);
+    cache.classes[cache.next] = cls;
+    cache.isT[cache.next] = t != nullptr;
+    cache.next = (cache.next + 1) % Cache::SIZE;
+    return t;
+  }
+}
 
 /// Hide flags; only recorded, the engine has no editor to hide from.
 enum HideFlags : uint32_t {
@@ -184,12 +222,12 @@ class alignas(64) Object final : public Lifetime {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
-    for (const auto& c : _components) if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (const auto& c : _components) if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
   }
   /// On this object or its nearest ancestor that has one.
   template <class T>

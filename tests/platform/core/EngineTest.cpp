@@ -284,6 +284,56 @@ TEST_F(CoreEngine, ComponentsDestroyedBeforeTheirStartNeverStartAndTheRestStartI
   EXPECT_EQ(starts, (Journal{"kept:started", "bee:started", "late:started"}));
 }
 
+namespace {
+struct Marked {
+  virtual ~Marked() = default;
+  int mark = 7;
+};
+class MarkedRecorder : public LateRecorder, public Marked {
+ public:
+  static void Describe(TypeBuilder<MarkedRecorder>& t) { t.Inherit<LateRecorder>(); }
+};
+ZK_COMPONENT(MarkedRecorder, "MarkedRecorder");
+template <int N>
+class Filler : public Component {};
+template <int... N>
+void AddFillers(Object* o, std::integer_sequence<int, N...>) {
+  (o->AddComponent<Filler<N>>(), ...);
+}
+}  // namespace
+
+TEST_F(CoreEngine, ComponentLookupsFindSubclassesAndSideBasesEveryTime) {
+  TestEngine t;
+  Object* o = Object::Create("o");
+  o->AddComponent<Destroyer>();
+  auto* late = o->AddComponent<LateRecorder>();
+  auto* marked = o->AddComponent<MarkedRecorder>();
+  Object* plain = Object::Create("plain");
+  auto* early = plain->AddComponent<EarlyRecorder>();
+  // Asked again and again, past the number of classes a lookup remembers.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(o->GetComponent<Recorder>(), late);
+    EXPECT_EQ(o->GetComponent<LateRecorder>(), late);
+    EXPECT_EQ(o->GetComponent<MarkedRecorder>(), marked);
+    Marked* m = o->GetComponent<Marked>();
+    ASSERT_EQ(m, static_cast<Marked*>(marked));
+    EXPECT_EQ(m->mark, 7);
+    EXPECT_EQ(o->GetComponent<EarlyRecorder>(), nullptr);
+    EXPECT_EQ(plain->GetComponent<Recorder>(), early);
+    EXPECT_EQ(plain->GetComponent<Marked>(), nullptr);
+    EXPECT_EQ(plain->GetComponent<LateRecorder>(), nullptr);
+    std::vector<Recorder*> all;
+    o->GetComponents<Recorder>(all);
+    EXPECT_EQ(all, (std::vector<Recorder*>{late, marked}));
+    // More classes than a lookup remembers pass by.
+    Object* other = Object::Create("other");
+    AddFillers(other, std::make_integer_sequence<int, 12>());
+    auto* last = other->AddComponent<Recorder>();
+    EXPECT_EQ(other->GetComponent<Marked>(), nullptr);
+    EXPECT_EQ(other->GetComponent<Recorder>(), last);
+  }
+}
+
 TEST_F(CoreEngine, AsyncSceneLoadReportsDoneAFrameLaterAndUnknownScenesFailClearly) {
   TestEngine t({.content = "core", .firstScene = "A"});
   t.Frame();
