@@ -126,7 +126,19 @@ void Sticky::Absorb(Sticky& other) {
     void OnTreeChanged(AttachmentNode& root) override {
       {
         platform::HierarchyEdit edit;
-        for (Sticky* s : path) {
+        // A long path is scattered memory: what a move reads of a node's
+        // object (the object, its children, its watcher) is asked for a few
+        // nodes ahead, so the waits overlap.
+        constexpr size_t FAR = 8, NEAR = 4;
+        const size_t n = path.size();
+        for (size_t j = 0; j < n; ++j) {
+          if (j + FAR < n) __builtin_prefetch(path[j + FAR]->GetObject());
+          if (j + NEAR < n) {
+            const Object* o = path[j + NEAR]->GetObject();
+            for (const Object* c : o->Children()) __builtin_prefetch(c);
+            __builtin_prefetch(o->Watcher());
+          }
+          Sticky* s = path[j];
           s->_brokenFrom = nullptr;
           s->GetObject()->SetParent(Of(s->_node.Parent())->GetObject(), true);
         }

@@ -178,13 +178,22 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
       }
     }
   }
-  // The components of the objects a few places ahead are asked for too.
-  constexpr size_t AHEAD = 4;
+  // Only the components that may listen are read, and those of the objects
+  // a few places ahead are asked for (their list first, then themselves).
+  constexpr size_t FAR = 8, NEAR = 4;
+  auto mayListen = [](const Object* t, size_t i) {
+    return t->_components.size() > 32 || t->_parentListeners >> i & 1u;
+  };
   for (size_t k = 0; k < tree.size(); ++k) {
-    if (k + AHEAD < tree.size())
-      for (const auto& c : tree[k + AHEAD]->_components) __builtin_prefetch(c.get());
+    if (k + FAR < tree.size()) __builtin_prefetch(tree[k + FAR]->_components.data());
+    if (k + NEAR < tree.size()) {
+      const Object* ahead = tree[k + NEAR];
+      for (size_t i = 0; i < ahead->_components.size(); ++i)
+        if (mayListen(ahead, i)) __builtin_prefetch(ahead->_components[i].get());
+    }
     Object* t = tree[k];
     for (size_t i = 0; i < t->_components.size(); ++i) {
+      if (!mayListen(t, i)) continue;
       Component* c = t->_components[i].get();
       if (!(c->_hooks & Component::PARENT_HOOK)) continue;  // its class does not listen
       Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
@@ -363,6 +372,7 @@ void Engine::DestroyComponentNow(Component* c) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == c) { list.erase(it); break; }
   }
+  o->_parentListeners = ~0u;  // the slots moved up
 }
 
 // ---- Phases ---------------------------------------------------------------------

@@ -210,6 +210,8 @@ Component* Object::Attach(std::unique_ptr<Component> component, const TypeInfo* 
   if (!raw->_type) raw->_type = type ? type : TypeRegistry::Find(typeid(*raw));
   if (raw->_hooks == Component::HOOKS_UNKNOWN) raw->_hooks = raw->_type ? raw->_type->hooks : Component::ALL_HOOKS;
   _componentHooks |= raw->_hooks;
+  if (raw->_hooks & Component::PARENT_HOOK)
+    _parentListeners |= _components.size() < 32 ? 1u << _components.size() : ~0u;
   _components.push_back(std::move(component));
   if (_engine) _engine->OnAttached(raw);
   return raw;

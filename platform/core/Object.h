@@ -296,24 +296,29 @@ class alignas(64) Object final : public Lifetime {
   mutable uint32_t _worldStamp = 0;
   mutable bool _worldStale = true;
   int _layer = 0;
+  // What walks of the hierarchy read besides (re-parenting, closing an
+  // edit, activation), in the third line with the components.
   std::vector<Object*> _children;
-  std::string _name;
-  Engine* _engine = nullptr;
-  std::vector<std::unique_ptr<Component>> _components;
-  uint32_t _hideFlags = HIDE_NONE;
-  size_t _index = 0;  // slot in the engine's object list
-  uint64_t _seq = 0;  // creation order
+  uint32_t _editMark = 0;  // the engine's edit round that last visited it
+  // Bit i: component i may implement OnParentChanged (all bits once a
+  // component goes; past the 32nd component every one is looked at).
+  uint32_t _parentListeners = 0;
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
-  bool _persistent = false;
-  bool _destroyRequested = false;
   bool _building = false;  // being assembled by an instancer; no hooks yet
   bool _dying = false;     // its destruction is being carried out
+  bool _destroyRequested = false;
+  bool _persistent = false;
   // The hook bits of every component ever attached (a component that goes
   // leaves its bits): re-parenting skips objects none of whose components
   // listen without reading the components.
   uint8_t _componentHooks = 0;
-  uint32_t _editMark = 0;  // the engine's edit round that last visited it
+  std::vector<std::unique_ptr<Component>> _components;
+  std::string _name;
+  Engine* _engine = nullptr;
+  uint32_t _hideFlags = HIDE_NONE;
+  size_t _index = 0;  // slot in the engine's object list
+  uint64_t _seq = 0;  // creation order
 };
 
 /// Re-parents many objects as one change (re-rooting a tree, absorbing one

@@ -217,6 +217,41 @@ TEST(Transform, AnObjectDestroyedInsideAnEditIsLeftOutWhenItCloses) {
   EXPECT_EQ(parent->ChildCount(), 1u);
 }
 
+namespace {
+class Deaf : public Component {
+ public:
+  static void Describe(TypeBuilder<Deaf>&) {}
+};
+ZK_COMPONENT(Deaf, "Deaf");
+}  // namespace
+
+// Only the components that implement the hook are looked at: which ones is
+// kept per object, and stays right when a component before them goes.
+TEST(Transform, ReParentingReachesTheListenersAmongOtherComponentsAfterOneIsRemoved) {
+  TestEngine t;
+  Object* top = Object::Create("top");
+  Object* o = Object::Create("o");
+  Component* first = o->AddComponent<Deaf>();
+  auto* a = o->AddComponent<HierarchyCounter>();
+  o->AddComponent<Deaf>();
+  auto* b = o->AddComponent<HierarchyCounter>();
+  Object* below = Object::Create("below");
+  below->SetParent(o);
+  below->AddComponent<Deaf>();
+  auto* c = below->AddComponent<HierarchyCounter>();
+  o->SetParent(top);
+  EXPECT_EQ(a->parentChanged + b->parentChanged + c->parentChanged, 3);
+  Object::Destroy(first);
+  t.Frame();
+  {
+    HierarchyEdit edit;
+    o->SetParent(nullptr);
+  }
+  EXPECT_EQ(a->parentChanged, 2);
+  EXPECT_EQ(b->parentChanged, 2);
+  EXPECT_EQ(c->parentChanged, 2);
+}
+
 // The loop check walks up from the new parent and down the moved subtree in
 // step; either way round it refuses exactly the moves that close a loop.
 TEST(TransformTest, ReParentingThatWouldCloseALoopIsRefusedWhicheverSideIsSmaller) {
