@@ -60,7 +60,8 @@ std::vector<std::string> GameSession::SpawnedTemplates() {
                                     vantrel::SoundController::DEFAULT_SOUNDS};
   try {
     std::vector<std::string> bucketed;
-    for (const auto& [name, bucket] : GameConfig::ResourceBuckets()) bucketed.insert(bucketed.end(), bucket.begin(), bucket.end());
+    for (const auto& [name, bucket] : GameConfig::ResourceBuckets())
+      bucketed.insert(bucketed.end(), bucket.begin(), bucket.end());
     std::sort(bucketed.begin(), bucketed.end());
     paths.insert(paths.end(), bucketed.begin(), bucketed.end());
   } catch (const std::exception&) {
