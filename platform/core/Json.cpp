@@ -1,12 +1,15 @@
 #include "platform/core/Json.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <type_traits>
 
 namespace platform {
@@ -257,9 +260,20 @@ class DirectReader {
       }
     }
     double d = 0;
+#if defined(__cpp_lib_to_chars)
     auto r = std::from_chars(start, _p, d);
     // Out of range: the library's reader reports the overflow.
     if (r.ec != std::errc() || r.ptr != _p || !std::isfinite(d)) return false;
+#else
+    // A standard library without floating-point from_chars (the browser
+    // build's): strtod, as the library's reader itself reads numbers, on the
+    // token alone (the program runs in the "C" locale).
+    const std::string token(start, _p);
+    char* end = nullptr;
+    errno = 0;
+    d = std::strtod(token.c_str(), &end);
+    if (errno == ERANGE || end != token.c_str() + token.size() || !std::isfinite(d)) return false;
+#endif
     out = d;
     return true;
   }
