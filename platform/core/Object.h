@@ -94,7 +94,7 @@ enum HideFlags : uint32_t {
   HIDE_AND_DONT_SAVE = HIDE_IN_HIERARCHY | HIDE_NOT_EDITABLE | HIDE_DONT_SAVE | HIDE_DONT_UNLOAD,
 };
 
-class alignas(64) Object final : public Lifetime {
+class Object final : public Lifetime {
  public:
   ~Object() override;
 
@@ -281,8 +281,8 @@ class alignas(64) Object final : public Lifetime {
   void MarkDestroyed() { MarkDead(); }
 
   // What a change of the transform and a read of the world pose touch
-  // comes first: with the class aligned to a cache line, two lines hold it
-  // (the physics step changes and reads thousands of objects each step).
+  // comes first, side by side, in two or three cache lines instead of four
+  // or five (the physics step changes and reads thousands of objects).
   Object* _parent = nullptr;
   ObjectWatcher* _watcher = nullptr;
   Vec3 _localPosition;

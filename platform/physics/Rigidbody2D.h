@@ -41,10 +41,11 @@ struct FieldTraits<BodyType> {
   static void Copy(const BodyType& s, BodyType& d, const CloneContext&) { d = s; }
 };
 
-class alignas(64) Rigidbody2D : public Component {
+class Rigidbody2D : public Component {
   // What the physics passes and the game's turns read of every body in every
-  // step comes first: with the class aligned to a cache line, it fills the
-  // line after the component's own.
+  // step comes first, right after the component's own fields, in about one
+  // cache line. (Aligning the class to a line was slower: aligned
+  // allocations scatter the components that plain ones place side by side.)
   friend class PhysicsWorld;
   BodyHandle* _body = nullptr;       // own body while free
   float _angle = 0;                  // exact angle last written, see _angleStamp
