@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "platform/core/Files.h"
 #include "platform/core/Input.h"
@@ -44,6 +46,17 @@ void FacilityRegistry::CreateAll(Engine& engine) {
 }
 
 Engine* Engine::Current() { return g_current; }
+
+void Engine::ReportHookException(const Component* c, const char* hook) {
+  const std::string where = c ? std::string(c->TypeName()) : std::string("engine");
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error("Exception in " + where + "." + hook + ": " + e.what());
+  } catch (...) {
+    Log::Error("Unknown exception in " + where + "." + hook);
+  }
+}
 
 Engine::Engine(EngineOptions options) : _options(std::move(options)) {
   assert(!g_current && "only one engine runs at a time");

@@ -162,6 +162,9 @@ class Engine {
   /// Calls `fn` and logs (instead of propagating) any exception, naming where.
   template <class F>
   void Guard(const Component* c, const char* hook, F&& fn);
+  /// Logs the exception being handled, naming the component's type and the
+  /// hook (called from a catch block).
+  [[gnu::cold, gnu::noinline]] static void ReportHookException(const Component* c, const char* hook);
 
  private:
   struct PendingDestroy {

@@ -1,21 +1,15 @@
 #pragma once
 // Inline part of Engine.h.
 
-#include <exception>
-#include <string>
-
-#include "platform/core/Log.h"
-
 namespace platform {
 
 template <class F>
-void Engine::Guard(const Component* c, const char* hook, F&& fn) {
+inline void Engine::Guard(const Component* c, const char* hook, F&& fn) {
+  // Small enough to inline into every phase loop; the report is out of line.
   try {
     fn();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("Exception in ") + (c ? std::string(c->TypeName()) : std::string("engine")) + "." + hook + ": " + e.what());
   } catch (...) {
-    Log::Error(std::string("Unknown exception in ") + (c ? std::string(c->TypeName()) : std::string("engine")) + "." + hook);
+    ReportHookException(c, hook);
   }
 }
 

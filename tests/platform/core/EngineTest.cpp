@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "Recorder.h"
 #include "TestEngine.h"
@@ -332,6 +333,34 @@ TEST_F(CoreEngine, ComponentLookupsFindSubclassesAndSideBasesEveryTime) {
     EXPECT_EQ(other->GetComponent<Marked>(), nullptr);
     EXPECT_EQ(other->GetComponent<Recorder>(), last);
   }
+}
+
+namespace {
+class Thrower : public Component {
+ public:
+  static void Describe(TypeBuilder<Thrower>&) {}
+
+ protected:
+  void OnPhysicsStep() override { throw 42; }
+  void OnFrameUpdate() override { throw std::runtime_error("bad frame"); }
+};
+ZK_COMPONENT(Thrower, "Thrower");
+}  // namespace
+
+TEST_F(CoreEngine, AHookThatThrowsIsLoggedAndTheOthersStillRun) {
+  TestEngine t;
+  Object* o = Object::Create("o");
+  o->AddComponent<Thrower>();
+  auto* after = o->AddComponent<Recorder>();
+  after->tag = "after";
+  after->recordSteps = true;
+  Take();
+  t.engine().RunFrame(0.02);  // one physics step and one frame update
+  EXPECT_EQ(t.log().Count(LogLevel::Error, "Exception in Thrower.OnFrameUpdate: bad frame"), 1);
+  EXPECT_EQ(t.log().Count(LogLevel::Error, "Unknown exception in Thrower.OnPhysicsStep"), 1);
+  Journal got = Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), "after:step"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "after:update"), got.end());
 }
 
 TEST_F(CoreEngine, AsyncSceneLoadReportsDoneAFrameLaterAndUnknownScenesFailClearly) {
