@@ -171,9 +171,10 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
       if (t->_editMark == round) continue;
       t->_editMark = round;
       if (t->_componentHooks & Component::PARENT_HOOK) tree.push_back(t);
-      // Asked for now, read when popped: a large subtree is scattered memory.
+      // Asked for now, read when popped (the line with the mark and the
+      // children): a large subtree is scattered memory.
       for (auto c = t->_children.rbegin(); c != t->_children.rend(); ++c) {
-        __builtin_prefetch(*c);
+        __builtin_prefetch(&(*c)->_editMark);
         stack.push_back(*c);
       }
     }
