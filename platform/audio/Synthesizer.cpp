@@ -490,23 +490,24 @@ size_t RenderMusic(const Reader& r, const Json& root, std::vector<float>* out) {
     while (step < loopSteps) {
       int before = step;
       for (size_t si = 0; si < t.at("sequence").size() && step < loopSteps; ++si) {
-        std::string sp = place + "/sequence/" + std::to_string(si);
+        // The places in messages are only made for a message.
+        auto sp = [&] { return place + "/sequence/" + std::to_string(si); };
         const Json& name = t.at("sequence")[si];
-        if (!name.is_string()) r.Fail(sp, "expected a pattern name");
-        auto pat = patterns.find(name.get<std::string>());
-        if (pat == patterns.end()) r.Fail(sp, "no pattern \"" + name.get<std::string>() + "\"");
+        if (!name.is_string()) r.Fail(sp(), "expected a pattern name");
+        auto pat = patterns.find(name.get_ref<const std::string&>());
+        if (pat == patterns.end()) r.Fail(sp(), "no pattern \"" + name.get<std::string>() + "\"");
         for (size_t k = 0; k < pat->second.size(); ++k, ++step) {
           const std::string& tok = pat->second[k];
-          std::string tp = P + "/patterns/" + pat->first;
-          std::string where = "step " + std::to_string(k + 1) + " \"" + tok + "\"";
+          auto tp = [&] { return P + "/patterns/" + pat->first; };
+          auto where = [&] { return "step " + std::to_string(k + 1) + " \"" + tok + "\""; };
           if (step >= loopSteps) {
-            if (pass == 0) r.Fail(sp, "the sequence runs past the end of the loop (" + std::to_string(loopSteps) + " steps)");
+            if (pass == 0) r.Fail(sp(), "the sequence runs past the end of the loop (" + std::to_string(loopSteps) + " steps)");
             break;
           }
           if (tok == ".") continue;
           if (tok == "-") {
             if (notes.empty() || notes.back().step + notes.back().steps != step)
-              r.Fail(tp, where + ": a hold must follow a note or another hold");
+              r.Fail(tp(), where() + ": a hold must follow a note or another hold");
             ++notes.back().steps;
             continue;
           }
@@ -519,11 +520,11 @@ size_t RenderMusic(const Reader& r, const Json& root, std::vector<float>* out) {
             std::string vs = tok.substr(colon + 1);
             velocity = std::strtod(vs.c_str(), &end);
             if (vs.empty() || *end != '\0' || !(velocity >= 0 && velocity <= 16))
-              r.Fail(tp, where + ": the volume after ':' must be a number from 0 to 16");
+              r.Fail(tp(), where() + ": the volume after ':' must be a number from 0 to 16");
           }
           double freq = -1;
           if (pitch != "x" && !NoteFrequency(pitch, freq))
-            r.Fail(tp, where + ": expected a note such as C4, F#3 or Bb2, x, '.' (rest) or '-' (hold)");
+            r.Fail(tp(), where() + ": expected a note such as C4, F#3 or Bb2, x, '.' (rest) or '-' (hold)");
           notes.push_back({step, 1, freq, velocity});
         }
       }
