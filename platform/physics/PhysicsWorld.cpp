@@ -555,7 +555,7 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
     // look for its pairs twice: a clump just absorbed doubled a frame.
     if (TestBit(_movedBodies, host->_index)) {
       ClearBit(_movedBodies, host->_index);
-      PushBody(host, host->GetObject());
+      PlaceBody(PushBody(host, host->GetObject()));
     }
   } else {
     b2BodyDef def;
@@ -624,21 +624,29 @@ void PhysicsWorld::PushTransforms() {
   // As in WriteBack: the blocks of the bodies a few slots ahead are asked for.
   constexpr size_t AHEAD = 8;
   const size_t n = _slots.size();
+  // The poses are read from the objects first and handed to Box2D after, in
+  // the same order, so that its bodies, shapes and broad phase are what the
+  // last pass before the step walks (as warm as game code setting the
+  // bodies' poses directly would leave them).
+  _placements.clear();
   for (size_t k = 0; k < n; ++k) {
     if (k + AHEAD < n) {
       size_t next = static_cast<size_t>(_slots[k + AHEAD]);
       __builtin_prefetch(&_bodies[next]->_body);
-      __builtin_prefetch(_bodyParts[next].body);
       __builtin_prefetch(_bodyParts[next].object);
     }
     size_t slot = static_cast<size_t>(_slots[k]);
-    PushBody(_bodies[slot], _bodyParts[slot].object);
+    _placements.push_back(PushBody(_bodies[slot], _bodyParts[slot].object));
+  }
+  for (size_t k = 0; k < n; ++k) {
+    if (k + AHEAD < n) __builtin_prefetch(_placements[k + AHEAD].body);
+    PlaceBody(_placements[k]);
   }
   TakeBits(_movedColliders, [&](int i) { PushCollider(_colliders[static_cast<size_t>(i)]); });
   if (!_dirtyColliders.empty()) Flush();
 }
 
-void PhysicsWorld::PushBody(Rigidbody2D* rb, Object* o) {
+PhysicsWorld::Placement PhysicsWorld::PushBody(Rigidbody2D* rb, Object* o) {
   // Pushed after the write-back left it unflagged, or changed since a
   // flagged one: the game moves or turns this body (see WriteBack).
   rb->_gameMoves = !rb->_written || o->TransformStamp() != rb->_writeStamp;
@@ -667,10 +675,12 @@ void PhysicsWorld::PushBody(Rigidbody2D* rb, Object* o) {
   }
   // Reading the pose makes it fresh again, so the object's next change is heard.
   Vec2 p = o->Position().XY();
-  Place(B2(rb->_body), p, rb->AngleOn(*o) * DEG2RAD);
   rb->_poseStamp = o->TransformStamp();
   rb->_poseKnown = true;
+  return {rb->_body, p, rb->AngleOn(*o) * DEG2RAD};
 }
+
+void PhysicsWorld::PlaceBody(const Placement& to) { Place(B2(to.body), to.position, to.radians); }
 
 void PhysicsWorld::PushCollider(Collider* c) {
   Object* o = c->GetObject();

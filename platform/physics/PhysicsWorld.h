@@ -127,7 +127,14 @@ class PhysicsWorld final : public Facility {
   void RemoveFixtures(Collider* c, bool sameCarrier);
   void UpdateMass(Rigidbody2D* rb);
   void PushTransforms();
-  void PushBody(Rigidbody2D* rb, Object* object);
+  // The pose a body is to be given (see PushTransforms).
+  struct Placement {
+    BodyHandle* body;
+    Vec2 position;
+    float radians;
+  };
+  Placement PushBody(Rigidbody2D* rb, Object* object);
+  void PlaceBody(const Placement& to);
   void PushCollider(Collider* c);
   void WriteBack();
   void Deliver();
@@ -161,6 +168,7 @@ class PhysicsWorld final : public Facility {
   // moved, or its layer changed, since the last push.
   std::vector<uint64_t> _movedBodies, _movedColliders;
   std::vector<int> _slots;  // the flagged body slots of one push
+  std::vector<Placement> _placements;  // their poses, in slot order
   std::vector<std::unique_ptr<Watch>> _watches;  // every watch made, in use or free
   std::vector<Watch*> _freeWatches;
   std::vector<Ref<Rigidbody2D>> _dirtyBodies, _bodyScratch;
