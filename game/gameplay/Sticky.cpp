@@ -132,7 +132,11 @@ void Sticky::Absorb(Sticky& other) {
         constexpr size_t FAR = 8, NEAR = 4;
         const size_t n = path.size();
         for (size_t j = 0; j < n; ++j) {
-          if (j + FAR < n) __builtin_prefetch(path[j + FAR]->GetObject());
+          if (j + FAR < n) {
+            const Object* o = path[j + FAR]->GetObject();
+            __builtin_prefetch(o);
+            __builtin_prefetch(&o->Children());
+          }
           if (j + NEAR < n) {
             const Object* o = path[j + NEAR]->GetObject();
             for (const Object* c : o->Children()) __builtin_prefetch(c);
