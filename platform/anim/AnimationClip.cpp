@@ -143,15 +143,13 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const Json& json, const Asse
   return clip;
 }
 
-void AnimationClip::Sample(const ClipCurve& curve, float time, float out[4], size_t& hint) {
-  const auto& k = curve.keys;
-  const size_t n = k.size();
+void AnimationClip::Sample(const ClipKey* k, size_t n, ClipProperty property, float time, float out[4], size_t& hint) {
   if (n == 0) return;
   if (hint >= n) hint = 0;
   if (k[hint].time > time) hint = 0;
   while (hint + 1 < n && k[hint + 1].time <= time) ++hint;
   const ClipKey& a = k[hint];
-  if (time <= a.time || hint + 1 == n || curve.property == ClipProperty::Active) {
+  if (time <= a.time || hint + 1 == n || property == ClipProperty::Active) {
     const ClipKey& only = (time < a.time) ? k[0] : a;
     for (int i = 0; i < 4; ++i) out[i] = only.value[i];
     return;

@@ -71,7 +71,11 @@ class AnimationClip : public Asset {
 
   /// The curve's value at `time` seconds; `hint` is a key index to start
   /// the search from (updated), so sampling forward in time is O(1).
-  static void Sample(const ClipCurve& curve, float time, float out[4], size_t& hint);
+  static void Sample(const ClipCurve& curve, float time, float out[4], size_t& hint) {
+    Sample(curve.keys.data(), curve.keys.size(), curve.property, time, out, hint);
+  }
+  /// The same on a curve's keys and property, as a player keeps them.
+  static void Sample(const ClipKey* keys, size_t n, ClipProperty property, float time, float out[4], size_t& hint);
 
  private:
   float _length = 0;

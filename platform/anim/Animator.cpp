@@ -129,6 +129,9 @@ void Animator::Bind() {
         }
         b.target = target;
         b.rect = lastRect;
+        b.keys = curve.keys.data();
+        b.keyCount = static_cast<uint32_t>(curve.keys.size());
+        b.property = curve.property;
         if (curve.property == ClipProperty::Color || curve.property == ClipProperty::Alpha) {
           if (!tintsFound) {
             tintsFound = true;
@@ -355,15 +358,14 @@ bool Animator::ApplyPose(size_t layer) {
   n = state.loop ? n - std::floor(n) : std::min(n, 1.0);
   const float t = static_cast<float>(std::max(0.0, n) * state.clip->Length());
   const size_t base = _bindingBase[_stateBase[layer] + static_cast<size_t>(run.state)];
-  const auto& curves = state.clip->Curves();
+  const size_t count = state.clip->Curves().size();
   float v[4];
-  for (size_t i = 0; i < curves.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     Binding& b = _bindings[base + i];
     Object* target = b.target.Get();
     if (!target) continue;
-    const ClipCurve& curve = curves[i];
-    AnimationClip::Sample(curve, t, v, b.hint);
-    switch (curve.property) {
+    AnimationClip::Sample(b.keys, b.keyCount, b.property, t, v, b.hint);
+    switch (b.property) {
       case ClipProperty::Position:
         if (UIRect* r = b.rect.Get()) r->anchoredPosition = {v[0], v[1]};
         else target->SetLocalPosition({v[0], v[1], v[2]});

@@ -96,6 +96,9 @@ class Animator : public Component {
     Tintable* tint = nullptr;
   };
   struct Binding {
+    const ClipKey* keys = nullptr;  // the curve's, kept here so a pose reads the bindings only
+    uint32_t keyCount = 0;
+    ClipProperty property = ClipProperty::Position;
     Ref<Object> target;
     Ref<UIRect> rect;        // the target's UIRect, when it has one
     uint32_t tintFirst = 0;  // the target's Tintable components: _tints[tintFirst, +tintCount)
