@@ -746,7 +746,10 @@ void PhysicsWorld::WriteBack() {
     bool angleKept = rb->_angleValid && o->TransformStamp() == rb->_angleStamp;
     // Only write-backs changed the object since its body took its angle (a
     // fixed rotation: the solver never turns it), so the angle still agrees.
-    const bool angleAgrees = rb->_poseKnown && o->TransformStamp() == rb->_poseStamp && !o->Parent();
+    // (Looked at only for bodies that may stay unflagged: a flagged one is
+    // pushed, which sets its angle again, before the next write-back.)
+    const bool angleAgrees =
+        !rb->_gameMoves && rb->_poseKnown && o->TransformStamp() == rb->_poseStamp && !o->Parent();
     // Not through the watcher: the body is where this write puts it, and so
     // are the shapes on the object (their frame in the body is unchanged).
     // The shapes below the object hear of the move as usual.
