@@ -271,6 +271,7 @@ void PhysicsWorld::Unwatch(Watch& w) {
 
 void PhysicsWorld::AddBodySlot(Rigidbody2D* rb) {
   rb->_index = static_cast<int>(_bodies.size());
+  rb->_freshWrite = false;  // a new body: no write-back has left it unflagged yet
   _bodies.push_back(rb);
   _bodyParts.push_back({rb->_body, rb->GetObject()});
   GrowBits(_movedBodies, _bodies.size());
