@@ -16,8 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "BenchEngine.h"
 #include "platform/core/Object.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -108,12 +107,7 @@ void BM_PhysicsStep(benchmark::State& state) {
     rawBodies.push_back(body);
   }
 
-  LogCapture quiet;
-  EngineOptions options;
-  options.contentDir = ZARNOCK_CONTENT_DIR;
-  options.loadFirstScene = false;
-  Engine engine(options);
-  engine.Start();
+  bench_support::BenchEngine bench;
   std::vector<Rigidbody2D*> bodies;
   for (const Seed& s : seeds) {
     Object* o = Object::Create("body");
@@ -165,12 +159,7 @@ void BM_TurnedClump(benchmark::State& state) {
   b2Body* rawBody = raw.CreateBody(&def);
   for (Vec2 off : offsets) AddRawCircle(*rawBody, off);
 
-  LogCapture quiet;
-  EngineOptions options;
-  options.contentDir = ZARNOCK_CONTENT_DIR;
-  options.loadFirstScene = false;
-  Engine engine(options);
-  engine.Start();
+  bench_support::BenchEngine bench;
   Object* root = Object::Create("root");
   auto* rootBody = root->AddComponent<Rigidbody2D>();
   root->AddComponent<CircleCollider2D>()->radius = RADIUS;
