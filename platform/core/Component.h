@@ -84,11 +84,11 @@ class Component : public Lifetime {
   template <class C>
   static constexpr uint8_t HooksOf() {
     static_assert(std::is_base_of_v<Component, C>);
-    return static_cast<uint8_t>((DeclaresPhysicsStep<C>::value ? 1u << 0 : 0u) |
-                                (DeclaresFrameUpdate<C>::value ? 1u << 1 : 0u) |
-                                (DeclaresAfterUpdate<C>::value ? 1u << 2 : 0u) |
-                                (DeclaresParentChanged<C>::value ? PARENT_HOOK : 0u) |
-                                (DeclaresChildrenChanged<C>::value ? CHILDREN_HOOK : 0u));
+    return static_cast<uint8_t>((DeclaresOnPhysicsStep<C> ? 1u << 0 : 0u) |
+                                (DeclaresOnFrameUpdate<C> ? 1u << 1 : 0u) |
+                                (DeclaresOnAfterUpdate<C> ? 1u << 2 : 0u) |
+                                (DeclaresOnParentChanged<C> ? PARENT_HOOK : 0u) |
+                                (DeclaresOnChildrenChanged<C> ? CHILDREN_HOOK : 0u));
   }
   /// Bits of OnParentChanged and OnChildrenChanged in the same set:
   /// re-parenting a large subtree calls only the components that listen.
@@ -130,33 +130,18 @@ class Component : public Lifetime {
   friend class ContactDispatch;
 
   // Hook detection: true unless the name found through C is Component's own
-  // (an override declared protected or private is not even accessible here).
-  template <class C, class = void>
-  struct DeclaresPhysicsStep : std::true_type {};
-  template <class C>
-  struct DeclaresPhysicsStep<C, std::enable_if_t<std::is_same_v<decltype(&C::OnPhysicsStep), void (Component::*)()>>>
-      : std::false_type {};
-  template <class C, class = void>
-  struct DeclaresFrameUpdate : std::true_type {};
-  template <class C>
-  struct DeclaresFrameUpdate<C, std::enable_if_t<std::is_same_v<decltype(&C::OnFrameUpdate), void (Component::*)()>>>
-      : std::false_type {};
-  template <class C, class = void>
-  struct DeclaresAfterUpdate : std::true_type {};
-  template <class C>
-  struct DeclaresAfterUpdate<C, std::enable_if_t<std::is_same_v<decltype(&C::OnAfterUpdate), void (Component::*)()>>>
-      : std::false_type {};
-  template <class C, class = void>
-  struct DeclaresParentChanged : std::true_type {};
-  template <class C>
-  struct DeclaresParentChanged<C, std::enable_if_t<std::is_same_v<decltype(&C::OnParentChanged), void (Component::*)()>>>
-      : std::false_type {};
-  template <class C, class = void>
-  struct DeclaresChildrenChanged : std::true_type {};
-  template <class C>
-  struct DeclaresChildrenChanged<C,
-                                 std::enable_if_t<std::is_same_v<decltype(&C::OnChildrenChanged), void (Component::*)()>>>
-      : std::false_type {};
+  // (an override declared protected or private is not even accessible here,
+  // which makes the requirement fail and counts as declared).
+#define ZK_DECLARES_HOOK(Hook)                                                             \
+  template <class C>                                                                       \
+  static constexpr bool Declares##Hook =                                                   \
+      !requires { requires std::is_same_v<decltype(&C::Hook), void (Component::*)()>; };
+  ZK_DECLARES_HOOK(OnPhysicsStep)
+  ZK_DECLARES_HOOK(OnFrameUpdate)
+  ZK_DECLARES_HOOK(OnAfterUpdate)
+  ZK_DECLARES_HOOK(OnParentChanged)
+  ZK_DECLARES_HOOK(OnChildrenChanged)
+#undef ZK_DECLARES_HOOK
   static constexpr uint8_t HOOKS_UNKNOWN = 0x80;
 
   Object* _object = nullptr;
