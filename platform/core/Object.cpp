@@ -59,15 +59,11 @@ void Object::SetPosition(Vec3 p) { SetLocalPosition(_parent ? _parent->InverseTr
 
 void Object::SetRotation(Quat q) { SetLocalRotation(_parent ? (_parent->Rotation().Inverse() * q).Normalized() : q); }
 
-Vec3 Object::TransformPoint(Vec3 local) const {
-  const Object& w = World();
-  return w._position + w._worldRotation * Vec3::Scale(w._worldScale, local);
-}
+Vec3 Object::TransformPoint(Vec3 local) const { return Position() + Rotation() * Vec3::Scale(LossyScale(), local); }
 
 Vec3 Object::InverseTransformPoint(Vec3 world) const {
-  const Object& w = World();
-  Vec3 v = w._worldRotation.Inverse() * (world - w._position);
-  Vec3 s = w._worldScale;
+  Vec3 v = Rotation().Inverse() * (world - Position());
+  Vec3 s = LossyScale();
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 
@@ -91,27 +87,18 @@ void Object::MarkWorldStale() {
   }
 }
 
-namespace {
-// The parent's TransformPoint, rotation product and scale product, in that
-// order, so cached values equal composed ones.
-inline void ComposeFrom(const Object* p, const Vec3& localPosition, const Quat& localRotation, const Vec3& localScale,
-                        Vec3& position, Quat& rotation, Vec3& scale) {
-  if (p) {
-    position = p->Position() + p->Rotation() * Vec3::Scale(p->LossyScale(), localPosition);
-    rotation = p->Rotation() * localRotation;
-    scale = Vec3::Scale(p->LossyScale(), localScale);
-  } else {
-    position = localPosition;
-    rotation = localRotation;
-    scale = localScale;
-  }
-}
-}  // namespace
-
 void Object::ComposeWorld() const {
+  // Under a parent: the parent's TransformPoint, rotation product and scale
+  // product, in that order, so cached values equal composed ones. At the
+  // top the world pose is the local one, read from the local fields.
   auto compose = [](const Object* o) {
-    ComposeFrom(o->_parent, o->_localPosition, o->_localRotation, o->_localScale, o->_position, o->_worldRotation,
-                o->_worldScale);
+    if (const Object* p = o->_parent) {
+      const Vec3 position = p->Position(), scale = p->LossyScale();
+      const Quat rotation = p->Rotation();
+      o->_position = position + rotation * Vec3::Scale(scale, o->_localPosition);
+      o->_worldRotation = rotation * o->_localRotation;
+      o->_worldScale = Vec3::Scale(scale, o->_localScale);
+    }
     ++o->_worldStamp;
     o->_worldStale = false;
   };

@@ -161,13 +161,22 @@ class Object final : public Lifetime {
     Touch();
   }
   /// World position.
-  Vec3 Position() const { return World()._position; }
+  Vec3 Position() const {
+    const Object& w = World();
+    return w._parent ? w._position : w._localPosition;
+  }
   void SetPosition(Vec3 p);
   /// World rotation.
-  Quat Rotation() const { return World()._worldRotation; }
+  Quat Rotation() const {
+    const Object& w = World();
+    return w._parent ? w._worldRotation : w._localRotation;
+  }
   void SetRotation(Quat q);
   /// World scale (product of local scales along the chain).
-  Vec3 LossyScale() const { return World()._worldScale; }
+  Vec3 LossyScale() const {
+    const Object& w = World();
+    return w._parent ? w._worldScale : w._localScale;
+  }
   /// World angle about z in degrees.
   float ZAngle() const { return Rotation().ZAngle(); }
   Vec3 TransformPoint(Vec3 local) const;
@@ -180,6 +189,13 @@ class Object final : public Lifetime {
   /// change of the object or of an ancestor (so it may differ with equal
   /// values, but never stays the same across a change).
   uint32_t WorldStamp() const { return World()._worldStamp; }
+
+  /// Asks for the memory a change or read of the transform touches, ahead
+  /// of a pass over many objects.
+  void PrefetchTransform() const {
+    __builtin_prefetch(&_parent);
+    __builtin_prefetch(&_children + 1);
+  }
 
   /// The one watcher of this object, or nullptr (see ObjectWatcher).
   ObjectWatcher* Watcher() const { return _watcher; }
@@ -281,24 +297,26 @@ class Object final : public Lifetime {
   void MarkDestroyed() { MarkDead(); }
 
   // What a change of the transform and a read of the world pose touch
-  // comes first, side by side, in two or three cache lines instead of four
-  // or five (the physics step changes and reads thousands of objects).
+  // comes first, side by side: the physics step changes and reads
+  // thousands of objects, and most of them are at the top of the
+  // hierarchy, where the world pose is the local one. Such an object keeps
+  // no copy of it (the world fields below are used under a parent only),
+  // so a turn touches one or two cache lines and a move or a read of the
+  // pose two, children's count included.
   Object* _parent = nullptr;
-  ObjectWatcher* _watcher = nullptr;
-  Vec3 _localPosition;
   Quat _localRotation;
-  Vec3 _localScale{1, 1, 1};
   uint32_t _stamp = 0;
-  // The cached world pose, valid unless _worldStale.
+  mutable bool _worldStale = true;  // the world fields (under a parent) and _worldStamp are out of date
+  Vec3 _localPosition;
+  mutable uint32_t _worldStamp = 0;
+  ObjectWatcher* _watcher = nullptr;
+  Vec3 _localScale{1, 1, 1};
+  int _layer = 0;
+  std::vector<Object*> _children;
+  // The cached world pose under a parent, valid unless _worldStale.
   mutable Vec3 _position;
   mutable Quat _worldRotation;
   mutable Vec3 _worldScale{1, 1, 1};
-  mutable uint32_t _worldStamp = 0;
-  mutable bool _worldStale = true;
-  int _layer = 0;
-  // What walks of the hierarchy read besides (re-parenting, closing an
-  // edit, activation), in the third line with the components.
-  std::vector<Object*> _children;
   uint32_t _editMark = 0;  // the engine's edit round that last visited it
   // Bit i: component i may implement OnParentChanged (all bits once a
   // component goes; past the 32nd component every one is looked at).

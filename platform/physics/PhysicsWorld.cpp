@@ -633,8 +633,8 @@ void PhysicsWorld::PushTransforms() {
   for (size_t k = 0; k < n; ++k) {
     if (k + AHEAD < n) {
       size_t next = static_cast<size_t>(_slots[k + AHEAD]);
-      __builtin_prefetch(&_bodies[next]->_body);
-      __builtin_prefetch(_bodyParts[next].object);
+      _bodies[next]->PrefetchStepFields();
+      _bodyParts[next].object->PrefetchTransform();
     }
     size_t slot = static_cast<size_t>(_slots[k]);
     _placements.push_back(PushBody(_bodies[slot], _bodyParts[slot].object));
@@ -732,9 +732,9 @@ void PhysicsWorld::WriteBack() {
   const size_t n = _bodies.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + AHEAD < n) {
-      __builtin_prefetch(&_bodies[i + AHEAD]->_body);
+      _bodies[i + AHEAD]->PrefetchStepFields();
       __builtin_prefetch(_bodyParts[i + AHEAD].body);
-      __builtin_prefetch(_bodyParts[i + AHEAD].object);
+      _bodyParts[i + AHEAD].object->PrefetchTransform();
     }
     const b2Body* body = B2(_bodyParts[i].body);
     // Bodies that fell asleep in this step moved in it too.

@@ -64,8 +64,12 @@ float Rigidbody2D::AngleOn(const Object& o) const {
 }
 
 void Rigidbody2D::SetAngleDegrees(float degrees) {
-  Object* o = GetObject();
-  if (!o) return;
+  Object* o = _self;
+  if (!o) {
+    o = GetObject();
+    if (!o) return;
+    _self = o;  // a component never changes objects
+  }
   if (!o->Parent()) {
     // Kept exactly, so repeated small turns add up without drift.
     const uint32_t stamp = o->TransformStamp();

@@ -46,23 +46,32 @@ class Rigidbody2D : public Component {
   // step comes first, right after the component's own fields, in about one
   // cache line. (Aligning the class to a line was slower: aligned
   // allocations scatter the components that plain ones place side by side.)
+  // A turn by the game reads and writes the first fields alone, so it
+  // keeps its own copy of the object (the component's is a line away).
   friend class PhysicsWorld;
+  Object* _self = nullptr;           // GetObject(), once a turn has asked for it
   BodyHandle* _body = nullptr;       // own body while free
   float _angle = 0;                  // exact angle last written, see _angleStamp
   uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
+  bool _angleValid = false;
+  bool _poseKnown = false;           // the body's angle is AngleDegrees() of the object at _poseStamp
+  bool _written = false;             // moved by the last write-back, not pushed since
+  bool _gameMoves = false;           // the game changed its object before the last push
+  bool _freshWrite = false;          // moved by the last write-back and left unflagged
+  bool _shapesFollow = false;        // see PhysicsWorld::Watch::CheckShapesFollow
   uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
   uint32_t _poseStamp = 0;           // see _poseKnown
   int _index = -1;                   // slot in the world's list of free bodies
   int _shapeLayer = 0;               // layer of the shapes on this object, while they follow it
   Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
-  bool _angleValid = false;
-  bool _written = false;             // moved by the last write-back, not pushed since
-  bool _gameMoves = false;           // the game changed its object before the last push
-  bool _freshWrite = false;          // moved by the last write-back and left unflagged
-  bool _poseKnown = false;           // the body's angle is AngleDegrees() of the object at _poseStamp
-  bool _shapesFollow = false;        // see PhysicsWorld::Watch::CheckShapesFollow
   bool _dirty = false;
   bool _massDirty = false;
+
+  /// Asks for the fields the physics passes read, ahead of a pass.
+  void PrefetchStepFields() const {
+    __builtin_prefetch(&_body);
+    __builtin_prefetch(&_shapeScale);
+  }
 
   /// AngleDegrees, given the object (the physics passes have it at hand).
   float AngleOn(const Object& object) const;
