@@ -142,7 +142,7 @@ void PhysicsWorld::Box2D::BeginContact(b2Contact* contact) {
   Collider* a = ColliderOf(fa);
   Collider* b = ColliderOf(fb);
   if (!a || !b) return;
-  PairState& pair = physics._pairs[PairKey(a->_id, b->_id)];
+  PairState& pair = physics._pairs.At(PairKey(a->_id, b->_id));
   if (pair.touching++ > 0) return;
   if (pair.lingering) {
     pair.lingering = false;
@@ -170,13 +170,13 @@ void PhysicsWorld::Box2D::EndContact(b2Contact* contact) {
   Collider* b = ColliderOf(contact->GetFixtureB());
   if (!a || !b) return;
   uint64_t key = PairKey(a->_id, b->_id);
-  auto it = physics._pairs.find(key);
-  if (it == physics._pairs.end() || --it->second.touching > 0) return;
+  PairState* pair = physics._pairs.Find(key);
+  if (!pair || --pair->touching > 0) return;
   if (a->_lingerOnEnd || b->_lingerOnEnd) {
-    it->second.lingering = true;
+    pair->lingering = true;
     physics._lingering.push_back(key);
   } else {
-    physics._pairs.erase(it);
+    physics._pairs.Erase(key);
   }
 }
 
@@ -319,7 +319,7 @@ void PhysicsWorld::RemoveColliderSlot(Collider* c) {
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : _engine(engine), _settings(PhysicsSettings::Load()) {
   _b2 = std::make_unique<Box2D>(*this, _settings.Gravity());
-  _pairs.reserve(1024);
+  _pairs.Reserve(1024);
   _reports.reserve(256);
   g_world = this;
 }
@@ -623,7 +623,7 @@ void PhysicsWorld::PushTransforms() {
   _chainStamps.Clear();
   TakeBits(_movedBodies, [&](int i) { _slots.push_back(i); });
   // As in WriteBack: the blocks of the bodies a few slots ahead are asked for.
-  constexpr size_t AHEAD = 8;
+  constexpr size_t AHEAD = 16;
   const size_t n = _slots.size();
   // The poses are read from the objects first and handed to Box2D after, in
   // the same order, so that its bodies, shapes and broad phase are what the
@@ -717,8 +717,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
   _b2->world.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
   // Pairs a rebuild ended that did not begin again in this step are over.
   for (uint64_t key : _sweep) {
-    auto it = _pairs.find(key);
-    if (it != _pairs.end() && it->second.lingering && it->second.touching == 0) _pairs.erase(it);
+    if (const PairState* pair = _pairs.Find(key); pair && pair->lingering && pair->touching == 0) _pairs.Erase(key);
   }
   _sweep.clear();
   WriteBack();
@@ -728,7 +727,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
 void PhysicsWorld::WriteBack() {
   // Each body is three scattered blocks (component, Box2D body, object):
   // ask for them a few bodies ahead so the loop does not wait on memory.
-  constexpr size_t AHEAD = 8;
+  constexpr size_t AHEAD = 16;
   const size_t n = _bodies.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + AHEAD < n) {

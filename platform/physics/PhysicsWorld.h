@@ -31,13 +31,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Contact.h"
 #include "platform/core/Facility.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/PairTable.h"
 #include "platform/physics/PassMemo.h"
 #include "platform/physics/PhysicsSettings.h"
 
@@ -184,7 +184,7 @@ class PhysicsWorld final : public Facility {
   PassMemo<Rigidbody2D*> _topBodies;
   PassMemo<ChainSum> _chainStamps;
   std::vector<const Object*> _path;
-  std::unordered_map<uint64_t, PairState> _pairs;
+  PairTable<PairState> _pairs;
   std::vector<uint64_t> _lingering, _sweep;
   std::vector<Report> _reports;
   uint32_t _nextColliderId = 1;
