@@ -130,10 +130,11 @@ struct PhysicsWorld::Box2D final : b2ContactListener, b2ContactFilter {
   PhysicsWorld& physics;
 };
 
+// Each fixture keeps its collider's layer as its category (see ShapeBuilder),
+// so the filter reads the two fixtures Box2D has at hand, not the colliders.
 bool PhysicsWorld::Box2D::ShouldCollide(b2Fixture* a, b2Fixture* b) {
-  const Collider* ca = ColliderOf(a);
-  const Collider* cb = ColliderOf(b);
-  return ca && cb && physics._settings.Collide(ca->_layer, cb->_layer);
+  return a->GetUserData().pointer && b->GetUserData().pointer &&
+         physics._settings.Collide(a->GetFilterData().categoryBits, b->GetFilterData().categoryBits);
 }
 
 void PhysicsWorld::Box2D::BeginContact(b2Contact* contact) {
@@ -569,7 +570,7 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
   }
   c->_layer = ClampLayer(o->Layer());
   c->_density = std::max(0.0f, c->density);
-  ShapeBuilder builder(Handle(target), *c, frame, c->_fixtures);
+  ShapeBuilder builder(Handle(target), *c, frame, c->_layer, c->_fixtures);
   c->BuildShapes(builder);
   if (host) {
     c->_host = host;
@@ -688,7 +689,12 @@ void PhysicsWorld::PushCollider(Collider* c) {
   int layer = ClampLayer(o->Layer());
   if (layer != c->_layer) {
     c->_layer = layer;
-    for (FixtureHandle* f : c->_fixtures) B2(f)->Refilter();
+    // Setting the filter data refilters the fixture's contacts.
+    for (FixtureHandle* f : c->_fixtures) {
+      b2Filter filter = B2(f)->GetFilterData();
+      filter.categoryBits = static_cast<uint16>(layer);
+      B2(f)->SetFilterData(filter);
+    }
   }
   // Reading the pose makes it fresh again, so the object's next change is heard.
   o->Position();

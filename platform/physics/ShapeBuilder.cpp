@@ -49,9 +49,9 @@ bool Collapses(const Vec2* pts, int count) {
 }
 }  // namespace
 
-ShapeBuilder::ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame,
+ShapeBuilder::ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame, int layer,
                            std::vector<FixtureHandle*>& out)
-    : _body(body), _collider(collider), _frame(frame), _out(out) {}
+    : _body(body), _collider(collider), _frame(frame), _layer(layer), _out(out) {}
 
 Vec2 ShapeBuilder::ToBody(Vec2 local) const {
   Vec2 s{local.x * _frame.scale.x, local.y * _frame.scale.y};
@@ -78,6 +78,9 @@ void ShapeBuilder::AddFixture(const Shape& shape) {
   def.restitution = std::max(0.0f, _collider.restitution);
   def.isSensor = _collider.isTrigger;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&_collider);
+  // The world's contact filter replaces Box2D's own, which alone reads the
+  // filter data: the category is the layer (see PhysicsWorld::ShouldCollide).
+  def.filter.categoryBits = static_cast<uint16>(_layer);
   // The handles are the Box2D objects themselves, seen opaquely.
   b2Fixture* fixture = reinterpret_cast<b2Body*>(_body)->CreateFixture(&def);
   _out.push_back(reinterpret_cast<FixtureHandle*>(fixture));

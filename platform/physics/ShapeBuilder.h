@@ -23,7 +23,10 @@ class ShapeBuilder {
     Vec2 scale{1, 1};
   };
 
-  ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame, std::vector<FixtureHandle*>& out);
+  /// `layer` is the collider's (clamped) layer, kept in each fixture's
+  /// filter data for the world's contact filter.
+  ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame, int layer,
+               std::vector<FixtureHandle*>& out);
 
   void AddBox(Vec2 centre, Vec2 size);
   void AddCircle(Vec2 centre, float radius);
@@ -40,6 +43,7 @@ class ShapeBuilder {
   BodyHandle* _body;
   const Collider& _collider;
   Frame _frame;
+  int _layer;
   std::vector<FixtureHandle*>& _out;
 };
 
