@@ -421,7 +421,7 @@ uint64_t PhysicsWorld::ChainStamp(const Object* from, const Object* stop) {
   return above;
 }
 
-void PhysicsWorld::Flush() {
+void PhysicsWorld::FlushPending() {
   assert(!_b2->world.IsLocked() && "physics changes cannot be built inside the world step");
   if (_flushing || _b2->world.IsLocked()) return;
   _flushing = true;

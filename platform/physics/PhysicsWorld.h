@@ -96,8 +96,11 @@ class PhysicsWorld final : public Facility {
   /// built again at once (Refresh), so its touching pairs carry on.
   void Remove(Rigidbody2D* body, bool rebuilding = false);
   void Remove(Collider* collider);
-  /// Builds pending bodies; used before reading or writing a body's motion.
-  void Flush();
+  /// Builds pending bodies; used before reading or writing a body's motion
+  /// (so mostly with nothing pending, which costs a test).
+  void Flush() {
+    if (!_dirtyBodies.empty() || !_dirtyColliders.empty() || !_massDirty.empty()) FlushPending();
+  }
   /// Linear velocity of a body that has its own Box2D body, in world units
   /// per second.
   Vec2 VelocityOf(const Rigidbody2D& body) const;
@@ -126,6 +129,7 @@ class PhysicsWorld final : public Facility {
   void DestroyOwnBody(Rigidbody2D* rb, bool rebuilding);
   void RemoveFixtures(Collider* c, bool sameCarrier);
   void UpdateMass(Rigidbody2D* rb);
+  void FlushPending();
   void PushTransforms();
   // The pose a body is to be given (see PushTransforms).
   struct Placement {
