@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/HashMix.h"
+
 namespace platform {
 
 template <class V>
@@ -73,12 +75,7 @@ class PairTable {
     V value{};
   };
 
-  size_t Home(uint64_t x) const {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    return static_cast<size_t>(x) & _mask;
-  }
+  size_t Home(uint64_t key) const { return static_cast<size_t>(HashMix(key)) & _mask; }
 
   void Grow() {
     std::vector<Slot> old;

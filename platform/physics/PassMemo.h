@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/HashMix.h"
+
 namespace platform {
 
 class Object;
@@ -58,13 +60,7 @@ class PassMemo {
     uint32_t generation = 0;  // the entry is live when it is the table's
   };
 
-  size_t Home(const Object* key) const {
-    uint64_t x = reinterpret_cast<uintptr_t>(key);
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    return static_cast<size_t>(x) & _mask;
-  }
+  size_t Home(const Object* key) const { return static_cast<size_t>(HashMix(reinterpret_cast<uintptr_t>(key))) & _mask; }
 
   void Grow() {
     std::vector<Slot> old;
