@@ -4,7 +4,8 @@
 # and writes a picture of its last frame. Extra arguments go to the game.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/setup.sh" Release "$here/build"
+# Only the game and what it links: the tests and benchmarks wait for test.sh.
+"$here/scripts/setup.sh" Release "$here/build" zarnock
 game="$here/build/app/zarnock"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$game" "$@"

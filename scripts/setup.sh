@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, if any is missing, then
-# configures and builds incrementally. Usage: scripts/setup.sh [Release|Debug] [build-dir]
+# configures and builds incrementally. Usage: scripts/setup.sh [Release|Debug] [build-dir] [target]
+# (a target builds only what it needs, as play.sh does for the game; none builds everything)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 packages_only=false
 if [ "${1:-}" = "--packages-only" ]; then packages_only=true; shift; fi
 build_type=${1:-Release}
 build_dir=${2:-$here/build}
+target=${3:-}
 
 packages=(cmake g++ make ninja-build pkg-config ccache
           libbox2d-dev libsdl2-dev libsdl2-ttf-dev nlohmann-json3-dev libstb-dev
@@ -31,4 +33,4 @@ werror=OFF
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DZARNOCK_WERROR=$werror
 fi
-cmake --build "$build_dir" --parallel "${ZARNOCK_JOBS:-$(nproc)}"
+cmake --build "$build_dir" --parallel "${ZARNOCK_JOBS:-$(nproc)}" ${target:+--target "$target"}

@@ -16,6 +16,7 @@ ZK_COMPONENT(VolumeSlider, "VolumeSlider");
 
 void VolumeSlider::Describe(platform::TypeBuilder<VolumeSlider>& t) {
   t.Field("_volume", &VolumeSlider::_volume);
+  t.Field("_track", &VolumeSlider::_track);
   t.Field("_fill", &VolumeSlider::_fill);
   t.Field("_handle", &VolumeSlider::_handle);
   t.Field("_valueLabel", &VolumeSlider::_valueLabel);
@@ -60,7 +61,7 @@ void VolumeSlider::OnPointerUp(const platform::PointerEvent&) {
 }
 
 void VolumeSlider::FollowPointer(const platform::PointerEvent& e) {
-  const platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>();
+  const platform::UIRect* rect = _track ? _track.Get() : GetObject()->GetComponent<platform::UIRect>();
   if (!rect) return;
   platform::Vec3 c[4];
   rect->GetWorldCorners(c);

@@ -1,7 +1,10 @@
 #pragma once
 // A slider for one user volume of the volume service ("Music", "Sfx"): a
-// press or a drag on it sets the volume from where the pointer is along it
-// (left 0, right 1); Step moves it by a fraction (the settings panel's
+// press or a drag on it sets the volume from where the pointer is along
+// `_track` (its left end 0, its right end 1; beyond the ends the value
+// stays at 0 or 1). The slider's own rectangle is what catches the pointer:
+// make it reach half a knob past both ends of the track, so the whole knob
+// takes a press at every value. Step moves it by a fraction (the settings panel's
 // keyboard). The value goes through VolumeController, which keeps it in the
 // key-value store; the store is saved (off the frame) when the pointer lets
 // go and after every step, so the volumes hold across runs.
@@ -47,6 +50,8 @@ class VolumeSlider : public platform::Component {
   void Show();
 
   std::string _volume;
+  /// The span of the values; the slider's own rectangle when not set.
+  platform::Ref<platform::UIRect> _track;
   platform::Ref<platform::UIRect> _fill;
   platform::Ref<platform::UIRect> _handle;
   platform::Ref<platform::Label> _valueLabel;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/VolumeSlider.h"
@@ -37,10 +41,10 @@ void Tap(TestEngine& t, Key key) {
   t.Frame();
 }
 
-// A finger pressed at a fraction of the slider's width, dragged to another.
+// A finger pressed at a fraction of the slider's track, dragged to another.
 void Drag(TestEngine& t, const char* slider, float from, float to) {
   platform::Vec3 c[4];
-  Find(slider)->GetComponent<platform::UIRect>()->GetWorldCorners(c);
+  Find(slider)->FindChild("Track")->GetComponent<platform::UIRect>()->GetWorldCorners(c);
   auto at = [&](float f) { return platform::Vec2{c[0].x + (c[2].x - c[0].x) * f, (c[0].y + c[2].y) / 2}; };
   t.Pointer(0, platform::PointerPhase::Down, at(from));
   t.Frame();
@@ -101,6 +105,65 @@ TEST(SettingsPanel, KeyboardAndTouchSetVolumesThatSurviveARestart) {
     Find("SettingsButton")->GetComponent<platform::Button>()->Click();
     t.Frame();
     EXPECT_FLOAT_EQ(Slider("MusicSlider")->Value(), 0.8f);
+  }
+}
+
+// A press anywhere on the knob or the track takes the slider, at every
+// value and size, with the mouse and a finger: the value goes to the press
+// (the knob's centre stays where it is), and a drag from there moves it.
+TEST(SettingsPanel, APressAnywhereOnKnobOrTrackTakesTheSlider) {
+  struct Press {
+    const char* where;
+    float knobX, knobY;  // offset from the knob's centre, in knob sizes (track presses: 0)
+    float trackX;        // fraction of the track (knob presses: -1)
+  };
+  const Press presses[] = {
+      {"knob centre", 0, 0, -1},       {"knob left edge", -0.45f, 0, -1}, {"knob right edge", 0.45f, 0, -1},
+      {"knob top", 0, 0.45f, -1},      {"knob bottom", 0, -0.45f, -1},    {"knob corner", 0.4f, -0.4f, -1},
+      {"track start", 0, 0, 0.02f},    {"track middle", 0, 0, 0.5f},      {"track end", 0, 0, 0.98f},
+  };
+  for (const platform::Vec2 size : {platform::Vec2{390, 844}, platform::Vec2{844, 390}, platform::Vec2{1280, 720}}) {
+    TempDir data;
+    TestEngineOptions o;
+    o.firstScene = "Menu";
+    o.dataDir = data.Path();
+    o.width = static_cast<int>(size.x);
+    o.height = static_cast<int>(size.y);
+    TestEngine t(o);
+    t.Seconds(1);
+    Find("SettingsButton")->GetComponent<platform::Button>()->Click();
+    t.Frame();
+    ASSERT_TRUE(Panel()->IsOpen());
+    VolumeSlider* slider = Slider("MusicSlider");
+    platform::Object* knob = Find("MusicSlider")->FindChild("Track")->FindChild("Handle");
+    for (const float value : {0.0f, 0.5f, 1.0f}) {
+      for (const Press& p : presses) {
+        for (const int pointer : {-1, 0}) {
+          SCOPED_TRACE(std::string(p.where) + " at " + std::to_string(value) + ", pointer " + std::to_string(pointer) +
+                       ", " + std::to_string(o.width) + "x" + std::to_string(o.height));
+          slider->SetValue(value, false);
+          t.Frame();
+          platform::Vec3 k[4], tr[4];
+          knob->GetComponent<platform::UIRect>()->GetWorldCorners(k);
+          Find("MusicSlider")->FindChild("Track")->GetComponent<platform::UIRect>()->GetWorldCorners(tr);
+          const float kw = k[2].x - k[0].x, kh = k[2].y - k[0].y;
+          const platform::Vec2 at = p.trackX >= 0
+                                        ? platform::Vec2{tr[0].x + (tr[2].x - tr[0].x) * p.trackX, (tr[0].y + tr[2].y) / 2}
+                                        : platform::Vec2{(k[0].x + k[2].x) / 2 + p.knobX * kw, (k[0].y + k[2].y) / 2 + p.knobY * kh};
+          const float expected = std::clamp(std::round((at.x - tr[0].x) / (tr[2].x - tr[0].x) * 100) / 100, 0.0f, 1.0f);
+          const platform::Vec2 target{tr[0].x + (tr[2].x - tr[0].x) * 0.3f, at.y};
+          t.Pointer(pointer, platform::PointerPhase::Down, at);
+          t.Frame();
+          EXPECT_NEAR(slider->Value(), expected, 0.011f);
+          t.Pointer(pointer, platform::PointerPhase::Move, target);
+          t.Frame();
+          EXPECT_NEAR(slider->Value(), 0.3f, 0.011f) << "the press did not take the slider";
+          t.Pointer(pointer, platform::PointerPhase::Up, target);
+          t.Frame();
+        }
+      }
+    }
+    EXPECT_EQ(t.Problems(), 0) << t.Dump();
   }
 }
 
