@@ -9,6 +9,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UIRect.h"
 #include "vantrel/SoundController.h"
 
 namespace zarnock {
@@ -24,6 +25,8 @@ void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
   t.Field("_highScoreText", &GameplayUI::_highScoreText);
   t.Field("_saveNoticeText", &GameplayUI::_saveNoticeText);
   t.Field("_bestNoteText", &GameplayUI::_bestNoteText);
+  t.Field("_previousBestShown", &GameplayUI::_previousBestShown);
+  t.Field("_scoreAlone", &GameplayUI::_scoreAlone);
   t.Operation("HandlePlayerDestroyed", &GameplayUI::HandlePlayerDestroyed);
   t.Operation("HandleBackToMenuPressed", &GameplayUI::HandleBackToMenuPressed);
   t.Operation("HandleAgainButtonPressed", &GameplayUI::HandleAgainButtonPressed);
@@ -70,6 +73,13 @@ void GameplayUI::HandlePlayerDestroyed() {
   }
   if (platform::Label* label = _scoreText.Get()) label->SetText(std::to_string(score));
   if (platform::Label* label = _highScoreText.Get()) label->SetText(std::to_string(previousBest));
+  // "PREVIOUS BEST 0" says nothing on a first game: the score stands alone.
+  const bool firstGame = previousBest <= 0;
+  for (const auto& shown : _previousBestShown)
+    if (platform::Object* o = shown.Get()) o->SetActive(!firstGame);
+  if (firstGame)
+    for (const auto& alone : _scoreAlone)
+      if (platform::UIRect* r = alone.Get()) r->anchoredPosition.x = 0;
   if (platform::Label* label = _bestNoteText.Get()) {
     label->SetText(BestNoteFor(score, previousBest));
     if (_newBest) {

@@ -6,12 +6,15 @@
 // frame or so later. A score above the stored best is a new
 // best: the note under the scores says so and "IsNewBest" plays its
 // animation and sound; any other score's note tells how far off the best it
-// was (an equal score is no new best). The screen's buttons and animations call
+// was (an equal score is no new best). A first game (no best stored yet)
+// has no previous best to show: `_previousBestShown` is hidden and
+// `_scoreAlone` centred on the card. The screen's buttons and animations call
 // the remaining operations by name: the buttons only set animation
 // parameters, and the animations call Again / ReturnToMenu once their
 // transition has played.
 
 #include <string>
+#include <vector>
 
 #include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
@@ -22,6 +25,8 @@
 namespace platform {
 class Animator;
 class Label;
+class Object;
+class UIRect;
 }  // namespace platform
 
 namespace zarnock {
@@ -83,6 +88,8 @@ class GameplayUI : public platform::Component {
   /// Tells the player when a new best could not be stored; empty otherwise.
   platform::Ref<platform::Label> _saveNoticeText;
   platform::Ref<platform::Label> _bestNoteText;
+  std::vector<platform::Ref<platform::Object>> _previousBestShown;
+  std::vector<platform::Ref<platform::UIRect>> _scoreAlone;
   platform::Ref<platform::Animator> _anim;
   platform::Ref<GameSession> _session;
   bool _newBest = false;

@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/UIGroup.h"
 #include "platform/ui/UIRect.h"
 
 namespace platform {
@@ -59,6 +60,7 @@ struct UIFacility::Node {
   Label* label = nullptr;
   bool clipped = false;
   UIBox clip{};
+  float alpha = 1;  // of the groups above it
 };
 
 UIFacility::UIFacility() { DrawRegistry::Add(this); }
@@ -96,13 +98,15 @@ void UIFacility::Collect() {
     if (!c->IsActiveAndEnabled()) continue;
     _clips.clear();
     const Rect root = c->RootRect();
-    for (Object* child : c->GetObject()->Children()) Visit(child, c, Affine2{}, root, nullptr);
+    for (Object* child : c->GetObject()->Children()) Visit(child, c, Affine2{}, root, nullptr, 1);
   }
 }
 
-void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip) {
+void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip,
+                       float alpha) {
   if (!o->ActiveSelf() || o->DestroyRequested()) return;
   if (o->GetComponent<Canvas>()) return;  // a canvas of its own, drawn as its own root
+  if (const UIGroup* g = o->GetComponent<UIGroup>(); g && g->Enabled()) alpha *= g->Alpha();
   // Copied: _clips may grow below.
   UIBox inherited{};
   for (const auto& pc : _clips) {
@@ -127,6 +131,7 @@ void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, 
     n.canvas = canvas;
     n.toCanvas = m;
     n.local = rect;
+    n.alpha = alpha;
     if (Image* img = o->GetComponent<Image>(); img && img->Enabled()) n.image = img;
     if (Label* lab = o->GetComponent<Label>(); lab && lab->Enabled()) n.label = lab;
     if (clip) {
@@ -150,7 +155,7 @@ void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, 
       }
     }
   }
-  for (Object* child : o->Children()) Visit(child, canvas, m, rect, clip);
+  for (Object* child : o->Children()) Visit(child, canvas, m, rect, clip, alpha);
 }
 
 bool UIFacility::Hit(const Node& n, Vec2 pixels) const {
@@ -298,6 +303,7 @@ void UIFacility::LaidOut(std::vector<UIElementBox>& out) {
     e.clippedAway = n.clipped && !b.Overlaps(n.clip);
     e.image = n.image;
     e.label = n.label;
+    e.groupAlpha = n.alpha;
     if (n.label) {
       const Vec2 up = n.toCanvas * Vec2{0, 1} - n.toCanvas * Vec2{0, 0};
       e.textPixels = n.label->size * up.Length() * s;
@@ -315,7 +321,8 @@ void UIFacility::Draw(DrawList& list) {
     const Rect& r = n.local;
     if (n.clipped && !BoundsOf(n.toCanvas, r).Overlaps(n.clip)) continue;
     if (n.image) {
-      const Color color = n.image->DrawColor();
+      Color color = n.image->DrawColor();
+      color.a *= n.alpha;
       if (color.a > 0 && r.width > 0 && r.height > 0) {
         Vec2 c[4] = {n.toCanvas * Vec2{r.x, r.y}, n.toCanvas * Vec2{r.x, r.y + r.height},
                      n.toCanvas * Vec2{r.x + r.width, r.y + r.height}, n.toCanvas * Vec2{r.x + r.width, r.y}};
@@ -332,7 +339,8 @@ void UIFacility::Draw(DrawList& list) {
       }
     }
     if (n.label && !n.label->text.empty()) {
-      const Color color = n.label->DrawColor();
+      Color color = n.label->DrawColor();
+      color.a *= n.alpha;
       if (color.a > 0) {
         const float y = r.y + r.height / 2;
         const float x = n.label->alignment == TextAlign::Left    ? r.x
@@ -341,7 +349,8 @@ void UIFacility::Draw(DrawList& list) {
         const Vec2 anchor = n.canvas->ToOutput(n.toCanvas * Vec2{x, y});
         const Vec2 up = n.canvas->ToOutput(n.toCanvas * Vec2{x, y + 1});
         const float perUnit = (up - anchor).Length();
-        const Color shadow = n.label->ShadowDrawColor();
+        Color shadow = n.label->ShadowDrawColor();
+        shadow.a *= n.alpha;
         if (shadow.a > 0) {
           const Vec2 at = n.canvas->ToOutput(n.toCanvas * (Vec2{x, y} + n.label->shadowOffset));
           list.Text(n.label->text, at, n.label->size * perUnit, shadow, n.label->alignment, order, space);

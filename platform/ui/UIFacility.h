@@ -44,6 +44,7 @@ struct UIElementBox {
   const Image* image = nullptr;
   const Label* label = nullptr;
   float textPixels = 0;      // a label's line height in screen pixels
+  float groupAlpha = 1;      // what the UIGroups above it multiply its alpha by
 };
 
 class UIFacility : public Facility, public Drawable {
@@ -78,7 +79,8 @@ class UIFacility : public Facility, public Drawable {
     bool seen = false;
   };
   void Collect();
-  void Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip);
+  void Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip,
+             float alpha);
   bool Hit(const Node& n, Vec2 pixels) const;
   Object* HitNode(Vec2 pixels) const;
   Track& TrackFor(int pointerId);

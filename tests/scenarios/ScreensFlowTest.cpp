@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Processes.h"
 #include "TestEngine.h"
@@ -20,7 +22,10 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UIFacility.h"
+#include "platform/ui/UIRect.h"
 
 using platform::Key;
 using testing_support::TempDir;
@@ -101,6 +106,7 @@ TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   zarnock::Player::I()->Sticky()->onDestroyed.Fire();
   ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/CreditsButton"); }, 120));
   EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/BestValue"), std::to_string(firstScore));
+  EXPECT_EQ(Shown("GameplayHUD/GameOver/Card/BestValue"), firstScore > 0);
 
   Find("GameplayHUD/GameOver/Card/CreditsButton")->GetComponent<platform::Button>()->Click();
   ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/Credits/Card/BackButton"); }, 60));
@@ -115,6 +121,65 @@ TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
   t.Seconds(1);
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
+bool Below(const platform::Object* o, const platform::Object* root) {
+  for (; o; o = o->Parent())
+    if (o == root) return true;
+  return false;
+}
+
+float DrawnAlpha(const platform::UIElementBox& e) {
+  const float image = e.image ? e.image->DrawColor().a : 0;
+  const float label = e.label && !e.label->Text().empty() ? e.label->DrawColor().a : 0;
+  return std::max(image, label) * e.groupAlpha;
+}
+
+// The moment the ship dies, frame by frame: the HUD goes before anything of
+// the game-over screen shows, then the backdrop, the card and everything on
+// it fade in as one (nothing on the card more opaque than the card). A first
+// game's card shows its score alone, without a previous best of 0.
+TEST(ScreensFlow, TheGameOverCardFadesInAsOneOnceTheHudHasGone) {
+  for (const bool portrait : {false, true}) {
+    SCOPED_TRACE(portrait ? "portrait" : "landscape");
+    TestEngineOptions o;
+    o.firstScene = "Gameplay";
+    o.width = portrait ? 390 : 844;
+    o.height = portrait ? 844 : 390;
+    TestEngine t(o);
+    t.Seconds(1);
+    zarnock::Player::I()->Sticky()->onDestroyed.Fire();
+    platform::Object* hud = Find("GameplayHUD/HUD");
+    platform::Object* gameOver = Find("GameplayHUD/GameOver");
+    platform::Object* card = Find("GameplayHUD/GameOver/Card");
+    std::vector<platform::UIElementBox> boxes;
+    float lastCard = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+      t.Frame();
+      platform::UIFacility::Current()->LaidOut(boxes);
+      float hudAlpha = 0, screenAlpha = 0, cardAlpha = -1;
+      for (const auto& e : boxes) {
+        const float a = DrawnAlpha(e);
+        if (Below(e.object, hud)) hudAlpha = std::max(hudAlpha, a);
+        if (Below(e.object, gameOver)) screenAlpha = std::max(screenAlpha, a);
+        // How far the card has faded in (its own colour is a little translucent).
+        if (e.object == card) cardAlpha = a / e.image->color.a;
+      }
+      if (hudAlpha > 0.01f) EXPECT_LE(screenAlpha, 0.01f) << "frame " << frame << ": the game-over screen over the HUD";
+      if (cardAlpha < 0) continue;
+      for (const auto& e : boxes) {
+        if (e.object != card && Below(e.object, card))
+          EXPECT_LE(DrawnAlpha(e), cardAlpha + 1e-4f) << "frame " << frame << ": " << e.object->Name() << " before its card";
+      }
+      EXPECT_GE(cardAlpha, lastCard - 1e-4f) << "frame " << frame;
+      lastCard = cardAlpha;
+    }
+    EXPECT_GT(lastCard, 0.9f);
+    EXPECT_FALSE(Shown("GameplayHUD/GameOver/Card/BestValue"));
+    EXPECT_FALSE(Shown("GameplayHUD/GameOver/Card/BestCaption"));
+    EXPECT_EQ(Find("GameplayHUD/GameOver/Card/ScoreValue")->GetComponent<platform::UIRect>()->anchoredPosition.x, 0);
+    EXPECT_EQ(t.Problems(), 0) << t.Dump();
+  }
 }
 
 TEST(ScreensFlow, TheBestScoreOutlivesTheRun) {
