@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Files.h"
+#include "platform/core/Json.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
@@ -30,7 +31,7 @@ namespace {
 
 // Reading with single-precision numbers parses each float token straight to
 // a float, so a value written in its shortest form reads back identically.
-using FileJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+using FileJson = platform::FloatJson;
 
 bool IsBlank(const std::string& s) {
   for (unsigned char ch : s)
@@ -286,6 +287,14 @@ void KVS::LoadFromDisk() {
   _fileIsGood = platform::StoreFile::MakeKnownGood(loaded.source == platform::StoreFile::Source::Current);
   if (!loaded.problem.empty()) {
     const std::string name = std::filesystem::path(path).filename().string();
+    if (loaded.leftAlone) {
+      platform::Log::Error(name + " " + loaded.problem + "; it is left as it is, and nothing is saved over it" +
+                           (loaded.source == platform::StoreFile::Source::Previous
+                                ? "; using the previous copy " + name + platform::StoreFile::PREVIOUS_SUFFIX
+                                : std::string()));
+      UseData(std::move(data));
+      return;
+    }
     const std::string kept = " (kept as " + name + platform::StoreFile::CORRUPT_SUFFIX + ")";
     if (loaded.source == platform::StoreFile::Source::Previous) {
       platform::Log::Error(name + " cannot be read: " + loaded.problem + kept + "; using the previous copy " + name +
@@ -298,7 +307,16 @@ void KVS::LoadFromDisk() {
       platform::Log::Error(std::string(NUKING) + loaded.problem + kept);
     }
   }
+  const bool recovered = !loaded.problem.empty() && (loaded.source == platform::StoreFile::Source::Previous ||
+                                                     !data.floats.empty() || !data.ints.empty() || !data.strs.empty());
   UseData(std::move(data));
+  // What was recovered is written back as the file at once, so that a run
+  // cut short before its next save does not lose the recovery.
+  if (recovered) {
+    std::string why;
+    if (!platform::StoreFile::Save(path, ToJson(_data), _fileIsGood, why))
+      platform::StoreFile::ReportFailedSave(What(path), why);
+  }
 }
 
 KVS::Data KVS::Salvage(const std::string& damaged) {
@@ -366,12 +384,16 @@ std::string KVS::ToJson(const Data& data) {
 }
 
 KVS::Data KVS::FromJson(const std::string& text) {
-  FileJson root = FileJson::parse(text);
+  // Members other than the three lists are ignored, whatever they hold.
+  FileJson root;
+  std::string why;
+  if (!platform::ParseDataJson(text, root, why)) throw std::runtime_error(why);
   if (!root.is_object()) Malformed("(top)", "expected an object");
   Data data;
   ReadList(root, "floats", data.floats, [](const FileJson& v, float& out, const std::string& place) {
     if (v.is_number()) {
       out = v.get<float>();
+      if (!std::isfinite(out)) Malformed(place, "out of the float range");
       return;
     }
     if (v.is_string()) {

@@ -65,11 +65,18 @@ class ContentReader : public nlohmann::detail::json_sax_dom_parser<Json> {
 // on (any error, a string with a \u escape, a control character or bytes
 // that are not UTF-8, very deep nesting) it leaves to the library's reader, which
 // reads it from the start and words the errors.
+//
+// Lenient, for data files: a number too large for the document's floating
+// type reads as an infinity of its sign instead of failing, so that only a
+// reader that takes the member refuses it.
+template <class J>
 class DirectReader {
  public:
-  explicit DirectReader(const std::string& text) : _p(text.data()), _end(text.data() + text.size()) {}
+  using Float = typename J::number_float_t;
+  DirectReader(std::string_view text, bool lenient)
+      : _p(text.data()), _end(text.data() + text.size()), _lenient(lenient) {}
 
-  bool Read(Json& out) {
+  bool Read(J& out) {
     SkipSpace();
     if (!Value(out, 0)) return false;
     SkipSpace();
@@ -88,7 +95,7 @@ class DirectReader {
     return true;
   }
 
-  bool Value(Json& out, int depth) {
+  bool Value(J& out, int depth) {
     if (_p == _end) return false;
     switch (*_p) {
       case '{': return Object(out, depth + 1);
@@ -106,11 +113,11 @@ class DirectReader {
     }
   }
 
-  bool Object(Json& out, int depth) {
+  bool Object(J& out, int depth) {
     if (depth > MAX_DEPTH) return false;
     ++_p;
-    out = Json::object();
-    auto& members = out.get_ref<Json::object_t&>();
+    out = J::object();
+    auto& members = out.template get_ref<typename J::object_t&>();
     SkipSpace();
     if (_p < _end && *_p == '}') {
       ++_p;
@@ -137,11 +144,11 @@ class DirectReader {
     }
   }
 
-  bool Array(Json& out, int depth) {
+  bool Array(J& out, int depth) {
     if (depth > MAX_DEPTH) return false;
     ++_p;
-    out = Json::array();
-    auto& items = out.get_ref<Json::array_t&>();
+    out = J::array();
+    auto& items = out.template get_ref<typename J::array_t&>();
     SkipSpace();
     if (_p < _end && *_p == ']') {
       ++_p;
@@ -198,11 +205,59 @@ class DirectReader {
         case 'n': out.push_back('\n'); break;
         case 'r': out.push_back('\r'); break;
         case 't': out.push_back('\t'); break;
-        default: return false;  // \u and bad escapes: the library's reader
+        case 'u': {
+          uint32_t code = 0;
+          if (!Hex4(code)) return false;
+          if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a second half alone
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            uint32_t low = 0;
+            if (_end - _p < 3 || _p[1] != '\\' || _p[2] != 'u') return false;
+            _p += 2;
+            if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          }
+          AppendUtf8(out, code);
+          break;
+        }
+        default: return false;  // bad escapes: the library's reader words them
       }
       ++_p;
     }
     return false;
+  }
+
+  // The four hex digits after "\u" (`_p` on the "u"); leaves `_p` on the last.
+  bool Hex4(uint32_t& code) {
+    if (_end - _p < 5) return false;
+    code = 0;
+    for (int i = 1; i <= 4; ++i) {
+      const char c = _p[i];
+      code <<= 4;
+      if (c >= '0' && c <= '9') code |= static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') code |= static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') code |= static_cast<uint32_t>(c - 'A' + 10);
+      else return false;
+    }
+    _p += 4;
+    return true;
+  }
+
+  static void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
   }
 
   /// The length of the well-formed UTF-8 sequence at `p` (its first byte is
@@ -223,7 +278,7 @@ class DirectReader {
 
   static bool Digit(char c) { return c >= '0' && c <= '9'; }
 
-  bool Number(Json& out) {
+  bool Number(J& out) {
     const char* start = _p;
     const bool negative = *_p == '-';
     if (negative) ++_p;
@@ -259,11 +314,10 @@ class DirectReader {
         }
       }
     }
-    double d = 0;
+    Float d = 0;
 #if defined(__cpp_lib_to_chars)
     auto r = std::from_chars(start, _p, d);
-    // Out of range: the library's reader reports the overflow.
-    if (r.ec != std::errc() || r.ptr != _p || !std::isfinite(d)) return false;
+    const bool read = r.ptr == _p && r.ec == std::errc() && std::isfinite(d);
 #else
     // A standard library without floating-point from_chars (the browser
     // build's): strtod, as the library's reader itself reads numbers, on the
@@ -271,36 +325,76 @@ class DirectReader {
     const std::string token(start, _p);
     char* end = nullptr;
     errno = 0;
-    d = std::strtod(token.c_str(), &end);
-    if (errno == ERANGE || end != token.c_str() + token.size() || !std::isfinite(d)) return false;
+    d = ToFloat(token.c_str(), &end);
+    const bool read = errno != ERANGE && end == token.c_str() + token.size() && std::isfinite(d);
 #endif
+    if (!read) {
+      // Out of range: the library's reader reports the overflow.
+      if (!_lenient) return false;
+      const std::string token(start, _p);
+      d = ToFloat(token.c_str(), nullptr);  // an infinity past the top, about 0 below the bottom
+    }
     out = d;
     return true;
   }
 
+  static Float ToFloat(const char* text, char** end) {
+    if constexpr (std::is_same_v<Float, float>) return std::strtof(text, end);
+    else return std::strtod(text, end);
+  }
+
   const char* _p;
   const char* _end;
+  bool _lenient;
 };
 
+template <class J>
+bool ReadData(std::string_view text, J& out, std::string& why) {
+  if (std::string at = NulByteAt(text); !at.empty()) {
+    why = "a NUL byte at " + at;
+    return false;
+  }
+  J root;
+  if (DirectReader<J>(text, true).Read(root)) {
+    out = std::move(root);
+    return true;
+  }
+  // Deep nesting, or not JSON: the library's reader, which words the error.
+  try {
+    out = J::parse(text);
+    return true;
+  } catch (const std::exception& e) {
+    why = e.what();
+    if (auto pos = why.find("] "); pos != std::string::npos) why = why.substr(pos + 2);
+    return false;
+  }
+}
+
 }  // namespace
+
+std::string NulByteAt(std::string_view text) {
+  const size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return {};
+  size_t lineStart = text.rfind('\n', nul);
+  lineStart = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n'));
+  return "line " + std::to_string(line) + ", column " + std::to_string(nul - lineStart + 1);
+}
 
 Json ParseJson(const std::string& text, const std::string& file) {
   // The library's reader takes a NUL byte for the end of the text and would
   // drop what follows it unseen.
-  if (size_t nul = text.find('\0'); nul != std::string::npos) {
-    size_t lineStart = text.rfind('\n', nul);
-    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-    int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n'));
-    throw ContentError(file, "line " + std::to_string(line) + ", column " + std::to_string(nul - lineStart + 1),
-                       "malformed JSON (a NUL byte)");
-  }
+  if (std::string at = NulByteAt(text); !at.empty()) throw ContentError(file, at, "malformed JSON (a NUL byte)");
   Json root;
-  if (DirectReader(text).Read(root)) return root;
+  if (DirectReader<Json>(text, false).Read(root)) return root;
   root = Json();
   ContentReader reader(root, text, file);
   Json::sax_parse(text, &reader);
   return root;
 }
+
+bool ParseDataJson(std::string_view text, Json& out, std::string& why) { return ReadData(text, out, why); }
+bool ParseDataJson(std::string_view text, FloatJson& out, std::string& why) { return ReadData(text, out, why); }
 
 Json ReadJsonFile(const std::string& path, const std::string& displayName) {
   std::ifstream in(path, std::ios::binary);

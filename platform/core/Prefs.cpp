@@ -30,34 +30,29 @@ struct Store {
 };
 Store g_store;
 
-bool ReadObject(const std::string& text, Json& out, std::string& why) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    why = "is malformed";
-    return false;
-  }
-  if (!j.is_object()) {
-    why = "is not a JSON object";
-    return false;
-  }
-  out = std::move(j);
-  return true;
-}
-
 void LoadStore(const std::string& path) {
   const std::string name = Prefs::FILE_NAME;
   Json data = Json::object();
-  StoreFile::Loaded loaded =
-      StoreFile::Load(path, [&](const std::string& text, std::string& why) { return ReadObject(text, data, why); });
+  std::string damageWhy;
+  StoreFile::Loaded loaded = StoreFile::Load(path, [&](const std::string& text, std::string& why) {
+    Json read;
+    if (!Prefs::ReadFile(text, read, why)) return false;
+    data = std::move(read);
+    return true;
+  });
   g_store.fileIsGood = StoreFile::MakeKnownGood(loaded.source == StoreFile::Source::Current);
   if (loaded.source == StoreFile::Source::None && !loaded.damaged.empty()) {
     // Neither copy reads: keep whatever values the damaged file still holds.
-    StoreFile::ForEachMember(loaded.damaged, [&](const std::string& key, std::string_view value) {
-      if (!value.empty()) data[key] = Json::parse(value);
-    });
+    Prefs::ReadFile(loaded.damaged, data, damageWhy);
   }
   g_store.data = std::move(data);
   if (loaded.problem.empty()) return;
+  if (loaded.leftAlone) {
+    Log::Error("Preferences file " + name + " " + loaded.problem + "; it is left as it is, and nothing is saved over it" +
+               (loaded.source == StoreFile::Source::Previous ? "; using the previous copy " + name + StoreFile::PREVIOUS_SUFFIX
+                                                             : std::string()));
+    return;
+  }
   std::string what = "Preferences file " + name + " " + loaded.problem + " (kept as " + name + StoreFile::CORRUPT_SUFFIX + ")";
   if (loaded.source == StoreFile::Source::Previous) {
     Log::Error(what + "; using the previous copy " + name + StoreFile::PREVIOUS_SUFFIX);
@@ -66,7 +61,13 @@ void LoadStore(const std::string& path) {
                " values that still read");
   } else {
     Log::Error(what + "; no good previous copy, starting empty");
+    return;
   }
+  // What was recovered is written back as the file at once, so that it
+  // outlasts this run even when the run ends before its next save.
+  std::string why;
+  if (!StoreFile::Save(path, g_store.data.dump(), g_store.fileIsGood, why))
+    StoreFile::ReportFailedSave("the preferences file " + path, why);
 }
 
 Json& Data() {
@@ -98,18 +99,49 @@ bool Save() {
 namespace {
 // A value out of its type's range is clamped into it, reported once per key
 // and store, and never converted with undefined results.
-void ReportClamped(std::string_view key, const Json& stored, const std::string& used) {
+void ReportClamped(std::string_view key, const Json& stored, const std::string& used,
+                   const char* what = "out of range") {
   std::string k(key);
   if (!g_store.reported.insert(k).second) return;
-  Log::Warning(std::string("Preferences file ") + Prefs::FILE_NAME + ": \"" + k + "\" holds " + stored.dump() +
-               ", out of range; using " + used);
+  Log::Warning(std::string("Preferences file ") + Prefs::FILE_NAME + ": \"" + k + "\" holds " + stored.dump() + ", " +
+               what + "; using " + used);
+}
+
+// The stored number of `key`, or nullptr: a value of another kind (a
+// string, true, null, a list) is told once and read as the default.
+template <class T>
+const Json* NumberAt(const Json& d, std::string_view key, T def) {
+  auto it = d.find(std::string(key));
+  if (it == d.end()) return nullptr;
+  if (it->is_number()) return &*it;
+  ReportClamped(key, *it, std::to_string(def), "not a number");
+  return nullptr;
 }
 }  // namespace
 
+bool Prefs::ReadFile(const std::string& text, Json& values, std::string& why) {
+  Json j;
+  if (!ParseDataJson(text, j, why)) {
+    why = "is malformed (" + why + ")";
+  } else if (!j.is_object()) {
+    why = "is not a JSON object";
+  } else {
+    values = std::move(j);
+    return true;
+  }
+  values = Json::object();
+  StoreFile::ForEachMember(text, [&](const std::string& key, std::string_view value) {
+    if (value.empty()) return;
+    Json v;
+    std::string ignored;
+    if (ParseDataJson(value, v, ignored)) values[key] = std::move(v);
+  });
+  return false;
+}
+
 int Prefs::GetInt(std::string_view key, int def) {
-  Json& d = Data();
-  auto it = d.find(std::string(key));
-  if (it == d.end() || !it->is_number()) return def;
+  const Json* it = NumberAt(Data(), key, def);
+  if (!it) return def;
   constexpr int LO = std::numeric_limits<int>::min(), HI = std::numeric_limits<int>::max();
   int v;
   if (it->is_number_unsigned()) {
@@ -135,9 +167,8 @@ bool Prefs::SetInt(std::string_view key, int value) {
   return Save();
 }
 float Prefs::GetFloat(std::string_view key, float def) {
-  Json& d = Data();
-  auto it = d.find(std::string(key));
-  if (it == d.end() || !it->is_number()) return def;
+  const Json* it = NumberAt(Data(), key, def);
+  if (!it) return def;
   double f = it->get<double>();
   constexpr double HI = std::numeric_limits<float>::max();
   if (f > HI || f < -HI) {

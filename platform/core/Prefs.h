@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Json.h"
+
 namespace platform {
 
 class Prefs {
@@ -31,6 +33,11 @@ class Prefs {
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
   static constexpr const char* FILE_NAME = "prefs.json";
+
+  /// Reads the text of a preferences file: true with its values when it is
+  /// one (a JSON object; members of any value); false with the reason in
+  /// `why` and, in `values`, whatever values a damaged text still holds.
+  static bool ReadFile(const std::string& text, Json& values, std::string& why);
 };
 
 }  // namespace platform

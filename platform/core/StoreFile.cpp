@@ -14,12 +14,24 @@ namespace platform {
 
 namespace {
 
-enum class Candidate { Good, Missing, Damaged };
+enum class Candidate { Good, Missing, Unreadable, Damaged };
 
 Candidate Try(const std::string& path, const StoreFile::Reader& read, std::string& why, std::string* text) {
-  if (!Files::Exists(path)) return Candidate::Missing;
   std::string content;
-  if (!Files::ReadText(path, content, &why, StoreFile::MAX_BYTES)) return Candidate::Damaged;
+  Files::ReadError error = Files::ReadError::None;
+  if (!Files::ReadText(path, content, &why, StoreFile::MAX_BYTES, &error)) {
+    if (error == Files::ReadError::Missing) return Candidate::Missing;
+    if (error == Files::ReadError::Unreadable) {
+      why = "cannot be read (" + why + ")";
+      return Candidate::Unreadable;
+    }
+    return Candidate::Damaged;
+  }
+  if (std::string at = NulByteAt(content); !at.empty()) {
+    why = "holds a NUL byte (" + at + ")";
+    if (text) *text = std::move(content);
+    return Candidate::Damaged;
+  }
   if (!read(content, why)) {
     if (text) *text = std::move(content);
     return Candidate::Damaged;
@@ -81,14 +93,29 @@ StoreFile::Loaded StoreFile::Load(const std::string& path, const Reader& read) {
   // No file is a fresh start (or a store deleted on purpose), not damage.
   if (current == Candidate::Missing) return out;
   out.problem = why.empty() ? "cannot be read" : why;
-  // The next save replaces the file: keep what it held beside it.
-  std::rename(path.c_str(), (path + CORRUPT_SUFFIX).c_str());
+  if (current == Candidate::Unreadable) {
+    // Not damage: the file may be whole. Leave it, and let no save replace it.
+    out.leftAlone = true;
+  } else {
+    // The next save replaces the file: keep what it held beside it.
+    std::rename(path.c_str(), (path + CORRUPT_SUFFIX).c_str());
+  }
   std::string previousWhy;
   if (Try(path + PREVIOUS_SUFFIX, read, previousWhy, nullptr) == Candidate::Good) out.source = Source::Previous;
   return out;
 }
 
 namespace {
+
+// Whether a file is there that this store could not read: one it must not
+// replace (no permission to read it, something other than a regular file).
+bool Unreadable(const std::string& path, std::string& why) {
+  std::string ignored;
+  Files::ReadError error = Files::ReadError::None;
+  if (Files::ReadText(path, ignored, &why, 0, &error) || error != Files::ReadError::Unreadable) return false;
+  why = "the file there cannot be read (" + why + "), so it is left as it is";
+  return true;
+}
 
 // The write itself, on whichever thread carries it out.
 bool Write(const std::string& path, std::string_view content, bool currentIsGood, std::string& why) {
@@ -97,6 +124,7 @@ bool Write(const std::string& path, std::string_view content, bool currentIsGood
           std::to_string(StoreFile::MAX_BYTES) + " a store file may hold";
     return false;
   }
+  if (Unreadable(Files::ResolveLinks(path), why)) return false;
   return Files::WriteAtomic(path, content, &why, currentIsGood ? path + StoreFile::PREVIOUS_SUFFIX : std::string());
 }
 

@@ -4,6 +4,12 @@
 //
 // - every save is atomic, and keeps the file it replaces as the previous
 //   good copy ("<file>.bak") when that file was known to be good;
+// - what is recovered (the previous copy, or what a damaged file still
+//   holds) is written back as the file at once by its owner, so that the
+//   recovery lasts past this run;
+// - a file that is there but cannot be read (no permission, a FIFO, a
+//   device) is told and left as it is: it is not damage, no save replaces it;
+// - a NUL byte anywhere makes a file damaged;
 // - loading takes the file, else the previous copy, else whatever values a
 //   damaged file still holds (the owner salvages them), before nothing;
 // - a damaged file is kept aside as "<file>.corrupt", and a file over
@@ -36,6 +42,10 @@ class StoreFile {
     Source source = Source::None;
     /// Why the current file was not used (empty when it was, or was absent).
     std::string problem;
+    /// The current file is there but could not be read (no permission, not
+    /// a regular file): it is left as it is, and no save replaces it. When
+    /// false, a problem means damage: the file was moved aside.
+    bool leftAlone = false;
     /// The damaged current file's text, for salvage (empty when it was
     /// absent, unreadable or too large).
     std::string damaged;

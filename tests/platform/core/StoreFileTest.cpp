@@ -59,7 +59,8 @@ TEST(StoreFile, ADamagedFileFallsBackToThePreviousGoodCopy) {
   auto loaded = StoreFile::Load(path, std::ref(r));
   EXPECT_EQ(loaded.source, StoreFile::Source::Previous);
   EXPECT_EQ(r.best, 1);
-  EXPECT_EQ(loaded.problem, "not a record");
+  // A NUL byte is damage, whatever the reader would make of the text.
+  EXPECT_EQ(loaded.problem, "holds a NUL byte (line 1, column " + std::to_string(text.size() / 2 + 1) + ")");
   EXPECT_EQ(loaded.damaged, text);
   EXPECT_TRUE(Files::Exists(path + StoreFile::CORRUPT_SUFFIX));
   EXPECT_FALSE(Files::Exists(path));
