@@ -223,6 +223,17 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
 #if defined(ZARNOCK_WEB_BROWSER)
   if (!cl.headless) opts.backends.audio = "web";  // the page's audio worklet
 #endif
+  // One writer per data folder: a second run on it would lose the first's
+  // best score at its next save. A replay plays in a folder of its own.
+  if (cl.replayFile.empty()) {
+    const std::string dataDir = opts.dataDir.empty() ? platform::Files::DefaultDataDir() : opts.dataDir;
+    std::string why;
+    if (platform::Files::LockFolder(dataDir, why) == platform::Files::LockResult::Taken) {
+      std::fprintf(stderr, "zarnock: the data folder \"%s\" is in use by another Zarnock (%s); quit that one first\n",
+                   dataDir.c_str(), why.c_str());
+      return EXIT_CANNOT_START;
+    }
+  }
   if (!platform::Files::Exists(opts.contentDir + "/BuildSettings.json")) {
     std::fprintf(stderr, "zarnock: no content folder at \"%s\" (BuildSettings.json missing)\n", opts.contentDir.c_str());
     return EXIT_CANNOT_START;

@@ -13,7 +13,7 @@ target=${3:-}
 packages=(cmake g++ make ninja-build pkg-config ccache
           libbox2d-dev libsdl2-dev libsdl2-ttf-dev nlohmann-json3-dev libstb-dev
           fonts-dejavu-core libgtest-dev libgmock-dev googletest libbenchmark-dev
-          xvfb xauth)
+          xvfb xauth strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,9 @@
 #include "game/gameplay/GameConfig.h"
 
+#include <vector>
+
+#include "game/screens/ScoresBoard.h"
+
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Layers.h"
 #include "platform/core/LoadHooks.h"
@@ -7,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "vantrel/Async.h"
+#include "vantrel/KVS.h"
 
 namespace zarnock {
 
@@ -101,7 +106,20 @@ void GameConfig::FadeMusicVolume(bool on) {
 int GameConfig::NewID() { return _sc.id++; }
 
 int GameConfig::HighScore() {
-  const int stored = platform::Prefs::GetInt(PP_HIGHSCORE, 0);
+  int stored = platform::Prefs::GetInt(PP_HIGHSCORE, 0);
+  if (!_sc.checkedBoard && vantrel::KVS::Configured()) {
+    // A game end saves the board, then the best: a run cut short between
+    // the two leaves the board's top ahead, and the best is mended from it.
+    _sc.checkedBoard = true;
+    const std::vector<BoardEntry> board = ScoresBoard::Load();
+    if (!board.empty() && board.front().score > stored) {
+      platform::Log::Warning("The stored best score " + std::to_string(stored) + " is below the best game on the board (" +
+                             std::to_string(board.front().score) + "), whose end was saved only in part; using " +
+                             std::to_string(board.front().score));
+      stored = board.front().score;
+      platform::Prefs::SetInt(PP_HIGHSCORE, stored);
+    }
+  }
   if (stored >= 0) return stored;
   // No score is below zero: a negative one was written by something else.
   if (!_sc.reportedNegativeHighScore) {

@@ -50,6 +50,7 @@ class GameConfig : public platform::Asset {
     int id = 0;
     std::unique_ptr<const BucketMap> resourceBuckets;
     bool reportedNegativeHighScore = false;
+    bool checkedBoard = false;  // the best was compared with the board's top
   };
 
   static std::shared_ptr<GameConfig> FromJson(const platform::Json& json, platform::AssetContext& ctx);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/gameplay/GameConfig.h"
+#include "game/screens/LeaderboardController.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -62,6 +63,8 @@ void GameplayUI::HandlePlayerDestroyed() {
   GameSession* session = _session.Get();
   const int score = session ? session->Score() : 0;
   _newBest = score > previousBest;
+  // The board first, the best after it (see LeaderboardController).
+  if (session) LeaderboardController::ReportFinishedGame(*session);
   if (_newBest) {
     // The log says why; the card tells the player, once the save's result
     // arrives (the file is written off the frame).

@@ -45,9 +45,17 @@ void LeaderboardController::Follow(GameSession* session) {
   }
 }
 
+void LeaderboardController::ReportFinishedGame(GameSession& session) {
+  LeaderboardController* self = I();
+  if (!self) return;
+  self->Follow(&session);
+  self->ReportGame();
+}
+
 void LeaderboardController::ReportGame() {
-  const GameSession* session = _followed.Get();
-  if (!session) return;
+  GameSession* session = _followed.Get();
+  if (!session || _reported.Get() == session) return;
+  _reported = session;
   BoardEntry game;
   game.score = session->Score();
   game.highestMultiplier = session->Scoring().highestMultiplier;

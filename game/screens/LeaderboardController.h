@@ -26,8 +26,14 @@ class LeaderboardController : public platform::Component {
 
   /// Reads the stored best score; nothing is uploaded.
   void MaybeUploadHighscore();
-  /// Puts the current session's game on the scores board.
+  /// Puts the followed session's game on the scores board, once.
   void ReportGame();
+  /// Puts `session`'s finished game on the board now (once, however often
+  /// asked), through the enabled instance. A game end saves the board first
+  /// and the best score after it, in that order on the save queue: a crash
+  /// between the two leaves a board whose top is ahead of the best, and the
+  /// best is mended from the board when next read (GameConfig::HighScore).
+  static void ReportFinishedGame(GameSession& session);
   void UploadHighscore(int highScore);
   void ShowLeaderboard();
   void MaybeAutoconnect();
@@ -48,6 +54,7 @@ class LeaderboardController : public platform::Component {
   void Follow(GameSession* session);
 
   platform::Ref<GameSession> _followed;
+  platform::Ref<GameSession> _reported;  // the session whose game is on the board
   static inline platform::Ref<LeaderboardController> _i;
   int _uploadChecks = 0;
   int _lastReadHighScore = 0;

@@ -262,6 +262,7 @@ bool Click(const std::string& path) {
 bool ToScores(TestEngine& t) {
   for (int i = 0; i < zarnock::ScoresBoard::SIZE; ++i)
     zarnock::ScoresBoard::Report({99990 + i, 120 + i, 150 + i, 5940.0 + i, "2026-12-25"});
+  zarnock::GameConfig::SetHighScore(99999);  // as those games' ends saved it
   t.Seconds(2);
   return Click("Menu/ScoresButton") && (t.Seconds(0.5), Shown("Menu/Scores/Panel/Card/BackButton"));
 }

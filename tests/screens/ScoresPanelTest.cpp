@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Prefs.h"
+
 #include "ScreensTestSupport.h"
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
@@ -32,6 +34,7 @@ struct MenuWithBoard {
 
   explicit MenuWithBoard(int games) {
     for (int i = 0; i < games; ++i) ScoresBoard::Report({100 + 10 * i, 2 + i, i, 30.0 + i, "2026-12-25"});
+    if (games > 0) platform::Prefs::SetInt(zarnock::GameConfig::PP_HIGHSCORE, 100 + 10 * (games - 1));  // as their ends saved it
     t.Seconds(1.5);  // the menu's entrance
     menu = t.engine().FindObject("Menu");
     panel = ObjectAt(menu, "Scores")->GetComponent<ScoresPanel>();

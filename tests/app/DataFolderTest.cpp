@@ -1,0 +1,257 @@
+// The data folder under a clumsy or hostile player: damaged and recovered
+// files, a second instance, a run killed at every flush of a game end, and
+// things other than files where the game's files should be.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Processes.h"
+#include "TestEngine.h"
+#include "platform/core/Files.h"
+#include "platform/core/Json.h"
+
+using testing_support::LastLine;
+using testing_support::RunCommand;
+using testing_support::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ZARNOCK = ZARNOCK_BINARY;
+const std::string WEAVE = std::string(ZARNOCK_CONTENT_DIR) + "/../docs/weave-input.jsonl";
+// Seed 2's ship is destroyed within ten seconds, for a score of a few points;
+// seed 8 steered by the weave scores about a hundred within forty.
+const std::string SHORT_GAME = "--headless --scene Gameplay --seconds 10 --seed 2";
+const std::string LONG_GAME = "--headless --scene Gameplay --seconds 40 --seed 8 --input " + WEAVE;
+
+struct Run {
+  int status = -1;
+  std::string out, err;
+};
+
+Run Zarnock(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
+  const std::string errFile = dir.File("stderr.txt");
+  auto r = RunCommand(prefix + ZARNOCK + " " + args + " 2>" + errFile);
+  std::string err;
+  platform::Files::ReadText(errFile, err);
+  return {r.status, r.out, err};
+}
+
+std::string Read(const std::string& path) {
+  std::string text;
+  platform::Files::ReadText(path, text);
+  return text;
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+int StoredBest(const std::string& data) {
+  auto j = platform::Json::parse(Read(data + "/prefs.json"), nullptr, false);
+  return j.is_object() && j.contains("highScore") ? j["highScore"].get<int>() : -1;
+}
+
+// The top score of the board kept in the folder's key-value store, -1 with none.
+int BoardTop(const std::string& data) {
+  auto kvs = platform::Json::parse(Read(data + "/kvs.dat"), nullptr, false);
+  if (!kvs.is_object()) return -1;
+  for (const auto& e : kvs["strs"])
+    if (e["key"] == "zarnock_scores") {
+      auto board = platform::Json::parse(e["val"].get<std::string>());
+      return board["games"].empty() ? -1 : board["games"][0]["score"].get<int>();
+    }
+  return -1;
+}
+
+int Score(const Run& r) { return platform::Json::parse(LastLine(r.out))["score"].get<int>(); }
+
+}  // namespace
+
+// What is recovered (the previous copy, or what a damaged file still holds)
+// is the file from then on: a second run, and a lower game in it, keep it.
+TEST(DataFolder, ARecoveredBestOutlastsTheRunThatRecoveredIt) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string prefs, bak;
+  };
+  const Case cases[] = {
+      {"the previous copy", "{\"highScore\":", "{\"highScore\":100000}"},
+      {"a salvaged file", "{\"highScore\":100000,\"musicVolume\":0.5,\x01", ""},
+      {"a NUL byte", std::string("{\"highScore\":100000}\0{}", 23), "{\"highScore\":100000}"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string data = dir.File("data" + std::to_string(++n));
+    fs::create_directories(data);
+    Write(data + "/prefs.json", c.prefs);
+    if (!c.bak.empty()) Write(data + "/prefs.json.bak", c.bak);
+    // A run that saves nothing of its own (the menu for a moment).
+    auto first = Zarnock(dir, "--headless --seconds 0.2 --data-dir " + data);
+    EXPECT_EQ(first.status, 0) << c.name << "\n" << first.err;
+    EXPECT_EQ(StoredBest(data), 100000) << c.name << ": written back at once";
+    EXPECT_TRUE(fs::exists(data + "/prefs.json.corrupt")) << c.name;
+    auto lower = Zarnock(dir, SHORT_GAME + " --data-dir " + data);
+    EXPECT_EQ(lower.status, 0) << c.name << "\n" << lower.err;
+    auto summary = platform::Json::parse(LastLine(lower.out));
+    EXPECT_EQ(summary["highScore"], 100000) << c.name;
+    EXPECT_LT(summary["score"].get<int>(), 100000);
+    EXPECT_EQ(StoredBest(data), 100000) << c.name;
+  }
+
+  // The store's file the same way, even when the recovering run is killed.
+  const std::string data = dir.File("kvs");
+  ASSERT_EQ(Zarnock(dir, SHORT_GAME + " --data-dir " + data).status, 0);
+  const int top = BoardTop(data);
+  ASSERT_GT(top, 0);
+  fs::copy_file(data + "/kvs.dat", data + "/kvs.dat.bak", fs::copy_options::overwrite_existing);
+  Write(data + "/kvs.dat", "{\"floats\":[");
+  RunCommand("timeout -s KILL 1 " + ZARNOCK + " --headless --seconds 100000 --data-dir " + data + " 2>/dev/null");
+  EXPECT_EQ(BoardTop(data), top) << Read(data + "/kvs.dat");
+}
+
+// Two runs on one folder: the second is refused while the first lives, and
+// a lock left by a killed run does not stand in the way.
+TEST(DataFolder, ASecondInstanceOnTheSameFolderIsRefused) {
+  TempDir dir;
+  const std::string data = dir.File("data");
+  const std::string first = ZARNOCK + " --headless --seconds 1000000 --data-dir " + data;
+  RunCommand("(" + first + " >/dev/null 2>&1 & echo $! >" + dir.File("pid") + ")");
+  const std::string pid = Read(dir.File("pid"));
+  ASSERT_FALSE(pid.empty());
+  // Wait for the first to take the folder.
+  for (int i = 0; i < 200 && Read(data + "/zarnock.lock").empty(); ++i) ::usleep(10000);
+  auto second = Zarnock(dir, SHORT_GAME + " --data-dir " + data);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("is in use by another Zarnock"), std::string::npos) << second.err;
+  EXPECT_EQ(StoredBest(data), -1) << "the refused run saved nothing";
+  RunCommand("kill -KILL " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.01; done");
+  auto after = Zarnock(dir, SHORT_GAME + " --data-dir " + data);
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(StoredBest(data), Score(after));
+}
+
+// A run killed at each flush to disk of a game end, in turn: whenever it
+// stops, the next run finds the best and the board agreeing, and no best
+// lower than before.
+TEST(DataFolder, AGameEndKilledAtAnyFlushLeavesBestAndBoardAgreeing) {
+  if (RunCommand("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string base = dir.File("base");
+  ASSERT_EQ(Zarnock(dir, SHORT_GAME + " --data-dir " + base).status, 0);
+  const int before = StoredBest(base);
+  ASSERT_EQ(BoardTop(base), before);
+  // How many flushes the game takes, and its score.
+  auto whole = Zarnock(dir, LONG_GAME + " --data-dir " + dir.File("whole"));
+  ASSERT_EQ(whole.status, 0);
+  const int score = Score(whole);
+  ASSERT_GT(score, before);
+  int flushes = 0;
+  for (int n = 1;; ++n) {
+    const std::string data = dir.File("kill" + std::to_string(n));
+    fs::copy(base, data);
+    fs::remove(data + "/zarnock.lock");
+    auto killed = Zarnock(dir, LONG_GAME + " --data-dir " + data,
+                          "strace -f -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=" +
+                              std::to_string(n) + " ");
+    if (killed.status == 0) break;  // past the last flush: the run ended on its own
+    ++flushes;
+    ASSERT_LT(n, 50) << "a game end takes no more flushes than this";
+    // The next run reads both (its menu shows the best).
+    auto next = Zarnock(dir, "--headless --seconds 0.5 --data-dir " + data);
+    EXPECT_EQ(next.status, 0) << n << "\n" << next.err;
+    const int best = StoredBest(data), top = BoardTop(data);
+    EXPECT_EQ(best, top) << "killed at flush " << n;
+    EXPECT_TRUE(best == before || best == score) << "killed at flush " << n << ": best " << best;
+  }
+  EXPECT_GE(flushes, 4) << "the board's and the best's files and folder each flushed";
+  std::printf("game end killed at each of its %d flushes: best and board agreed after every one\n", flushes);
+}
+
+// Something other than a file where a data file or the input should be: told
+// at once, never waited on, and left as it is.
+TEST(DataFolder, FifosAndOtherNonFilesAreToldAndSkippedWithoutBlocking) {
+  TempDir dir;
+  for (const char* name : {"prefs.json", "kvs.dat"}) {
+    const std::string data = dir.File(std::string("fifo-") + name);
+    fs::create_directories(data);
+    ASSERT_EQ(::mkfifo((data + "/" + name).c_str(), 0644), 0);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = Zarnock(dir, SHORT_GAME + " --data-dir " + data, "timeout -s KILL 20 ");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << name;
+    EXPECT_EQ(r.status, 3) << name << ": its saves cannot be made\n" << r.err;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("left as it is"), std::string::npos) << r.err;
+    struct stat st {};
+    EXPECT_TRUE(::lstat((data + "/" + name).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << name << " left alone";
+  }
+  ASSERT_EQ(::mkfifo(dir.File("input.fifo").c_str(), 0644), 0);
+  auto r = Zarnock(dir, SHORT_GAME + " --data-dir " + dir.File("data") + " --input " + dir.File("input.fifo"),
+                   "timeout -s KILL 20 ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+}
+
+// A file the game may not read is not damage: it is told and left as it
+// is, and nothing is saved over it.
+TEST(DataFolder, AnUnreadablePreferencesFileIsToldAndLeftAlone) {
+  TempDir dir;
+  const std::string data = dir.File("data");
+  fs::create_directories(data);
+  Write(data + "/prefs.json", "{\"highScore\":100000}");
+  ::chmod((data + "/prefs.json").c_str(), 0);
+  // As a user the file modes hold for (root reads through them).
+  std::string as;
+  if (::geteuid() == 0) {
+    if (RunCommand("command -v setpriv >/dev/null").status != 0) GTEST_SKIP() << "no setpriv to drop root";
+    RunCommand("chown -R 65534:65534 " + dir.Path() + " && chmod 755 " + dir.Path());
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  auto r = Zarnock(dir, SHORT_GAME + " --data-dir " + data, as);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("left as it is"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(data + "/prefs.json.corrupt"));
+  ::chmod((data + "/prefs.json").c_str(), 0644);
+  EXPECT_EQ(Read(data + "/prefs.json"), "{\"highScore\":100000}");
+}
+
+// A preferences file that is a link is written through: the link stays, and
+// the file it leads to holds the new best.
+TEST(DataFolder, APreferencesFileThatIsALinkIsWrittenThrough) {
+  TempDir dir;
+  const std::string data = dir.File("data");
+  fs::create_directories(data);
+  fs::create_directories(dir.File("elsewhere"));
+  Write(dir.File("elsewhere/prefs.json"), "{\"musicVolume\":0.25}");
+  fs::create_symlink("../elsewhere/prefs.json", data + "/prefs.json");
+  auto r = Zarnock(dir, SHORT_GAME + " --data-dir " + data);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(data + "/prefs.json"));
+  auto prefs = platform::Json::parse(Read(dir.File("elsewhere/prefs.json")));
+  EXPECT_EQ(prefs["highScore"], Score(r));
+  EXPECT_EQ(prefs["musicVolume"], 0.25);
+}
+
+// A best stored as something other than a number reads as none, and says so.
+TEST(DataFolder, ABestThatIsNoNumberIsReported) {
+  TempDir dir;
+  int n = 0;
+  for (const char* value : {"\"77\"", "true", "null", "[77]"}) {
+    const std::string data = dir.File("data" + std::to_string(++n));
+    fs::create_directories(data);
+    Write(data + "/prefs.json", std::string("{\"highScore\":") + value + "}");
+    auto r = Zarnock(dir, SHORT_GAME + " --data-dir " + data);
+    EXPECT_EQ(r.status, 0) << value;
+    EXPECT_NE(r.err.find("\"highScore\" holds " + std::string(value) + ", not a number; using 0"), std::string::npos)
+        << value << "\n" << r.err;
+  }
+}
