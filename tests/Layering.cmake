@@ -3,8 +3,10 @@
 #   - SDL headers are included only under platform/backends/ (and by the
 #     backends' own tests under tests/platform/backends/).
 #   - Box2D headers are included only by the engine's sources
-#     (platform/**.cpp; no header, so no engine header hands Box2D on), and
-#     by bench/PhysicsBench.cpp, which measures the engine against raw Box2D.
+#     (platform/**.cpp; no header, so no engine header hands Box2D on), by
+#     the physics world's private header (platform/physics/PhysicsInternal.h,
+#     which only the physics sources include), and by bench/PhysicsBench.cpp,
+#     which measures the engine against raw Box2D.
 #   - Backend headers (platform/backends/...) are included only by the
 #     backends, tests and benchmarks (which may try a backend on its own):
 #     the engine, the game, the library and the app reach backends by name.
@@ -15,7 +17,8 @@ if(NOT ROOT)
   message(FATAL_ERROR "Layering: ROOT is not set")
 endif()
 
-set(box2d_allowed "bench/PhysicsBench.cpp")
+set(box2d_allowed "bench/PhysicsBench.cpp" "platform/physics/PhysicsInternal.h")
+set(box2d_private_header "platform/physics/PhysicsInternal.h")
 set(problems "")
 
 file(GLOB tops RELATIVE ${ROOT} ${ROOT}/*)
@@ -40,6 +43,8 @@ foreach(top ${tops})
         if(exempt EQUAL -1 AND NOT (src MATCHES "^platform/" AND src MATCHES "\\.cpp$"))
           list(APPEND problems "${src}: includes <${header}> (Box2D belongs to the engine's physics sources)")
         endif()
+      elseif(header STREQUAL box2d_private_header AND NOT src MATCHES "^platform/physics/[^/]*\\.cpp$")
+        list(APPEND problems "${src}: includes \"${header}\" (the physics world's private header, for the physics sources only)")
       elseif(header MATCHES "^platform/backends/" AND NOT backend_side AND NOT src MATCHES "^(tests|bench)/")
         list(APPEND problems "${src}: includes \"${header}\" (backends are reached by name, see platform/core/Backends.h)")
       endif()

@@ -27,6 +27,28 @@
 //
 // Box2D's own step profile (b2World::GetProfile) is not kept: reading the
 // clock for it cost an eighth of a step (see Box2DTimer.cpp).
+//
+// One owner: everything the physics keeps of a body is the world's
+// BodyRecord (BodyRecord.h, with the table of sync states between the
+// game's writes, the push and the write-back); the components hold their
+// designer fields and the number of their record.
+//
+// Flush points. Enabling, disabling and re-parenting bodies and colliders
+// only marks them; the builds wait in a queue, and are carried out, in the
+// order they were marked (bodies before colliders), at these points alone:
+//   - the physics step (Sync, first thing);
+//   - Sync and the overlap queries (Physics2D, Query);
+//   - the body's motion: Rigidbody2D::Velocity, SetVelocity, Carrier,
+//     IsCarried, Refresh, and Collider::AttachedBody, so that a body enabled
+//     or re-parented in this frame reads as built.
+// Where a flush falls decides the order in which Box2D meets new bodies and
+// shapes, and with it the order of contacts: a game's results depend on
+// these points, so moving one changes seeded games.
+//
+// The sources, one job each: PhysicsWorld.cpp (the world, the records, the
+// step), PhysicsBuild.cpp (pending builds and carrying), PhysicsSync.cpp
+// (pushes and write-backs, the watched objects), PhysicsContacts.cpp (Box2D's
+// callbacks, touching pairs, delivery), PhysicsQueries.cpp (overlaps).
 
 #include <array>
 #include <cstdint>
@@ -37,6 +59,7 @@
 #include "platform/core/Facility.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/BodyRecord.h"
 #include "platform/physics/PairTable.h"
 #include "platform/physics/PassMemo.h"
 #include "platform/physics/PhysicsSettings.h"
@@ -84,31 +107,35 @@ class PhysicsWorld final : public Facility {
   int BodyCount() const;
 
   // ---- Used by the components ------------------------------------------------
+  /// The body's record, made on first use.
+  BodyRecord& RecordOf(Rigidbody2D& body);
+  /// Takes the body out of the world and frees its record (its destructor).
+  void Release(Rigidbody2D& body);
+  /// Rigidbody2D's motion (flush points, see above).
+  Vec2 VelocityOf(const Rigidbody2D& body);
+  void SetVelocityOf(Rigidbody2D& body, Vec2 velocity);
+  Rigidbody2D* CarrierOf(const Rigidbody2D& body);
+  /// Rebuilds the body and everything on it, keeping its velocity.
+  void Rebuild(Rigidbody2D& body);
+  /// Rigidbody2D's angle (no flush).
+  float AngleOf(const Rigidbody2D& body);
+  void SetAngleOf(Rigidbody2D& body, float degrees);
+
   void MarkDirty(Rigidbody2D* body);
   void MarkDirty(Collider* collider);
-  /// The body's angle changed while its object's rotation stayed the same to
-  /// the bit (so the object told nobody): pushes the body's pose if the last
-  /// write-back left it unflagged.
-  void FlagTurned(Rigidbody2D* body);
   /// Marks every body and collider of the object and its descendants.
   void MarkSubtreeDirty(Object* object);
   /// Takes a body out of the world (disable, destroy). `rebuilding`: it is
   /// built again at once (Refresh), so its touching pairs carry on.
   void Remove(Rigidbody2D* body, bool rebuilding = false);
   void Remove(Collider* collider);
-  /// Builds pending bodies; used before reading or writing a body's motion
-  /// (so mostly with nothing pending, which costs a test).
+  /// Carries out pending builds (a test when nothing is pending).
   void Flush() {
     if (!_dirtyBodies.empty() || !_dirtyColliders.empty() || !_massDirty.empty()) FlushPending();
   }
-  /// Linear velocity of a body that has its own Box2D body, in world units
-  /// per second.
-  Vec2 VelocityOf(const Rigidbody2D& body) const;
-  /// Sets it (ignored for static bodies).
-  void SetVelocityOf(Rigidbody2D& body, Vec2 velocity);
 
  private:
-  struct Box2D;  // the b2World and its callbacks (PhysicsWorld.cpp)
+  struct Box2D;  // the b2World and its callbacks (PhysicsInternal.h)
   class Watch;   // what the world keeps on one watched object
   struct PairState {
     int touching = 0;      // touching Box2D contacts between the two colliders
@@ -121,15 +148,22 @@ class PhysicsWorld final : public Facility {
     bool trigger = false;
   };
 
+  // The record of a body that has one, or nullptr (PhysicsInternal.h).
+  inline BodyRecord& Rec(const Rigidbody2D& rb);
+  inline BodyRecord* FindRecord(const Rigidbody2D& rb);
+
+  // PhysicsBuild.cpp
   Rigidbody2D* TopBody(const Object* from);
-  uint64_t ChainStamp(const Object* from, const Object* stop);
   void RefreshBody(Rigidbody2D* rb);
   void RefreshCollider(Collider* c);
-  void CreateOwnBody(Rigidbody2D* rb);
-  void DestroyOwnBody(Rigidbody2D* rb, bool rebuilding);
+  void CreateOwnBody(Rigidbody2D* rb, BodyRecord& r);
+  void DestroyOwnBody(BodyRecord& r, bool rebuilding);
   void RemoveFixtures(Collider* c, bool sameCarrier);
-  void UpdateMass(Rigidbody2D* rb);
+  void MarkMassDirty(Rigidbody2D* rb, BodyRecord& r);
+  void UpdateMass(const Rigidbody2D& rb, const BodyRecord& r);
   void FlushPending();
+  // PhysicsSync.cpp
+  uint64_t ChainStamp(const Object* from, const Object* stop);
   void PushTransforms();
   // The pose a body is to be given (see PushTransforms).
   struct Placement {
@@ -137,21 +171,20 @@ class PhysicsWorld final : public Facility {
     Vec2 position;
     float radians;
   };
-  Placement PushBody(Rigidbody2D* rb, Object* object);
+  Placement PushBody(BodyRecord& r, Object* object);
   void PlaceBody(const Placement& to);
   void PushCollider(Collider* c);
   void WriteBack();
-  void Deliver();
-  void DeliverOne(Collider* self, Collider* other, const Report& r);
   Watch& WatchOf(Object* o);
   void Unwatch(Watch& w);
-  void AddBodySlot(Rigidbody2D* rb);
-  void RemoveBodySlot(Rigidbody2D* rb);
+  void AddBodySlot(BodyRecord& r);
+  void RemoveBodySlot(BodyRecord& r);
   void AddColliderSlot(Collider* c);
   void RemoveColliderSlot(Collider* c);
-  /// Moves the last slot of `list` into `item`'s slot, its bit with it.
-  template <class T>
-  static void SwapRemove(std::vector<T*>& list, std::vector<uint64_t>& bits, T* item);
+  // PhysicsContacts.cpp
+  void EndRebuiltPairs();
+  void Deliver();
+  void DeliverOne(Collider* self, Collider* other, const Report& r);
 
   static constexpr int VELOCITY_ITERATIONS = 8;
   static constexpr int POSITION_ITERATIONS = 3;
@@ -159,7 +192,14 @@ class PhysicsWorld final : public Facility {
   Engine& _engine;
   PhysicsSettings _settings;
   std::unique_ptr<Box2D> _b2;
-  std::vector<Rigidbody2D*> _bodies;   // free bodies with a Box2D body
+  // The records, in chunks that never move (a record's address is kept
+  // while the world builds), and the numbers of the free ones.
+  static constexpr int RECORD_CHUNK_BITS = 6;
+  static constexpr int RECORD_CHUNK = 1 << RECORD_CHUNK_BITS;
+  std::vector<std::unique_ptr<BodyRecord[]>> _records;
+  std::vector<int> _freeRecords;
+  int _recordCount = 0;
+  std::vector<BodyRecord*> _bodies;   // free bodies with a Box2D body
   // Beside each slot of _bodies, its Box2D body and object: the passes over
   // the bodies ask for all three blocks at once instead of one after another.
   struct BodyParts {

@@ -1,7 +1,5 @@
 #include "platform/physics/Rigidbody2D.h"
 
-#include <cmath>
-
 #include "platform/core/Object.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -30,63 +28,31 @@ void Rigidbody2D::Describe(TypeBuilder<Rigidbody2D>& t) {
   t.Field("angularDamping", &Rigidbody2D::angularDamping);
 }
 
+// The body's state is the world's record (BodyRecord.h); the component
+// forwards to it.
+
 Rigidbody2D::~Rigidbody2D() {
-  if (PhysicsWorld* w = PhysicsWorld::Current(); w && _body) w->Remove(this);
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Release(*this);
 }
 
 Vec2 Rigidbody2D::Velocity() const {
   PhysicsWorld* w = PhysicsWorld::Current();
-  if (!w) return _pendingVelocity;
-  w->Flush();
-  const Rigidbody2D* owner = _body ? this : _carrier.Get();
-  if (!owner || !owner->_body) return _pendingVelocity;
-  return w->VelocityOf(*owner);
+  return w ? w->VelocityOf(*this) : Vec2{};
 }
 
 void Rigidbody2D::SetVelocity(Vec2 velocity) {
-  PhysicsWorld* w = PhysicsWorld::Current();
-  if (w) w->Flush();
-  if (_body) {
-    if (w) w->SetVelocityOf(*this, velocity);
-  } else if (!_carrier.Get()) {
-    _pendingVelocity = velocity;
-  }
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetVelocityOf(*this, velocity);
 }
 
 float Rigidbody2D::AngleDegrees() const {
+  if (PhysicsWorld* w = PhysicsWorld::Current()) return w->AngleOf(*this);
   const Object* o = GetObject();
-  return o ? AngleOn(*o) : _angle;
-}
-
-float Rigidbody2D::AngleOn(const Object& o) const {
-  if (_angleValid && !o.Parent() && o.TransformStamp() == _angleStamp) return _angle;
-  return o.ZAngle();
+  return o ? o->ZAngle() : 0;
 }
 
 void Rigidbody2D::SetAngleDegrees(float degrees) {
-  Object* o = _self;
-  if (!o) {
-    o = GetObject();
-    if (!o) return;
-    _self = o;  // a component never changes objects
-  }
-  if (!o->Parent()) {
-    // Kept exactly, so repeated small turns add up without drift.
-    const uint32_t stamp = o->TransformStamp();
-    _poseKnown = false;
-    o->SetLocalRotation(Quat::Euler(0, 0, degrees));
-    _angle = degrees;
-    _angleStamp = o->TransformStamp();
-    _angleValid = true;
-    if (_angleStamp == stamp && _body)
-      if (PhysicsWorld* w = PhysicsWorld::Current()) w->FlagTurned(this);
-    return;
-  }
-  // Unchanged angles are common (carried parts re-writing their angle) and
-  // must not move the shape relative to its carrier.
-  if (std::fabs(std::remainder(degrees - o->ZAngle(), 360.0f)) < 1e-4f) return;
-  o->SetRotation(Quat::Euler(0, 0, degrees));
-  _angleValid = false;
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetAngleOf(*this, degrees);
+  else if (Object* o = GetObject()) o->SetRotation(Quat::Euler(0, 0, degrees));
 }
 
 Vec2 Rigidbody2D::Position() const { return GetObject() ? GetObject()->Position().XY() : Vec2{}; }
@@ -97,18 +63,13 @@ bool Rigidbody2D::IsCarried() const {
 }
 
 Rigidbody2D* Rigidbody2D::Carrier() const {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Flush();
-  if (_body) return const_cast<Rigidbody2D*>(this);
-  return _carrier.Get();
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->CarrierOf(*this) : nullptr;
 }
 
 void Rigidbody2D::Refresh() {
   PhysicsWorld* w = PhysicsWorld::Current();
-  if (!w || !IsActiveAndEnabled()) return;
-  Vec2 v = Velocity();
-  w->Remove(this, true);
-  _pendingVelocity = v;
-  w->MarkSubtreeDirty(GetObject());
+  if (w && IsActiveAndEnabled()) w->Rebuild(*this);
 }
 
 void Rigidbody2D::OnEnabled() {

@@ -42,39 +42,11 @@ struct FieldTraits<BodyType> {
 };
 
 class Rigidbody2D : public Component {
-  // What the physics passes and the game's turns read of every body in every
-  // step comes first, right after the component's own fields, in about one
-  // cache line. (Aligning the class to a line was slower: aligned
-  // allocations scatter the components that plain ones place side by side.)
-  // A turn by the game reads and writes the first fields alone, so it
-  // keeps its own copy of the object (the component's is a line away).
+  // Everything the physics keeps for this body (its Box2D body, carrying,
+  // sync flags and stamps) is the world's record; the component holds the
+  // designer fields and the record's number.
   friend class PhysicsWorld;
-  Object* _self = nullptr;           // GetObject(), once a turn has asked for it
-  BodyHandle* _body = nullptr;       // own body while free
-  float _angle = 0;                  // exact angle last written, see _angleStamp
-  uint32_t _angleStamp = 0;          // object stamp for which _angle is valid
-  bool _angleValid = false;
-  bool _poseKnown = false;           // the body's angle is AngleDegrees() of the object at _poseStamp
-  bool _written = false;             // moved by the last write-back, not pushed since
-  bool _gameMoves = false;           // the game changed its object before the last push
-  bool _freshWrite = false;          // moved by the last write-back and left unflagged
-  bool _shapesFollow = false;        // see PhysicsWorld::Watch::CheckShapesFollow
-  uint32_t _writeStamp = 0;          // object stamp after the last write-back, see _written
-  uint32_t _poseStamp = 0;           // see _poseKnown
-  int _index = -1;                   // slot in the world's list of free bodies
-  int _shapeLayer = 0;               // layer of the shapes on this object, while they follow it
-  Vec2 _shapeScale{1, 1};            // scale the last shape on this object was built with
-  bool _dirty = false;
-  bool _massDirty = false;
-
-  /// Asks for the fields the physics passes read, ahead of a pass.
-  void PrefetchStepFields() const {
-    __builtin_prefetch(&_body);
-    __builtin_prefetch(&_shapeScale);
-  }
-
-  /// AngleDegrees, given the object (the physics passes have it at hand).
-  float AngleOn(const Object& object) const;
+  int _record = -1;
 
  public:
   BodyType bodyType = BodyType::Dynamic;
@@ -88,10 +60,16 @@ class Rigidbody2D : public Component {
   ~Rigidbody2D() override;
   static void Describe(TypeBuilder<Rigidbody2D>& t);
 
+  // Reads and writes of the motion see the body as built: each of them
+  // carries out the world's pending builds first (a flush point, see
+  // PhysicsWorld.h), so a body enabled or re-parented in this frame reads as
+  // carried or free already.
+
   /// Linear velocity in world units per second (the carrier's when carried).
+  /// A flush point.
   Vec2 Velocity() const;
   /// Sets the linear velocity; ignored while carried. Set before the body is
-  /// built (inactive object), it applies when the body is built.
+  /// built (inactive object), it applies when the body is built. A flush point.
   void SetVelocity(Vec2 velocity);
   /// The object's world rotation about z, in degrees.
   float AngleDegrees() const;
@@ -99,23 +77,19 @@ class Rigidbody2D : public Component {
   void SetAngleDegrees(float degrees);
   /// World position of the object in 2D.
   Vec2 Position() const;
-  /// True while an ancestor's body carries this one.
+  /// True while an ancestor's body carries this one. A flush point.
   bool IsCarried() const;
   /// The body that moves this one: itself when free, the carrier when
-  /// carried, nullptr while inactive.
+  /// carried, nullptr while inactive. A flush point.
   Rigidbody2D* Carrier() const;
-  /// Rebuilds the body and its colliders after designer fields changed.
+  /// Rebuilds the body and its colliders after designer fields changed. A
+  /// flush point.
   void Refresh();
 
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
   void OnParentChanged() override;
-
- private:
-  Ref<Rigidbody2D> _carrier;         // set while carried
-  std::vector<Collider*> _hosted;    // colliders whose fixtures are on _body
-  Vec2 _pendingVelocity;             // applied when _body is built
 };
 
 }  // namespace platform

@@ -1,0 +1,280 @@
+// Pending builds and carrying: bodies and shapes marked since the last flush
+// point are built (or taken down) here, and each shape finds the body that
+// carries it. See PhysicsWorld.h for the flush points.
+#include <cassert>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace platform {
+
+using namespace physics_detail;
+
+namespace {
+
+Rigidbody2D* ActiveBodyOn(const Object* o) {
+  for (const auto& c : o->Components())
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->IsActiveAndEnabled()) return rb;
+  return nullptr;
+}
+
+// A collider keeps its touching pairs across a rebuild only if it will be
+// built again right away, on the same carrier.
+bool StaysActive(const Collider* c) {
+  const Object* o = c->GetObject();
+  return c->IsActiveAndEnabled() && o && o->ActiveInHierarchy() && !o->DestroyRequested();
+}
+
+b2BodyType ToBox2D(BodyType t) {
+  switch (t) {
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic: break;
+  }
+  return b2_dynamicBody;
+}
+
+}  // namespace
+
+// ---- Marking -----------------------------------------------------------------
+
+void PhysicsWorld::MarkDirty(Rigidbody2D* rb) {
+  BodyRecord& r = RecordOf(*rb);
+  if (r.dirty) return;
+  r.dirty = true;
+  _dirtyBodies.emplace_back(rb);
+}
+
+void PhysicsWorld::MarkDirty(Collider* c) {
+  if (c->_dirty) return;
+  c->_dirty = true;
+  _dirtyColliders.emplace_back(c);
+}
+
+void PhysicsWorld::MarkSubtreeDirty(Object* o) {
+  _subtreeBodies.clear();
+  _subtreeColliders.clear();
+  o->GetComponentsInChildren(_subtreeBodies, true);
+  o->GetComponentsInChildren(_subtreeColliders, true);
+  for (Rigidbody2D* rb : _subtreeBodies) MarkDirty(rb);
+  for (Collider* c : _subtreeColliders) MarkDirty(c);
+}
+
+void PhysicsWorld::MarkMassDirty(Rigidbody2D* rb, BodyRecord& r) {
+  if (r.massDirty) return;
+  r.massDirty = true;
+  _massDirty.emplace_back(rb);
+}
+
+// ---- The flush ---------------------------------------------------------------
+
+// The top-most active body among `from` and its ancestors. Within one flush
+// the hierarchy and the bodies' enabled states hold still, so each object's
+// answer is remembered: re-homing a deep clump walks each object once.
+Rigidbody2D* PhysicsWorld::TopBody(const Object* from) {
+  _path.clear();
+  Rigidbody2D* top = nullptr;
+  for (const Object* o = from; o; o = o->Parent()) {
+    if (Rigidbody2D** known = _topBodies.Find(o)) {
+      top = *known;
+      break;
+    }
+    _path.push_back(o);
+  }
+  for (auto o = _path.rbegin(); o != _path.rend(); ++o) {
+    if (!top) top = ActiveBodyOn(*o);
+    _topBodies.Put(*o, top);
+  }
+  return top;
+}
+
+void PhysicsWorld::FlushPending() {
+  assert(!_b2->world.IsLocked() && "physics changes cannot be built inside the world step");
+  if (_flushing || _b2->world.IsLocked()) return;
+  _flushing = true;
+  _topBodies.Clear();
+  _chainStamps.Clear();
+  while (!_dirtyBodies.empty() || !_dirtyColliders.empty()) {
+    _bodyScratch.swap(_dirtyBodies);
+    for (auto& ref : _bodyScratch)
+      if (Rigidbody2D* rb = ref.Get()) {
+        Rec(*rb).dirty = false;
+        RefreshBody(rb);
+      }
+    _bodyScratch.clear();
+    _colliderScratch.swap(_dirtyColliders);
+    for (auto& ref : _colliderScratch)
+      if (Collider* c = ref.Get()) {
+        c->_dirty = false;
+        RefreshCollider(c);
+      }
+    _colliderScratch.clear();
+  }
+  for (auto& ref : _massDirty)
+    if (Rigidbody2D* rb = ref.Get()) {
+      BodyRecord& r = Rec(*rb);
+      r.massDirty = false;
+      UpdateMass(*rb, r);
+    }
+  _massDirty.clear();
+  _flushing = false;
+}
+
+// ---- Bodies and carrying ------------------------------------------------------
+
+void PhysicsWorld::RefreshBody(Rigidbody2D* rb) {
+  BodyRecord& r = RecordOf(*rb);
+  if (!rb->IsActiveAndEnabled()) {
+    if (r.body) DestroyOwnBody(r, false);
+    r.carrier = nullptr;
+    return;
+  }
+  Object* o = rb->GetObject();
+  Rigidbody2D* carrier = o->Parent() ? TopBody(o->Parent()) : nullptr;
+  if (carrier) {
+    if (r.body) DestroyOwnBody(r, false);  // its colliders move onto the carrier
+    r.carrier = carrier;
+    r.pendingVelocity = {};
+  } else {
+    r.carrier = nullptr;
+    if (!r.body) CreateOwnBody(rb, r);
+  }
+}
+
+void PhysicsWorld::CreateOwnBody(Rigidbody2D* rb, BodyRecord& r) {
+  Object* o = rb->GetObject();
+  b2BodyDef def;
+  def.type = ToBox2D(rb->bodyType);
+  Vec2 p = o->Position().XY();  // also makes the object's pose fresh, so its next change is heard
+  def.position.Set(p.x, p.y);
+  def.angle = r.AngleOn(*o) * DEG2RAD;
+  r.OnBuilt(o->TransformStamp());
+  def.fixedRotation = true;
+  def.gravityScale = rb->gravityScale;
+  def.linearDamping = std::max(0.0f, rb->linearDamping);
+  def.angularDamping = std::max(0.0f, rb->angularDamping);
+  if (def.type != b2_staticBody) def.linearVelocity.Set(r.pendingVelocity.x, r.pendingVelocity.y);
+  def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+  r.body = Handle(_b2->world.CreateBody(&def));
+  r.pendingVelocity = {};
+  r.object = o;
+  AddBodySlot(r);
+  MarkMassDirty(rb, r);
+}
+
+void PhysicsWorld::DestroyOwnBody(BodyRecord& r, bool rebuilding) {
+  for (Collider* c : r.hosted) c->_lingerOnEnd = rebuilding && StaysActive(c);
+  _b2->world.DestroyBody(B2(r.body));  // ends the touching contacts of its fixtures now
+  r.body = nullptr;
+  for (Collider* c : r.hosted) {
+    c->_lingerOnEnd = false;
+    c->_fixtures.clear();
+    c->_host = nullptr;
+    RemoveColliderSlot(c);
+    MarkDirty(c);
+  }
+  r.hosted.clear();
+  RemoveBodySlot(r);
+}
+
+void PhysicsWorld::UpdateMass(const Rigidbody2D& rb, const BodyRecord& r) {
+  b2Body* body = B2(r.body);
+  if (!body || body->GetType() != b2_dynamicBody) return;
+  // The fixtures hold their densities only for this pass (see ShapeBuilder).
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+    f->SetDensity(reinterpret_cast<const Collider*>(f->GetUserData().pointer)->_density);
+  body->ResetMassData();
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(0);
+  if (rb.mass > 0) {
+    b2MassData md;
+    body->GetMassData(&md);
+    md.mass = rb.mass;
+    body->SetMassData(&md);
+  }
+}
+
+void PhysicsWorld::Remove(Rigidbody2D* rb, bool rebuilding) {
+  if (_b2->world.IsLocked()) return;
+  BodyRecord* r = FindRecord(*rb);
+  if (!r) return;
+  if (r->body) DestroyOwnBody(*r, rebuilding);
+  r->carrier = nullptr;
+}
+
+// ---- Shapes --------------------------------------------------------------------
+
+void PhysicsWorld::Remove(Collider* c) {
+  if (_b2->world.IsLocked()) return;
+  RemoveFixtures(c, false);
+}
+
+void PhysicsWorld::RemoveFixtures(Collider* c, bool sameCarrier) {
+  c->_lingerOnEnd = sameCarrier && StaysActive(c);
+  if (Rigidbody2D* host = c->_host) {
+    BodyRecord& hr = Rec(*host);
+    b2Body* body = B2(hr.body);
+    for (FixtureHandle* f : c->_fixtures) body->DestroyFixture(B2(f));
+    auto& hosted = hr.hosted;
+    hosted.erase(std::remove(hosted.begin(), hosted.end(), c), hosted.end());
+    MarkMassDirty(host, hr);
+  }
+  if (c->_staticBody) _b2->world.DestroyBody(B2(c->_staticBody));
+  c->_lingerOnEnd = false;
+  c->_fixtures.clear();
+  c->_host = nullptr;
+  c->_staticBody = nullptr;
+  RemoveColliderSlot(c);
+}
+
+void PhysicsWorld::RefreshCollider(Collider* c) {
+  if (!c->IsActiveAndEnabled()) {
+    RemoveFixtures(c, false);
+    return;
+  }
+  Object* o = c->GetObject();
+  Rigidbody2D* host = TopBody(o);
+  if (host && !RecordOf(*host).body) RefreshBody(host);
+  if (host && !Rec(*host).body) host = nullptr;
+  BodyRecord* hr = host ? &Rec(*host) : nullptr;
+  ShapeBuilder::Frame frame = FrameOf(c, host, hr);
+  // Moving onto another body (or off one) makes touching pairs begin again;
+  // a rebuild in place (a new scale or pose, Refresh) keeps them.
+  RemoveFixtures(c, c->_host == host);
+  if (c->_id == 0) c->_id = _nextColliderId++;
+  b2Body* target;
+  if (host) {
+    target = B2(hr->body);
+    // A carrier that moved since the last push goes where it is now before
+    // the shape joins it. Built at the old pose, the shape would enter the
+    // broad phase twice (built, then moved by the push), and the step would
+    // look for its pairs twice: a clump just absorbed doubled a frame.
+    if (TestBit(_movedBodies, hr->index)) {
+      ClearBit(_movedBodies, hr->index);
+      PlaceBody(PushBody(*hr, host->GetObject()));
+    }
+  } else {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    Vec2 p = o->Position().XY();
+    def.position.Set(p.x, p.y);
+    def.angle = o->ZAngle() * DEG2RAD;
+    target = _b2->world.CreateBody(&def);
+    c->_staticBody = Handle(target);
+  }
+  c->_layer = ClampLayer(o->Layer());
+  c->_density = std::max(0.0f, c->density);
+  ShapeBuilder builder(Handle(target), *c, frame, c->_layer, c->_fixtures);
+  c->BuildShapes(builder);
+  if (host) {
+    c->_host = host;
+    hr->hosted.push_back(c);
+    MarkMassDirty(host, *hr);
+    target->SetAwake(true);
+  }
+  c->_frameOffset = frame.offset;
+  c->_frameAngle = frame.angle;
+  c->_frameScale = frame.scale;
+  c->_chainStamp = ChainStamp(o, host ? host->GetObject() : nullptr);
+  AddColliderSlot(c);
+}
+
+}  // namespace platform
