@@ -216,6 +216,7 @@ struct Service::Impl {
   std::atomic<bool> stopping{false};
   std::mutex wakeM;
   std::condition_variable wake;
+  uint64_t submitted = 0;  // under wakeM: a worker that missed a wake-up sees it changed
   std::vector<std::thread> workers;
 
   explicit Impl(Options o)
@@ -389,7 +390,7 @@ struct Service::Impl {
         // connection.
         std::string body;
         bool tooLarge = false;
-        read([&](const char* data, size_t n) {
+        const bool whole = read([&](const char* data, size_t n) {
           if (body.size() + n > opt.maxRecording) {
             tooLarge = true;
             return false;
@@ -399,6 +400,8 @@ struct Service::Impl {
         });
         const std::string player = Authorized(req, res);
         if (player.empty()) return;
+        if (!whole && !tooLarge && std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > opt.maxBody) tooLarge = true;
+        if (!whole && !tooLarge) return Error(res, 400, "bad-request", "the body could not be read whole");
         if (tooLarge)
           return Error(res, 413, "too-large",
                        "a recording is at most " + std::to_string(opt.maxRecording >> 20) + " MiB");
@@ -415,7 +418,13 @@ struct Service::Impl {
           return Error(res, 429, "rate-limited", "too many games from this player; retry later");
         }
         auto done = store->Submit(RandomHex(16), player, Sha256Hex(body), body, NowMs(), opt.maxPending);
-        if (!done.existed) wake.notify_one();
+        if (!done.existed) {
+          {
+            std::lock_guard lock(wakeM);
+            ++submitted;
+          }
+          wake.notify_one();
+        }
         Json(res, done.existed ? 200 : 202, {{"gameId", done.gameId}, {"status", done.status}});
       })(req, res);
     });
@@ -476,6 +485,11 @@ struct Service::Impl {
   void Work() {
     const int64_t leaseMs = static_cast<int64_t>(opt.leaseSeconds * 1000);
     while (!stopping) {
+      uint64_t seen;
+      {
+        std::lock_guard lock(wakeM);
+        seen = submitted;
+      }
       std::optional<Job> job;
       try {
         job = store->Claim(workerId, WallMs(), leaseMs, opt.maxAttempts);
@@ -485,7 +499,7 @@ struct Service::Impl {
       if (!job) {
         // Other servers' games show up in the database only: look again soon.
         std::unique_lock lock(wakeM);
-        wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping.load(); });
+        wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping || submitted != seen; });
         continue;
       }
       auto started = std::chrono::steady_clock::now();
@@ -525,7 +539,10 @@ void Service::Run() {
 
 void Service::Stop() {
   auto& i = *_impl;
-  i.stopping = true;
+  {
+    std::lock_guard lock(i.wakeM);
+    i.stopping = true;
+  }
   i.wake.notify_all();
   i.http.stop();
   for (auto& t : i.workers)

@@ -13,7 +13,8 @@ target=${3:-}
 packages=(cmake g++ make ninja-build pkg-config ccache
           libbox2d-dev libsdl2-dev libsdl2-ttf-dev nlohmann-json3-dev libstb-dev
           fonts-dejavu-core libgtest-dev libgmock-dev googletest libbenchmark-dev
-          xvfb xauth strace)
+          xvfb xauth strace
+          libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev zlib1g-dev postgresql)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
