@@ -1,20 +1,28 @@
 // CPU cost of a late-game frame, without rendering: the Gameplay scene on the
 // real content, every spawn curve at its floor (the game clock moved ten
-// minutes on), and a clump of 100 or 300 trash bodies around the ship,
-// attached the way contacts attach them. Each round is a fresh game: the
-// clump is built, the world settles for two seconds, then three seconds of
-// frames are timed one by one (a round ends early when the ship is
-// destroyed). Counters: p50, p99 and max of the frame's CPU time (this
-// thread's, so other work on a shared machine does not count) in
-// milliseconds, the frames timed and the objects alive at the end of the
-// last round. The frame in which the ship is destroyed ends the late game
-// (it also hands the high score and the scores board to the save queue,
-// which writes them off the frame): it counts among the frames, and
-// end_max_ms is the slowest of those frames alone.
+// minutes on), and a clump of trash bodies around the ship, attached the way
+// contacts attach them. Each round is a fresh game with its own seed: the
+// clump is built, the world settles, then frames are timed one by one (a
+// round ends early when the ship is destroyed). Counters: p50, p99 and max
+// of the frame's CPU time (this thread's, so other work on a shared machine
+// does not count) in milliseconds, the frames timed and the objects alive at
+// the end of the last round. The frame in which the ship is destroyed ends
+// the late game (it also hands the high score and the scores board to the
+// save queue, which writes them off the frame): it counts among the frames,
+// and end_max_ms is the slowest of those frames alone.
+//
+// BM_LateGameFrame: 100 or 300 bodies about half a unit apart, the ship left
+// alone; two seconds settle, three are timed, rounds until 1,200 frames.
+// BM_DenseClump: 100 to 3,000 bodies packed tight (0.3 * sqrt(i) from the
+// ship, large trash among them) while the player steers (the weave script,
+// over and over): the ship's one kinematic body carries every part, and its
+// contacts with the loose trash go through continuous-collision sub-steps.
+// One second settles, two are timed, for each of four seeds.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <cmath>
 #include <filesystem>
@@ -23,8 +31,10 @@
 #include <vector>
 
 #include "BenchEngine.h"
+#include "app/ScriptedInput.h"
 #include "game/gameplay/Sticky.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
@@ -40,8 +50,12 @@ constexpr int TIMED_FRAMES = 180;
 constexpr size_t WANTED_FRAMES = 1200;
 constexpr int MAX_ROUNDS = 16;
 
-const char* const CLUMP_TEMPLATES[] = {"Content/TrashSmall1", "Content/TrashSmall2", "Content/TrashSmall3",
-                                       "Content/TrashMedium1", "Content/TrashSmall2", "Content/Turret"};
+const std::vector<std::string> CLUMP_TEMPLATES = {"Content/TrashSmall1", "Content/TrashSmall2", "Content/TrashSmall3",
+                                                  "Content/TrashMedium1", "Content/TrashSmall2", "Content/Turret"};
+const std::vector<std::string> DENSE_TEMPLATES = {"Content/TrashSmall1",  "Content/TrashSmall2",  "Content/TrashMedium1",
+                                                  "Content/TrashLarge1",  "Content/TrashSmall3",  "Content/TrashMedium2",
+                                                  "Content/TrashLarge2",  "Content/TrashMedium3", "Content/Turret",
+                                                  "Content/TrashLarge3"};
 
 zarnock::Sticky* FindShip(Engine& engine) {
   for (zarnock::Sticky* s : engine.FindAll<zarnock::Sticky>())
@@ -49,18 +63,20 @@ zarnock::Sticky* FindShip(Engine& engine) {
   return nullptr;
 }
 
-/// Places `count` bodies on a sunflower spiral around the ship (about half a
-/// unit apart) and attaches each to the nearest body placed before it, so the
-/// clump is a tree about as deep as its radius, like one grown by contacts.
-void BuildClump(zarnock::Sticky& ship, int count) {
+/// Places `count` bodies on a sunflower spiral around the ship, the i-th
+/// `spacing * sqrt(i + offset)` from it, and attaches each to the nearest body
+/// placed before it, so the clump is a tree about as deep as its radius,
+/// like one grown by contacts.
+void BuildClump(zarnock::Sticky& ship, int count, float spacing, float offset,
+                const std::vector<std::string>& templates) {
   std::vector<zarnock::Sticky*> nodes{&ship};
   std::vector<Vec3> where{ship.GetObject()->Position()};
   const float golden = 2.39996323f;
   for (int i = 1; i <= count; ++i) {
-    float r = 0.5f * std::sqrt(static_cast<float>(i) + 1.5f);
+    float r = spacing * std::sqrt(static_cast<float>(i) + offset);
     float a = golden * static_cast<float>(i);
     Vec3 p = where[0] + Vec3{r * std::cos(a), r * std::sin(a), 0};
-    auto tmpl = Resources::Require<Template>(CLUMP_TEMPLATES[i % std::size(CLUMP_TEMPLATES)]);
+    auto tmpl = Resources::Require<Template>(templates[static_cast<size_t>(i) % templates.size()]);
     Object* o = Object::Instantiate(*tmpl, p, Quat::Euler(0, 0, static_cast<float>(i * 37 % 360)));
     auto* piece = o->GetComponent<zarnock::Sticky>();
     size_t nearest = 0;
@@ -73,6 +89,24 @@ void BuildClump(zarnock::Sticky& ship, int count) {
     nodes.push_back(piece);
     where.push_back(p);
   }
+}
+
+/// The player's steering: the weave script (without its Enter) over and
+/// over for `seconds`.
+std::vector<zarnock::ScriptedEvent> Steering(double seconds) {
+  std::string file = std::string(ZARNOCK_SOURCE_ROOT) + "/docs/weave-input.jsonl";
+  std::string text, error;
+  std::vector<zarnock::ScriptedEvent> weave, out;
+  if (!Files::ReadText(file, text) || !zarnock::ParseInputScript(text, file, weave, error)) return out;
+  double period = 0;
+  for (const zarnock::ScriptedEvent& e : weave) period = std::max(period, e.t + 0.5);
+  for (double offset = 0; offset < seconds; offset += period)
+    for (zarnock::ScriptedEvent e : weave) {
+      if (e.isKey && e.key == Key::Enter) continue;
+      e.t += offset;
+      out.push_back(e);
+    }
+  return out;
 }
 
 double ThreadCpuMs() {
@@ -88,17 +122,31 @@ double Percentile(std::vector<double> v, double q) {
   return v[k];
 }
 
-void BM_LateGameFrame(benchmark::State& state) {
-  const int clump = static_cast<int>(state.range(0));
+struct Rounds {
+  int clump;
+  float spacing, offset;
+  const std::vector<std::string>* templates;
+  bool steered;
+  int settleFrames, timedFrames, maxRounds;
+  size_t wantedFrames;
+};
+
+void PlayRounds(benchmark::State& state, const Rounds& how) {
   LogCapture quiet;
   std::string dataDir = (std::filesystem::temp_directory_path() / "zarnock-bench-late-game").string();
   std::vector<double> frameMs;
   double endMs = 0;
   size_t objects = 0;
+  const std::vector<zarnock::ScriptedEvent> steering =
+      how.steered ? Steering(10 + (how.settleFrames + how.timedFrames) / 60.0) : std::vector<zarnock::ScriptedEvent>{};
+  if (how.steered && steering.empty()) {
+    state.SkipWithError("cannot read the steering script");
+    return;
+  }
   for (auto _ : state) {
     frameMs.clear();
     endMs = 0;
-    for (int round = 0; round < MAX_ROUNDS && frameMs.size() < WANTED_FRAMES; ++round) {
+    for (int round = 0; round < how.maxRounds && frameMs.size() < how.wantedFrames; ++round) {
       std::filesystem::remove_all(dataDir);
       EngineOptions opts = bench_support::EmptyWorldOptions();
       opts.loadFirstScene = true;
@@ -106,6 +154,7 @@ void BM_LateGameFrame(benchmark::State& state) {
       opts.dataDir = dataDir;
       opts.seed = static_cast<uint64_t>(round + 1);
       Engine engine(opts);
+      if (how.steered) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(steering, opts.height));
       engine.Start();
       engine.RunFrame();
       Clock& clock = engine.GetClock();
@@ -116,10 +165,10 @@ void BM_LateGameFrame(benchmark::State& state) {
         state.SkipWithError("no ship in the Gameplay scene");
         return;
       }
-      BuildClump(*ship, clump);
-      engine.RunFrames(SETTLE_FRAMES);
+      BuildClump(*ship, how.clump, how.spacing, how.offset, *how.templates);
+      engine.RunFrames(how.settleFrames);
       // The ship's destruction slows time down: the late game is over.
-      for (int i = 0; i < TIMED_FRAMES && clock.timeScale == 1.0; ++i) {
+      for (int i = 0; i < how.timedFrames && clock.timeScale == 1.0; ++i) {
         double t0 = ThreadCpuMs();
         engine.RunFrame();
         double ms = ThreadCpuMs() - t0;
@@ -137,7 +186,19 @@ void BM_LateGameFrame(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frameMs.size());
   state.counters["objects"] = static_cast<double>(objects);
 }
+
+void BM_LateGameFrame(benchmark::State& state) {
+  PlayRounds(state, {static_cast<int>(state.range(0)), 0.5f, 1.5f, &CLUMP_TEMPLATES, false, SETTLE_FRAMES, TIMED_FRAMES,
+                     MAX_ROUNDS, WANTED_FRAMES});
+}
 BENCHMARK(BM_LateGameFrame)->ArgName("clump")->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DenseClump(benchmark::State& state) {
+  constexpr int SEEDS = 4;
+  PlayRounds(state, {static_cast<int>(state.range(0)), 0.3f, 0.0f, &DENSE_TEMPLATES, true, 60, 120, SEEDS, SIZE_MAX});
+}
+BENCHMARK(BM_DenseClump)->ArgName("clump")->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,8 +10,10 @@ build_type=${1:-Release}
 build_dir=${2:-$here/build}
 target=${3:-}
 
-packages=(cmake g++ make ninja-build pkg-config ccache
-          libbox2d-dev libsdl2-dev libsdl2-ttf-dev nlohmann-json3-dev libstb-dev
+# Box2D is built from Debian's source package (scripts/box2d.sh, run by
+# CMake), hence dpkg-dev and patch.
+packages=(cmake g++ make ninja-build pkg-config ccache dpkg-dev patch
+          libsdl2-dev libsdl2-ttf-dev nlohmann-json3-dev libstb-dev
           fonts-dejavu-core libgtest-dev libgmock-dev googletest libbenchmark-dev
           xvfb xauth strace
           libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev zlib1g-dev postgresql)

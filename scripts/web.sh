@@ -5,7 +5,9 @@
 #
 # Installs what is missing (Debian's emscripten and chromium), builds the
 # wasm dependencies (Box2D, SDL2, SDL2_ttf, freetype) from Debian's source
-# packages into a cache outside the clone, keyed by their versions, then
+# packages into a cache outside the clone, keyed by their versions (Box2D
+# is the project's patched source from scripts/box2d.sh, keyed by its
+# patches too), then
 # builds the game with emcmake into build-web/ (or --build-dir): the page in
 # build-web/app/zarnock.html, and zarnock-node.js for the headless web tests.
 #   --build-only  build and stop (CI)
@@ -37,7 +39,7 @@ sudo_cmd=""
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # --- Debian packages --------------------------------------------------------
-packages=(emscripten dpkg-dev cmake ninja-build make python3
+packages=(emscripten dpkg-dev patch cmake ninja-build make python3
           nlohmann-json3-dev libstb-dev fonts-dejavu-core)
 [ $build_only -eq 0 ] && packages+=(chromium)
 # node and npm come with the nodejs package (its own npm, or Debian's).
@@ -70,7 +72,7 @@ emcc_version=$(emcc --version 2>/dev/null |
   awk 'NR == 1 && match($0, /[0-9]+\.[0-9]+\.[0-9]+/) { print substr($0, RSTART, RLENGTH) }')
 [ -n "$emcc_version" ] || { echo "web.sh: emcc does not run (emcc --version)" >&2; exit 1; }
 # Bump recipe when the way the dependencies are built changes.
-recipe=1
+recipe=2
 # Prints -<package><version> for each; fails if a version is unknown.
 versions() {
   local p v
@@ -83,7 +85,8 @@ versions() {
 # No package lists yet: fetch them once.
 src_versions=$(versions) || { $sudo_cmd apt-get update -qq; src_versions=$(versions); } ||
   { echo "web.sh: apt knows no version of ${src_packages[*]}" >&2; exit 1; }
-key="emcc$emcc_version-r$recipe$src_versions"
+box2d_key=$("$here/scripts/box2d.sh" --key)
+key="emcc$emcc_version-r$recipe$src_versions-$box2d_key"
 key=$(printf '%s' "$key" | tr ':~+' '___')
 cache_root=${ZARNOCK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarnock-web}
 cache=$cache_root/$key
@@ -119,15 +122,19 @@ build_deps() {
   enable_deb_src
   ( cd "$src"
     for p in "${src_packages[@]}"; do
+      [ "$p" = box2d ] && continue
       ls -d "$src/$p"-[0-9]*/ >/dev/null 2>&1 || step apt-get source -qq "$p"
     done )
+  # The same patched Box2D source as the native build's.
+  local box2d_src
+  box2d_src=$("$here/scripts/box2d.sh" --source)
   local dir
   dir() { ls -d "$src/$1"-[0-9]*/ | awk 'NR == 1'; }
   local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
                 -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
                 -DBUILD_SHARED_LIBS=OFF)
   echo "Building Box2D for wasm"
-  step emcmake cmake -S "$(dir box2d)" -B "$work/box2d" "${common[@]}" \
+  step emcmake cmake -S "$box2d_src" -B "$work/box2d" "${common[@]}" \
     -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
   step cmake --build "$work/box2d" --parallel "$jobs"
   step cmake --install "$work/box2d"

@@ -5,8 +5,9 @@
 #   - Box2D headers are included only by the engine's sources
 #     (platform/**.cpp; no header, so no engine header hands Box2D on), by
 #     the physics world's private header (platform/physics/PhysicsInternal.h,
-#     which only the physics sources include), and by bench/PhysicsBench.cpp,
-#     which measures the engine against raw Box2D.
+#     which only the physics sources include), by bench/PhysicsBench.cpp,
+#     which measures the engine against raw Box2D, and by tests/box2d/, which
+#     tests the project's Box2D build on its own.
 #   - Backend headers (platform/backends/...) are included only by the
 #     backends, tests and benchmarks (which may try a backend on its own):
 #     the engine, the game, the library and the app reach backends by name.
@@ -40,7 +41,8 @@ foreach(top ${tops})
         list(APPEND problems "${src}: includes <${header}> (SDL belongs to platform/backends/)")
       elseif(header MATCHES "^box2d/")
         list(FIND box2d_allowed ${src} exempt)
-        if(exempt EQUAL -1 AND NOT (src MATCHES "^platform/" AND src MATCHES "\\.cpp$"))
+        if(exempt EQUAL -1 AND NOT (src MATCHES "^platform/" AND src MATCHES "\\.cpp$")
+           AND NOT src MATCHES "^tests/box2d/")
           list(APPEND problems "${src}: includes <${header}> (Box2D belongs to the engine's physics sources)")
         endif()
       elseif(header STREQUAL box2d_private_header AND NOT src MATCHES "^platform/physics/[^/]*\\.cpp$")

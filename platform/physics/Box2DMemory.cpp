@@ -12,10 +12,9 @@
 // at that size, and a new block of that size takes one from it first. Slab
 // memory is kept for the life of the process and reused by later worlds.
 //
-// Natively Box2D is a shared library that calls these through its dynamic
-// symbol table, so these definitions are the ones used. The browser build
-// links Box2D statically, where the library's own definitions come in with
-// others from the same file, so it keeps them.
+// Box2D is the project's static build (scripts/box2d.sh), whose own
+// definitions of these two are weak symbols, so these are the ones used.
+// The browser build keeps the library's own allocator.
 
 #if !defined(__EMSCRIPTEN__)
 
