@@ -99,9 +99,26 @@ size_t g_holes = 0;
 
 Drawable::~Drawable() { DrawRegistry::Remove(this); }
 
+// Closes the holes removed drawables left, keeping registration order.
+void DrawRegistry::CloseHoles() {
+  auto& list = Registered();
+  size_t out = 0;
+  for (Drawable* d : list) {
+    if (!d) continue;
+    d->_registrySlot = out;
+    list[out++] = d;
+  }
+  list.resize(out);
+  g_holes = 0;
+}
+
 void DrawRegistry::Add(Drawable* d) {
   if (!d || d->_registrySlot != Drawable::NOT_REGISTERED) return;
   auto& list = Registered();
+  // Drawing closes the holes each frame; a run that draws seldom (headless)
+  // closes them here once they are half the list, so the list stays the
+  // size of what is registered however many drawables come and go.
+  if (g_holes >= MIN_HOLES_TO_CLOSE && g_holes * 2 >= list.size()) CloseHoles();
   d->_registrySlot = list.size();
   list.push_back(d);
 }
@@ -121,19 +138,11 @@ void DrawRegistry::Remove(Drawable* d) {
 
 const std::vector<Drawable*>& DrawRegistry::All() {
   auto& list = Registered();
-  if (g_holes > 0) {
-    size_t out = 0;
-    for (Drawable* d : list) {
-      if (!d) continue;
-      d->_registrySlot = out;
-      list[out++] = d;
-    }
-    list.resize(out);
-    g_holes = 0;
-  }
+  if (g_holes > 0) CloseHoles();
   return list;
 }
 
 size_t DrawRegistry::Count() { return Registered().size() - g_holes; }
+size_t DrawRegistry::Capacity() { return Registered().size(); }
 
 }  // namespace platform

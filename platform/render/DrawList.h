@@ -103,6 +103,13 @@ class DrawRegistry {
   /// Registered drawables, in registration order.
   static const std::vector<Drawable*>& All();
   static size_t Count();
+  /// The registered list's length, holes included (for tests: it stays
+  /// within twice Count() plus a few, drawn or not).
+  static size_t Capacity();
+  static constexpr size_t MIN_HOLES_TO_CLOSE = 64;
+
+ private:
+  static void CloseHoles();
 };
 
 }  // namespace platform

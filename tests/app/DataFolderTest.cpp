@@ -9,8 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Processes.h"
@@ -254,4 +257,72 @@ TEST(DataFolder, ABestThatIsNoNumberIsReported) {
     EXPECT_NE(r.err.find("\"highScore\" holds " + std::string(value) + ", not a number; using 0"), std::string::npos)
         << value << "\n" << r.err;
   }
+}
+
+namespace {
+
+// A player who steers at random and presses Enter every few seconds (to
+// start from the menu and play again after each game over).
+std::string SteerAndRestart(double seconds) {
+  std::ostringstream out;
+  const char* keys[] = {"Up", "Down", "Left", "Right"};
+  uint32_t r = 1;
+  auto next = [&] { return r = r * 1664525u + 1013904223u; };
+  auto key = [&](double t, const char* name, bool down) {
+    out << "{\"t\":" << t << ",\"key\":\"" << name << "\",\"down\":" << (down ? "true" : "false") << "}\n";
+  };
+  for (double t = 0.5, enter = 1; t < seconds;) {
+    const char* k = keys[(next() >> 16) % 4];
+    const double hold = 0.1 + static_cast<double>((next() >> 16) % 50) / 100;
+    key(t, k, true);
+    key(t + hold, k, false);
+    t += hold + 0.1;
+    if (t >= enter) {
+      key(t, "Enter", true);
+      key(t + 0.05, "Enter", false);
+      t += 0.2;
+      enter = t + 3;
+    }
+  }
+  return out.str();
+}
+
+// The peak memory of one run of the executable, in kilobytes.
+long PeakKilobytes(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string binary = ZARNOCK;
+  argv.push_back(binary.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::freopen("/dev/null", "w", stdout);
+    ::freopen("/dev/null", "w", stderr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// Headless games without end (as a service replaying games plays them): the
+// peak memory after two hours of game after game is that of the first few.
+TEST(DataFolder, MemoryStaysFlatOverHoursOfHeadlessGames) {
+  TempDir dir;
+  constexpr double HOURS = 2;
+  Write(dir.File("steer.jsonl"), SteerAndRestart(HOURS * 3600 + 10));
+  auto run = [&](double seconds, const std::string& data) {
+    return PeakKilobytes({"--headless", "--fps", "10", "--seconds", std::to_string(seconds), "--input",
+                          dir.File("steer.jsonl"), "--data-dir", dir.File(data)});
+  };
+  const long first = run(600, "first"), hours = run(HOURS * 3600, "hours");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(hours, 0);
+  EXPECT_LE(hours, first + first / 10) << "peak " << first << " KB after ten minutes of games, " << hours
+                                       << " KB after " << HOURS << " hours";
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string_view>
 #include <vector>
 
@@ -105,6 +107,25 @@ TEST(DrawRegistry, KeepsRegistrationOrderThroughRemovals) {
   DrawRegistry::Remove(&b);
   DrawRegistry::Remove(&c);
   EXPECT_EQ(DrawRegistry::Count(), before);
+}
+
+// A run that never draws (headless) still closes the holes of removed
+// drawables: the list stays within twice what is registered, in order.
+TEST(DrawRegistry, ComingAndGoingWithoutDrawingKeepsTheListSmall) {
+  std::vector<int> drawn;
+  Probe kept(7, &drawn);
+  DrawRegistry::Add(&kept);
+  const size_t before = DrawRegistry::Count();
+  for (int i = 0; i < 100000; ++i) {
+    Probe passing(i, &drawn);
+    DrawRegistry::Add(&passing);
+  }
+  EXPECT_EQ(DrawRegistry::Count(), before);
+  EXPECT_LE(DrawRegistry::Capacity(), 2 * before + 2 * DrawRegistry::MIN_HOLES_TO_CLOSE);
+  DrawList list;
+  for (platform::Drawable* d : DrawRegistry::All()) d->Draw(list);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 7), 1);
+  DrawRegistry::Remove(&kept);
 }
 
 }  // namespace
