@@ -62,7 +62,21 @@ bool SavedAll() {
   return false;
 }
 
+// A picture asked for with --screenshot and not written is a failed save:
+// the log has said why.
+bool ScreenshotWritten(const zarnock::CommandLine& cl, std::filesystem::file_time_type since) {
+  if (cl.screenshot.empty()) return true;
+  std::error_code ec;
+  auto written = std::filesystem::last_write_time(cl.screenshot, ec);
+  if (!ec && written >= since) return true;
+  std::fprintf(stderr, "zarnock: --screenshot: cannot write \"%s\"\n", cl.screenshot.c_str());
+  return false;
+}
+
+std::filesystem::file_time_type Now() { return std::filesystem::file_time_type::clock::now(); }
+
 int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
+  const auto started = Now();
   long frames = std::max(1L, std::lround(cl.seconds * cl.fps));
   for (long i = 0; i < frames && !engine.HasShutDown(); ++i) {
     if (i == frames - 1 && !cl.screenshot.empty()) engine.RequestScreenshot(cl.screenshot);
@@ -71,7 +85,8 @@ int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
   }
   std::cout << platform::RunReport::Build().dump() << std::endl;
   engine.Shutdown();
-  return SavedAll() ? EXIT_OK : EXIT_NOT_SAVED;
+  const bool pictured = ScreenshotWritten(cl, started);
+  return SavedAll() && pictured ? EXIT_OK : EXIT_NOT_SAVED;
 }
 
 // Sleeps until `next`, one frame period later than the last; a frame that

@@ -1,47 +1,27 @@
-// The preferences file, read by the store of a running engine from a data
-// folder of its own: any bytes end in values or an empty store, never a
-// crash, and every stored number reads back within its type.
+// The preferences file's text, read as the store reads it (in memory, no
+// file system): any bytes give a whole file's values or, damaged, whatever
+// values still read in it - an object either way, never a crash - and the
+// values of a whole file, written back, read again as a whole file.
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "platform/core/Engine.h"
-#include "platform/core/Files.h"
-#include "platform/core/Log.h"
+#include "platform/core/Json.h"
 #include "platform/core/Prefs.h"
 
-namespace {
-
-std::string DataDir() {
-  static const std::string dir = [] {
-    auto p = std::filesystem::temp_directory_path() / ("zarnock-fuzz-prefs-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p.string();
-  }();
-  return dir;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::LogCapture quiet;
-  const std::string dir = DataDir();
-  std::filesystem::remove(dir + "/prefs.json.bak");
-  platform::Files::WriteAtomic(dir + "/" + platform::Prefs::FILE_NAME,
-                               std::string(reinterpret_cast<const char*>(data), size));
-  platform::EngineOptions o;
-  o.headless = true;
-  o.loadFirstScene = false;
-  o.contentDir = ZARNOCK_CONTENT_DIR;
-  o.dataDir = dir;
-  auto engine = std::make_unique<platform::Engine>(o);
-  (void)platform::Prefs::GetInt("highScore");
-  (void)platform::Prefs::GetFloat("highScore");
-  (void)platform::Prefs::GetString("highScore");
-  platform::Prefs::SetInt("highScore", 1);
-  if (platform::Prefs::GetInt("highScore") != 1) std::abort();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  platform::Json values;
+  std::string why;
+  const bool whole = platform::Prefs::ReadFile(text, values, why);
+  if (!values.is_object()) std::abort();
+  if (!whole && why.empty()) std::abort();
+  platform::Json again;
+  if (whole && !platform::Prefs::ReadFile(values.dump(), again, why)) std::abort();
+  if (!whole) {
+    // What salvage keeps is a whole file once saved.
+    if (!platform::Prefs::ReadFile(values.dump(), again, why)) std::abort();
+  }
   return 0;
 }

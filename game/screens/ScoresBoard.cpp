@@ -84,9 +84,13 @@ std::string ScoresBoard::ToJson(const std::vector<BoardEntry>& board) {
   return j.dump();
 }
 
-bool ScoresBoard::FromJson(const std::string& text, std::vector<BoardEntry>& out, std::string& why, std::string& dropped) {
+std::string ScoresBoard::KeptAsideKey(int64_t version) { return std::string(KVS_KEY) + ".v" + std::to_string(version); }
+
+bool ScoresBoard::FromJson(const std::string& text, std::vector<BoardEntry>& out, std::string& why, std::string& dropped,
+                           int64_t* newer) {
   out.clear();
   dropped.clear();
+  if (newer) *newer = 0;
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     why = "not readable as JSON";
@@ -103,6 +107,7 @@ bool ScoresBoard::FromJson(const std::string& text, std::vector<BoardEntry>& out
     return false;
   }
   if (version->get<int64_t>() > VERSION) {
+    if (newer) *newer = version->get<int64_t>();
     why = "made by a newer version of the game (board version " + std::to_string(version->get<int64_t>()) + ")";
     return false;
   }
@@ -123,8 +128,16 @@ std::vector<BoardEntry> ScoresBoard::Load() {
   std::vector<BoardEntry> board;
   if (!vantrel::KVS::Configured() || !vantrel::KVS::HasKey(KVS_KEY)) return board;
   std::string why, dropped;
-  if (!FromJson(vantrel::KVS::GetString(KVS_KEY), board, why, dropped)) {
-    Warn("the stored board is " + why + "; starting a new one");
+  int64_t newer = 0;
+  const std::string text = vantrel::KVS::GetString(KVS_KEY);
+  if (!FromJson(text, board, why, dropped, &newer)) {
+    if (newer > 0) {
+      // Not ours to replace: a downgrade must not cost the player the board.
+      vantrel::KVS::SetString(KeptAsideKey(newer), text);
+      Warn("the stored board is " + why + "; kept aside as \"" + KeptAsideKey(newer) + "\", starting a new one");
+    } else {
+      Warn("the stored board is " + why + "; starting a new one");
+    }
     Store(board);
   } else if (!dropped.empty()) {
     Warn("left out the unreadable game(s) " + dropped);

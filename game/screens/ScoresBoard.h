@@ -6,10 +6,13 @@
 //     {"score":120,"multiplier":14,"clump":9,"seconds":48.2,"date":"2026-12-25"}, ...]}
 //
 // best first. A board that cannot be read, or one that is not this game's
-// (another kind, a newer version), is reported with a warning and replaced
-// by an empty one; a game that cannot be read is dropped the same way.
+// (another kind), is reported with a warning and replaced by an empty one; a
+// game that cannot be read is dropped the same way. A board of a newer
+// version of the game is kept aside as it is, under "zarnock_scores.v<N>",
+// for that version to find again, and this version starts a board of its own.
 // Without a configured store the board is empty and nothing is kept.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,7 +52,12 @@ class ScoresBoard {
   /// Reads a stored board. False, with the reason, when the text is no board
   /// of this game; games that cannot be read are left out and named in
   /// `dropped`.
-  static bool FromJson(const std::string& text, std::vector<BoardEntry>& out, std::string& why, std::string& dropped);
+  /// `newer`, when given, is set to the board's version when it is a
+  /// newer one's (0 otherwise).
+  static bool FromJson(const std::string& text, std::vector<BoardEntry>& out, std::string& why, std::string& dropped,
+                       int64_t* newer = nullptr);
+  /// The store key a newer version's board is kept aside under.
+  static std::string KeptAsideKey(int64_t version);
   /// Today's local date, "YYYY-MM-DD".
   static std::string Today();
 };

@@ -313,6 +313,13 @@ long PeakKilobytes(const std::vector<std::string>& args) {
 // Headless games without end (as a service replaying games plays them): the
 // peak memory after two hours of game after game is that of the first few.
 TEST(DataFolder, MemoryStaysFlatOverHoursOfHeadlessGames) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own bookkeeping grows with every allocation; measured in the plain build";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's own bookkeeping grows with every allocation; measured in the plain build";
+#endif
+#endif
   TempDir dir;
   constexpr double HOURS = 2;
   Write(dir.File("steer.jsonl"), SteerAndRestart(HOURS * 3600 + 10));
@@ -325,4 +332,18 @@ TEST(DataFolder, MemoryStaysFlatOverHoursOfHeadlessGames) {
   ASSERT_GT(hours, 0);
   EXPECT_LE(hours, first + first / 10) << "peak " << first << " KB after ten minutes of games, " << hours
                                        << " KB after " << HOURS << " hours";
+}
+
+// A picture asked for and not written is a failed save, as any other.
+TEST(DataFolder, APictureThatCannotBeWrittenExitsThree) {
+  TempDir dir;
+  Write(dir.File("a-file"), "x");
+  auto r = Zarnock(dir, "--headless --seconds 0.2 --data-dir " + dir.File("data") + " --screenshot " +
+                            dir.File("a-file/shot.png"));
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("--screenshot: cannot write"), std::string::npos) << r.err;
+  auto ok = Zarnock(dir, "--headless --seconds 0.2 --data-dir " + dir.File("data") + " --screenshot " +
+                             dir.File("shot.png"));
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(fs::exists(dir.File("shot.png")));
 }

@@ -88,6 +88,11 @@ TEST(ScoresBoard, ACorruptOrForeignBoardIsReplacedWithAWarningAndTheBestStillSho
     EXPECT_TRUE(ScoresBoard::FromJson(vantrel::KVS::GetString(ScoresBoard::KVS_KEY), stored, why, dropped)) << c.name;
     EXPECT_TRUE(dropped.empty()) << c.name << ": replaced in the store";
     EXPECT_EQ(ScoresBoard::Report(Game(70)), 1) << c.name << ": the board works on";
+    // A newer version's board is kept as it was, through saves, for it to find.
+    vantrel::KVS::Save();
+    vantrel::KVS::Save();
+    const bool newer = std::string(c.name) == "a newer version's";
+    EXPECT_EQ(vantrel::KVS::GetString(ScoresBoard::KeptAsideKey(7), "none"), newer ? c.stored : "none") << c.name;
   }
 
   // A store file that is no JSON at all: the store starts empty, the board too.
