@@ -22,8 +22,8 @@ const char* Usage() {
          "                       8192x4608 in all (default 1280x720)\n"
          "  --screenshot PATH    headless: write a PNG of the last frame\n"
          "  --input FILE         scripted input, one JSON object a line\n"
-         "  --record FILE        write a recording of the run: seed, content version, input, frame times\n"
-         "  --replay FILE        play a recording back (window or headless) and print its summary line\n"
+         "  --record FILE        write a recording of each game of the run into FILE, one after the other\n"
+         "  --replay FILE        play each game recorded in FILE back (window or headless), print its summary line\n"
          "  --content DIR        the designer data folder (default: the built-in one)\n"
          "  --help, --version\n";
 }

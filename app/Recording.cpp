@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zarnock {
 
@@ -20,6 +22,7 @@ constexpr double MAX_COORDINATE = 1e6;  // pixels
 constexpr double MAX_WHEEL = 1e6;
 constexpr double MAX_DT = 1.0;  // seconds; the engine clamps longer frames anyway
 constexpr size_t MAX_TEXT = 256;
+constexpr size_t MAX_HELD = 64;  // every key, button and touch at once is fewer
 
 const char* PhaseName(PointerPhase phase) {
   switch (phase) {
@@ -70,7 +73,6 @@ class Reader {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return Fail("expected one JSON object");
     if (!_haveHeader) return Header(j);
-    if (_ended) return Fail("nothing may follow the end line");
     if (j.contains("end")) return End(j);
     return Frame(j);
   }
@@ -80,6 +82,7 @@ class Reader {
     if (!_ended) return Fail("the recording is cut short (no end line)");
     return true;
   }
+  bool Ended() const { return _ended; }
 
  private:
   bool Fail(const std::string& what) {
@@ -88,12 +91,18 @@ class Reader {
   }
 
   bool Header(const Json& j) {
-    if (!j.contains("recording") || j["recording"] != Recording::KIND) return Fail("not a zarnock recording");
+    if (!j.contains("recording") || !j["recording"].is_string()) return Fail("not a zarnock game recording");
+    if (j["recording"] == Recording::OLD_KIND)
+      return Fail("a whole-run recording of an older zarnock (format 1); this one replays recordings of single games");
+    if (j["recording"] != Recording::KIND) return Fail("not a zarnock game recording");
     int64_t version;
     if (!j.contains("version") || !Integer(j["version"], 1, INT32_MAX, version)) return Fail("\"version\" must be a positive integer");
-    if (version > Recording::VERSION)
-      return Fail("made by a newer zarnock (recording version " + std::to_string(version) + ", this one reads " +
-                  std::to_string(Recording::VERSION) + ")");
+    if (version != Recording::VERSION)
+      return Fail("recording format " + std::to_string(version) + " (this zarnock reads format " + std::to_string(Recording::VERSION) + ")");
+    int64_t simulation;
+    if (!j.contains("simulation") || !Integer(j["simulation"], 1, INT32_MAX, simulation))
+      return Fail("\"simulation\" must name the simulation version");
+    _out.simulation = static_cast<int>(simulation);
     if (!j.contains("content") || !j["content"].is_string() || j["content"].get<std::string>().empty() ||
         j["content"].get<std::string>().size() > MAX_TEXT)
       return Fail("\"content\" must name the content version");
@@ -101,10 +110,6 @@ class Reader {
     if (!j.contains("seed") || !j["seed"].is_number_integer() || (!j["seed"].is_number_unsigned() && j["seed"].get<int64_t>() < 0))
       return Fail("\"seed\" must be a non-negative integer");
     _out.seed = j["seed"].get<uint64_t>();
-    if (j.contains("scene")) {
-      if (!j["scene"].is_string() || j["scene"].get<std::string>().size() > MAX_TEXT) return Fail("\"scene\" must be a scene name");
-      _out.scene = j["scene"].get<std::string>();
-    }
     if (!j.contains("size") || !Size(j["size"], _out.width, _out.height))
       return Fail("\"size\" must be [width, height] in pixels (16 to 16384 each)");
     _height = _out.height;
@@ -116,6 +121,18 @@ class Reader {
       if (!j["prefs"].is_object()) return Fail("\"prefs\" must be an object");
       _out.prefs = j["prefs"];
     }
+    if (j.contains("held")) {
+      if (!j["held"].is_array() || j["held"].size() > MAX_HELD) return Fail("\"held\" must be a list of input events");
+      for (const Json& e : j["held"]) {
+        InputEvent in;
+        if (!e.is_object() || !ReadEvent(e, in)) return false;
+        if (in.type == InputEvent::Type::Wheel || in.type == InputEvent::Type::ReleaseAll ||
+            (in.type == InputEvent::Type::Touch && in.phase != PointerPhase::Down) ||
+            ((in.type == InputEvent::Type::Key || in.type == InputEvent::Type::Button) && !in.down))
+          return Fail("\"held\" names only what is held: keys and buttons down, touches down, the mouse's place");
+        _out.held.push_back(in);
+      }
+    }
     _haveHeader = true;
     return true;
   }
@@ -126,15 +143,8 @@ class Reader {
       return Fail("\"end\" must be the number of frames, at least the last frame named");
     _out.frames = static_cast<uint64_t>(frames);
     if (_out.dts.empty() || _out.dts.front().frame != 1) return Fail("no frame time for frame 1");
-    if (j.contains("lastGame")) {
-      int64_t last;
-      if (!Integer(j["lastGame"], 0, frames, last)) return Fail("\"lastGame\" must be a frame of the recording, or 0");
-      _out.lastGame = static_cast<uint64_t>(last);
-    }
-    if (j.contains("summary")) {
-      if (!j["summary"].is_object()) return Fail("\"summary\" must be an object");
-      _out.summary = j["summary"];
-    }
+    if (!j.contains("summary") || !j["summary"].is_object()) return Fail("\"summary\" must be the game's summary object");
+    _out.summary = j["summary"];
     _ended = true;
     return true;
   }
@@ -161,7 +171,13 @@ class Reader {
     }
     Recording::Event e{_frame};
     if (j.contains("t") && !Finite(j["t"], 0, 1e12, e.t)) return Fail("\"t\" must be seconds >= 0");
-    InputEvent& in = e.input;
+    if (!ReadEvent(j, e.input)) return false;
+    _out.events.push_back(e);
+    return true;
+  }
+
+  // One input event's members (all but "f" and "t").
+  bool ReadEvent(const Json& j, InputEvent& in) {
     auto down = [&]() -> bool {
       if (!j.contains("down") || !j["down"].is_boolean()) return Fail("\"down\" must be true or false");
       in.down = j["down"].get<bool>();
@@ -180,41 +196,45 @@ class Reader {
       if (!j["key"].is_string()) return Fail("\"key\" must be a key name");
       in.key = platform::Input::KeyFromName(j["key"].get<std::string>());
       if (in.key == platform::Key::None) return Fail("unknown key \"" + j["key"].get<std::string>().substr(0, MAX_TEXT) + "\"");
-      if (!down()) return false;
-    } else if (j.contains("pointer")) {
+      return down();
+    }
+    if (j.contains("pointer")) {
       int64_t id;
       if (!Integer(j["pointer"], -1, MAX_TOUCH_ID, id)) return Fail("\"pointer\" must be -1 (mouse) or a touch id 0..9");
       if (!position()) return false;
       if (id < 0) {
         in.type = InputEvent::Type::Move;
-      } else {
-        in.type = InputEvent::Type::Touch;
-        in.index = static_cast<int>(id);
-        std::string phase = j.contains("phase") && j["phase"].is_string() ? j["phase"].get<std::string>() : "";
-        if (phase == "down") in.phase = PointerPhase::Down;
-        else if (phase == "up") in.phase = PointerPhase::Up;
-        else if (phase == "move") in.phase = PointerPhase::Move;
-        else return Fail("\"phase\" must be down, move or up");
+        return true;
       }
-    } else if (j.contains("button")) {
+      in.type = InputEvent::Type::Touch;
+      in.index = static_cast<int>(id);
+      std::string phase = j.contains("phase") && j["phase"].is_string() ? j["phase"].get<std::string>() : "";
+      if (phase == "down") in.phase = PointerPhase::Down;
+      else if (phase == "up") in.phase = PointerPhase::Up;
+      else if (phase == "move") in.phase = PointerPhase::Move;
+      else return Fail("\"phase\" must be down, move or up");
+      return true;
+    }
+    if (j.contains("button")) {
       int64_t b;
       if (!Integer(j["button"], 0, MAX_MOUSE_BUTTON, b)) return Fail("\"button\" must be a mouse button 0..7");
       in.type = InputEvent::Type::Button;
       in.index = static_cast<int>(b);
-      if (!down()) return false;
-    } else if (j.contains("wheel")) {
+      return down();
+    }
+    if (j.contains("wheel")) {
       double w;
       if (!Finite(j["wheel"], -MAX_WHEEL, MAX_WHEEL, w)) return Fail("\"wheel\" must be a number");
       in.type = InputEvent::Type::Wheel;
       in.wheel = static_cast<float>(w);
-    } else if (j.contains("releaseAll")) {
+      return true;
+    }
+    if (j.contains("releaseAll")) {
       if (j["releaseAll"] != true) return Fail("\"releaseAll\" must be true");
       in.type = InputEvent::Type::ReleaseAll;
-    } else {
-      return Fail("expected \"dt\", \"size\", \"key\", \"pointer\", \"button\", \"wheel\" or \"releaseAll\"");
+      return true;
     }
-    _out.events.push_back(e);
-    return true;
+    return Fail("expected \"dt\", \"size\", \"key\", \"pointer\", \"button\", \"wheel\" or \"releaseAll\"");
   }
 
   const std::string& _file;
@@ -234,9 +254,9 @@ double Recording::DtOfFrame(uint64_t frame) const {
   return it == dts.begin() ? 0 : std::prev(it)->dt;
 }
 
-bool ParseRecording(const std::string& text, const std::string& file, Recording& out, std::string& error) {
-  out = Recording{};
-  Reader reader(file, out, error);
+bool ParseRecordings(std::string_view text, const std::string& file, std::vector<Recording>& out, std::string& error) {
+  out.clear();
+  std::optional<Reader> reader;
   size_t start = 0;
   int number = 0;
   while (start < text.size()) {
@@ -246,24 +266,85 @@ bool ParseRecording(const std::string& text, const std::string& file, Recording&
     ++number;
     start = end + 1;
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-    if (!reader.Line(line, number)) return false;
+    // The line after an end line begins the next game.
+    if (!reader || reader->Ended()) {
+      out.emplace_back();
+      reader.emplace(file, out.back(), error);
+    }
+    if (!reader->Line(line, number)) return false;
   }
-  return reader.Finish();
+  if (!reader) {
+    error = file + ":" + std::to_string(number) + ": empty recording (no header line)";
+    return false;
+  }
+  return reader->Finish();
 }
+
+bool ParseRecording(std::string_view text, const std::string& file, Recording& out, std::string& error) {
+  std::vector<Recording> games;
+  if (!ParseRecordings(text, file, games, error)) return false;
+  if (games.size() != 1) {
+    error = file + ": holds " + std::to_string(games.size()) + " games, not one";
+    return false;
+  }
+  out = std::move(games.front());
+  return true;
+}
+
+namespace {
+
+// The members of one input event (after "f" and "t"), each with its leading
+// comma; y counts from the top of a screen `height` high.
+void WriteEvent(std::string& out, const InputEvent& in, int height) {
+  auto xy = [&] { out += ",\"x\":" + Number(in.pos.x) + ",\"y\":" + Number(static_cast<double>(height) - in.pos.y); };
+  switch (in.type) {
+    case InputEvent::Type::Key:
+      out += ",\"key\":\"" + std::string(platform::Input::KeyName(in.key)) + "\",\"down\":" + (in.down ? "true" : "false");
+      break;
+    case InputEvent::Type::Move:
+      out += ",\"pointer\":-1";
+      xy();
+      break;
+    case InputEvent::Type::Touch:
+      out += ",\"pointer\":" + std::to_string(in.index);
+      xy();
+      out += ",\"phase\":\"" + std::string(PhaseName(in.phase)) + "\"";
+      break;
+    case InputEvent::Type::Button:
+      out += ",\"button\":" + std::to_string(in.index) + ",\"down\":" + (in.down ? "true" : "false");
+      break;
+    case InputEvent::Type::Wheel:
+      out += ",\"wheel\":" + Number(in.wheel);
+      break;
+    case InputEvent::Type::ReleaseAll:
+      out += ",\"releaseAll\":true";
+      break;
+  }
+}
+
+}  // namespace
 
 std::string FormatRecording(const Recording& r) {
   std::string out;
   Json header = Json::object();
   header["recording"] = Recording::KIND;
   header["version"] = Recording::VERSION;
+  header["simulation"] = r.simulation;
   header["content"] = r.content;
   header["seed"] = r.seed;
-  header["scene"] = r.scene;
   header["size"] = {r.width, r.height};
   header["touch"] = r.touch;
   header["prefs"] = r.prefs;
-  out += header.dump();
-  out += '\n';
+  std::string text = header.dump();
+  text.pop_back();  // the closing brace: "held" is written by hand, as the frames are
+  out += text + ",\"held\":[";
+  for (size_t i = 0; i < r.held.size(); ++i) {
+    std::string e;
+    WriteEvent(e, r.held[i], r.height);
+    e[0] = '{';
+    out += (i ? "," : "") + e + "}";
+  }
+  out += "]}\n";
 
   // Frame times, screen sizes and events, merged in frame order; within a
   // frame the time and size come before the events they apply to.
@@ -282,42 +363,15 @@ std::string FormatRecording(const Recording& r) {
       height = r.sizes[s].height;
     }
     for (; e < r.events.size() && r.events[e].frame == next; ++e) {
-      const InputEvent& in = r.events[e].input;
       out += frame + ",\"t\":" + Number(r.events[e].t);
-      auto xy = [&] {
-        out += ",\"x\":" + Number(in.pos.x) + ",\"y\":" + Number(static_cast<double>(height) - in.pos.y);
-      };
-      switch (in.type) {
-        case InputEvent::Type::Key:
-          out += ",\"key\":\"" + std::string(platform::Input::KeyName(in.key)) + "\",\"down\":" + (in.down ? "true" : "false");
-          break;
-        case InputEvent::Type::Move:
-          out += ",\"pointer\":-1";
-          xy();
-          break;
-        case InputEvent::Type::Touch:
-          out += ",\"pointer\":" + std::to_string(in.index);
-          xy();
-          out += ",\"phase\":\"" + std::string(PhaseName(in.phase)) + "\"";
-          break;
-        case InputEvent::Type::Button:
-          out += ",\"button\":" + std::to_string(in.index) + ",\"down\":" + (in.down ? "true" : "false");
-          break;
-        case InputEvent::Type::Wheel:
-          out += ",\"wheel\":" + Number(in.wheel);
-          break;
-        case InputEvent::Type::ReleaseAll:
-          out += ",\"releaseAll\":true";
-          break;
-      }
+      WriteEvent(out, r.events[e].input, height);
       out += "}\n";
     }
   }
 
   Json end = Json::object();
   end["end"] = r.frames;
-  end["lastGame"] = r.lastGame;
-  if (!r.summary.is_null()) end["summary"] = r.summary;
+  end["summary"] = r.summary.is_object() ? r.summary : Json::object();
   out += end.dump();
   out += '\n';
   return out;

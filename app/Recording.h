@@ -1,8 +1,9 @@
 #pragma once
-// A recorded run: enough to play a game again frame for frame. One JSON
-// object a line, like the headless input script:
+// A recorded game: enough to play one game again frame for frame, from the
+// load of its "Gameplay" scene to its last frame. One JSON object a line,
+// like the headless input script:
 //
-//   {"recording":"zarnock","version":1,"content":"3f2a...","seed":7,"scene":"","size":[1280,720],"touch":false,"prefs":{...}}
+//   {"recording":"zarnock-game","version":2,"simulation":2,"content":"3f2a...","seed":7,"size":[1280,720],"touch":false,"prefs":{...},"held":[...]}
 //   {"f":1,"dt":0.016666666666666666}             frames from 1 on last dt seconds
 //   {"f":12,"t":0.2,"key":"Up","down":true}
 //   {"f":30,"t":0.5,"pointer":0,"x":640,"y":360,"phase":"down"}   touch 0..9
@@ -11,19 +12,26 @@
 //   {"f":40,"t":0.65,"wheel":-1}
 //   {"f":50,"t":0.8,"releaseAll":true}                            focus lost
 //   {"f":60,"size":[800,600]}                                     screen resized
-//   {"end":600,"lastGame":1,"summary":{...}}
+//   {"end":600,"summary":{"score":12,"multiplier":3,...}}
 //
-// "f" is the frame (1 = the first) whose input step applies the event; "t"
-// is that frame's real time in seconds, for readers (replay goes by frame).
-// x, y are pixels of the frame's screen, origin top-left. "content" is the
-// version of the designer data (ContentVersion); a recording is only
-// replayed by a build with the same content. "prefs" is the preferences
-// store as the run found it. "lastGame" is the frame in which the run's last
-// game began (0: none); "summary" is the summary line at the end.
-// Lines are in frame order; the end line comes last.
+// "f" is the game's frame (1 = the one its scene loaded in) whose input step
+// applies the event; "t" is that frame's real time in seconds since the
+// game began, for readers (replay goes by frame). x, y are pixels of the
+// frame's screen, origin top-left. "simulation" is the version of the rules
+// and the engine's results (SIMULATION_VERSION), "content" the version of
+// the designer data (ContentVersion): a recording is only replayed by a
+// build with both the same. "seed" is the game's own seed. "prefs" is the
+// preferences store as the game found it. "held" is what was held as the
+// game began (keys, mouse buttons, touches, the mouse's place), as event
+// objects without "f" and "t". "summary" is the game's result at its end
+// (GameSummary). Lines are in frame order; the end line comes last.
+//
+// A file may hold several games, one recording after the other (the
+// recording of a run).
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Input.h"
@@ -32,9 +40,11 @@
 namespace zarnock {
 
 struct Recording {
-  static constexpr const char* KIND = "zarnock";
-  static constexpr int VERSION = 1;
-  /// Longest run a recording may describe (about 80 days at 144 frames a second).
+  static constexpr const char* KIND = "zarnock-game";
+  static constexpr int VERSION = 2;
+  /// The kind of the whole-run recordings of format 1, which are refused.
+  static constexpr const char* OLD_KIND = "zarnock";
+  /// Longest game a recording may describe (about 80 days at 144 frames a second).
   static constexpr uint64_t MAX_FRAMES = 1'000'000'000;
 
   struct DtChange {
@@ -51,26 +61,29 @@ struct Recording {
     platform::InputEvent input;
   };
 
+  int simulation = 0;
   std::string content;
-  uint64_t seed = 0;
-  std::string scene;  // "" = the build's first scene
+  uint64_t seed = 0;  // the game's seed
   int width = 0, height = 0;
   bool touch = false;  // played in the touch form (--touch)
   nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+  std::vector<platform::InputEvent> held;  // held as the game began
   std::vector<DtChange> dts;
   std::vector<SizeChange> sizes;
   std::vector<Event> events;
   uint64_t frames = 0;
-  uint64_t lastGame = 0;
-  nlohmann::ordered_json summary;  // null when the run ended without one
+  nlohmann::ordered_json summary = nlohmann::ordered_json::object();
 
   /// The dt of a frame (1-based); 0 before the first change.
   double DtOfFrame(uint64_t frame) const;
 };
 
-/// Reads a recording; on a bad or truncated file returns false with
-/// "FILE:LINE: what" in `error`. Pure: touches nothing but its arguments.
-bool ParseRecording(const std::string& text, const std::string& file, Recording& out, std::string& error);
+/// Reads a file of one or more game recordings; on a bad or truncated file
+/// returns false with "FILE:LINE: what" in `error`. Pure: touches nothing
+/// but its arguments.
+bool ParseRecordings(std::string_view text, const std::string& file, std::vector<Recording>& out, std::string& error);
+/// The same for a file that must hold exactly one game.
+bool ParseRecording(std::string_view text, const std::string& file, Recording& out, std::string& error);
 
 /// The text of a recording, as ParseRecording reads it.
 std::string FormatRecording(const Recording& recording);

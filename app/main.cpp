@@ -15,8 +15,8 @@
 #include "CommandLine.h"
 #include "ContentVersion.h"
 #include "Recording.h"
-#include "RunRecorder.h"
-#include "RunReplay.h"
+#include "GameRecorder.h"
+#include "GameReplay.h"
 #include "ScriptedInput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
@@ -24,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/RunReport.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderFacility.h"
@@ -41,6 +42,8 @@ constexpr int EXIT_NOT_SAVED = 3;
 constexpr size_t MAX_INPUT_BYTES = 64u << 20;
 // Recordings hold every frame's time: this is about eight hours of window play.
 constexpr size_t MAX_RECORDING_BYTES = 128u << 20;
+// A replay that ended otherwise than its recording.
+constexpr int EXIT_REPLAY_DIFFERS = 1;
 
 // The recording of the window's last game, kept in the data folder.
 constexpr const char* LAST_GAME_FILE = "last-game.jsonl";
@@ -75,18 +78,32 @@ bool ScreenshotWritten(const zarnock::CommandLine& cl, std::filesystem::file_tim
 
 std::filesystem::file_time_type Now() { return std::filesystem::file_time_type::clock::now(); }
 
-int RunHeadless(platform::Engine& engine, const zarnock::CommandLine& cl) {
+int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, const zarnock::CommandLine& cl) {
   const auto started = Now();
   long frames = std::max(1L, std::lround(cl.seconds * cl.fps));
   for (long i = 0; i < frames && !engine.HasShutDown(); ++i) {
     if (i == frames - 1 && !cl.screenshot.empty()) engine.RequestScreenshot(cl.screenshot);
     engine.RunFrame();
     if (i == 0 && StartFailed(engine)) return EXIT_CANNOT_START;
+    if (recorder) recorder->AfterFrame();
   }
   std::cout << platform::RunReport::Build().dump() << std::endl;
   engine.Shutdown();
   const bool pictured = ScreenshotWritten(cl, started);
   return SavedAll() && pictured ? EXIT_OK : EXIT_NOT_SAVED;
+}
+
+// Writes `text` to `path` off the frame; a failure is logged when its result arrives.
+void SaveInBackground(const std::string& path, std::string text) {
+  platform::SaveQueue::Submit(
+      [path, text = std::move(text)] {
+        platform::SaveQueue::Outcome out;
+        out.ok = platform::Files::WriteAtomic(path, text, &out.why);
+        return out;
+      },
+      [path](const platform::SaveQueue::Outcome& out) {
+        if (!out.ok) platform::Log::Warning("cannot write the recording \"" + path + "\"");
+      });
 }
 
 // Sleeps until `next`, one frame period later than the last; a frame that
@@ -104,7 +121,7 @@ void Pace(Clock::time_point& next, double period) {
 // oversleeping one frame is made up in the next. With a recorder, each game
 // that ends (its card up, or its scene left) is saved to the data folder as
 // the last game, off the frame.
-int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const std::string& recordFile) {
+int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, const std::string& recordFile) {
   constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
   auto next = last;
@@ -117,9 +134,12 @@ int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const st
     engine.RunFrame(dt);
     if (first && StartFailed(engine)) return EXIT_CANNOT_START;
     first = false;
-    if (recorder && !engine.HasShutDown() && recorder->TakeGameEnded()) {
-      recorder->SaveInBackground(platform::Files::DataPath(LAST_GAME_FILE));
-      if (!recordFile.empty()) recorder->SaveInBackground(recordFile);
+    if (recorder && !engine.HasShutDown()) {
+      recorder->AfterFrame();
+      if (recorder->TakeGameEnded()) {
+        if (recorder->HasGame()) SaveInBackground(platform::Files::DataPath(LAST_GAME_FILE), zarnock::FormatRecording(recorder->Game()));
+        if (!recordFile.empty()) SaveInBackground(recordFile, recorder->RunText());
+      }
     }
     int target = platform::Time::TargetFrameRate();
     if (target <= 0) target = DEFAULT_FPS;
@@ -129,63 +149,50 @@ int RunWindow(platform::Engine& engine, zarnock::RunRecorder* recorder, const st
 }
 #endif
 
-// Plays a recording through. The window skips ahead (nothing drawn, no
-// pacing) to the last game's first frame and shows it from there at the
-// recorded pace. Both print the summary line at the end; one that differs
-// from the recorded summary is reported and makes the exit status 1.
-int RunReplayed(platform::Engine& engine, const zarnock::Recording& r, const zarnock::CommandLine& cl) {
-  const bool window = !cl.headless;
-  uint64_t f = 1;
-  if (window) {
-    engine.SetRenderEveryFrame(false);
-    for (; f < r.lastGame && !engine.HasShutDown(); ++f) engine.RunFrame(r.DtOfFrame(f));
-    engine.SetRenderEveryFrame(true);
+// Replays every game of a recording file, each in an engine of its own,
+// printing each game's summary line; one that ends otherwise than its
+// recording is reported and makes the exit status 1. A file that may not be
+// replayed at all (malformed, other simulation or content) is refused with
+// status 2 before any game plays.
+int RunReplayed(const std::string& file, const std::string& text, const std::string& contentDir, const zarnock::CommandLine& cl) {
+  std::vector<zarnock::Recording> games;
+  std::string error;
+  if (!zarnock::ParseRecordings(text, file, games, error)) {
+    std::fprintf(stderr, "zarnock: --replay: %s\n", error.c_str());
+    return EXIT_BAD_INPUT;
   }
-  auto next = Clock::now();
-  for (; f <= r.frames && !engine.HasShutDown(); ++f) {
-    if (f == r.frames && !cl.screenshot.empty()) engine.RequestScreenshot(cl.screenshot);
-    const double dt = r.DtOfFrame(f);
-    engine.RunFrame(dt);
-    if (f == 1 && StartFailed(engine)) return EXIT_CANNOT_START;
-    if (window) Pace(next, dt);
+  zarnock::ReplayOptions options;
+  options.contentDir = contentDir;
+  options.contentVersion = zarnock::ContentVersion(contentDir);
+  options.window = !cl.headless;
+  for (size_t i = 0; i < games.size(); ++i) {
+    zarnock::GameVerdict check = zarnock::CheckGame(games[i], options);
+    if (!check.Verified()) {
+      std::fprintf(stderr, "zarnock: --replay: \"%s\", game %zu: %s\n", file.c_str(), i + 1, check.reason.c_str());
+      return EXIT_BAD_INPUT;
+    }
   }
-  if (engine.HasShutDown()) return EXIT_OK;  // the window was closed
-  auto summary = platform::RunReport::Build();
-  std::cout << summary.dump() << std::endl;
-  engine.Shutdown();
-  // Whether the original run could save is no part of how the game went.
-  auto recorded = r.summary;
-  if (recorded.is_object()) recorded.erase("saved");
-  summary.erase("saved");
-  if (!recorded.is_null() && recorded != summary) {
-    std::fprintf(stderr, "zarnock: --replay: the replay ended differently from the recorded run, which ended with\n%s\n",
-                 r.summary.dump().c_str());
-    return EXIT_CANNOT_START;
+  int status = EXIT_OK;
+  const auto started = Now();
+  for (size_t i = 0; i < games.size(); ++i) {
+    options.screenshot = i + 1 == games.size() ? cl.screenshot : std::string();
+    auto next = Clock::now();
+    if (options.window) options.afterFrame = [&next](double dt) { Pace(next, dt); };
+    zarnock::GameVerdict v = zarnock::ReplayGame(games[i], options);
+    if (v.outcome == zarnock::ReplayOutcome::Stopped) return status;
+    if (v.outcome == zarnock::ReplayOutcome::CannotRun) {
+      std::fprintf(stderr, "zarnock: --replay: %s\n", v.reason.c_str());
+      return EXIT_CANNOT_START;
+    }
+    std::cout << v.summary.dump() << std::endl;
+    if (v.outcome == zarnock::ReplayOutcome::Mismatch) {
+      std::fprintf(stderr, "zarnock: --replay: game %zu ended differently from its recording, which ended with\n%s\n", i + 1,
+                   v.claimed.dump().c_str());
+      status = EXIT_REPLAY_DIFFERS;
+    }
   }
-  return EXIT_OK;
-}
-
-// A folder of its own for a replay, so that the replayed games never touch
-// the player's best score, board or settings; removed when the run ends.
-struct ReplayDataDir {
-  std::string path;
-  ReplayDataDir() {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "zarnock-replay-XXXXXX").string();
-    if (!ec && mkdtemp(pattern.data())) path = pattern;
-  }
-  ~ReplayDataDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
-
-// The preferences the run starts from, for its recording.
-nlohmann::ordered_json ReadPrefs(const std::string& dataDir) {
-  std::string text;
-  if (!platform::Files::ReadText(dataDir + "/" + platform::Prefs::FILE_NAME, text)) return nlohmann::ordered_json::object();
-  auto prefs = nlohmann::ordered_json::parse(text, nullptr, false);
-  return prefs.is_object() ? prefs : nlohmann::ordered_json::object();
+  if (status == EXIT_OK && !ScreenshotWritten(cl, started)) return EXIT_NOT_SAVED;
+  return status;
 }
 
 // Parses the command line and runs the game. In the browser it hands the
@@ -258,57 +265,27 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     return EXIT_BAD_INPUT;
   }
 
-  // Recordings: a replay brings its own seed, scene, size and data; every
-  // desktop window run and every --record run is recorded.
-#if defined(ZARNOCK_WEB_BROWSER)
-  constexpr bool CAN_RECORD = false;  // the page outlives Run, and with it the recorder
-#else
-  constexpr bool CAN_RECORD = true;
-#endif
-  const bool replaying = !cl.replayFile.empty();
-  const bool recording = CAN_RECORD && !replaying && (!cl.recordFile.empty() || !cl.headless);
-  zarnock::Recording replay;
-  std::optional<ReplayDataDir> replayData;
-  std::string contentVersion;
-  if (replaying || recording) contentVersion = zarnock::ContentVersion(opts.contentDir);
-  if (replaying) {
+  // A replay plays each game of its file in an engine of its own.
+  if (!cl.replayFile.empty()) {
     std::string text, why;
     if (!platform::Files::ReadText(cl.replayFile, text, &why, MAX_RECORDING_BYTES)) {
       std::fprintf(stderr, "zarnock: --replay: cannot read \"%s\": %s\n", cl.replayFile.c_str(), why.c_str());
       return EXIT_BAD_INPUT;
     }
-    if (!zarnock::ParseRecording(text, cl.replayFile, replay, error)) {
-      std::fprintf(stderr, "zarnock: --replay: %s\n", error.c_str());
-      return EXIT_BAD_INPUT;
-    }
-    if (replay.content != contentVersion) {
-      std::fprintf(stderr,
-                   "zarnock: --replay: \"%s\" was recorded with other game content (version %s; this build plays %s), "
-                   "so it would not play out the same\n",
-                   cl.replayFile.c_str(), replay.content.c_str(), contentVersion.c_str());
-      return EXIT_BAD_INPUT;
-    }
-    if (!replay.scene.empty() && !platform::Files::Exists(opts.contentDir + "/Scenes/" + replay.scene + ".json")) {
-      std::fprintf(stderr, "zarnock: --replay: no scene named \"%s\"\n", replay.scene.c_str());
-      return EXIT_BAD_INPUT;
-    }
-    replayData.emplace();
-    if (replayData->path.empty() ||
-        !platform::Files::WriteAtomic(replayData->path + "/" + platform::Prefs::FILE_NAME, replay.prefs.dump())) {
-      std::fprintf(stderr, "zarnock: --replay: cannot make a data folder for the replay\n");
-      return EXIT_CANNOT_START;
-    }
-    opts.dataDir = replayData->path;
-    opts.seed = replay.seed;
-    opts.firstScene = replay.scene;
-    opts.width = replay.width;
-    opts.height = replay.height;
-    opts.touch = replay.touch;
+    return RunReplayed(cl.replayFile, text, opts.contentDir, cl);
   }
-  // Before the engine, so that they outlive it: its teardown fires the
-  // quitting event, which saves the recording.
-  std::unique_ptr<zarnock::RunRecorder> recorder;
-  std::optional<zarnock::RunReplay> player;
+
+  // Every game is recorded: the board keeps the recordings of its games,
+  // a window keeps the last game's, and --record writes the run's.
+#if defined(ZARNOCK_WEB_BROWSER)
+  constexpr bool CAN_RECORD = false;  // the page outlives Run, and with it the recorder
+#else
+  constexpr bool CAN_RECORD = true;
+#endif
+  const bool recording = CAN_RECORD;
+  // Before the engine, so that it outlives it: its teardown fires the
+  // quitting event, which saves the recordings.
+  std::unique_ptr<zarnock::GameRecorder> recorder;
   bool recordLost = false;  // the --record file could not be written
 
   // On the heap: in the browser the engine outlives main, driven by the page.
@@ -324,32 +301,26 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
   if (recording) {
-    zarnock::Recording header;
-    header.content = contentVersion;
-    header.seed = opts.seed;
-    header.scene = opts.firstScene;
-    header.width = platform::Screen::Width();
-    header.height = platform::Screen::Height();
-    header.touch = opts.touch;
-    header.prefs = ReadPrefs(engine.DataDir());
-    recorder = std::make_unique<zarnock::RunRecorder>(std::move(header));
-    // At quit, before anything is torn down, so the summary is the run's last.
+    recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch);
+    // At quit, before anything is torn down, so the last game's result is its last.
     engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &cl, &recordLost] {
-      if (!cl.recordFile.empty() && !recorder->Save(cl.recordFile)) recordLost = true;
-      if (!cl.headless) recorder->Save(platform::Files::DataPath(LAST_GAME_FILE));
+      recorder->Close();
+      recorder->TakeGameEnded();
+      platform::SaveQueue::Wait();  // never under a save of the same file still on its way
+      if (!cl.recordFile.empty() && !platform::Files::WriteAtomic(cl.recordFile, recorder->RunText())) recordLost = true;
+      if (!cl.headless && recorder->HasGame())
+        platform::Files::WriteAtomic(platform::Files::DataPath(LAST_GAME_FILE), zarnock::FormatRecording(recorder->Game()));
     }));
   }
-  if (replaying) player.emplace(replay);
   engine.Start();
   if (StartFailed(engine)) return EXIT_CANNOT_START;
-  if (replaying) return RunReplayed(engine, replay, cl);
   // A recording asked for and not written is a failed save like any other.
   auto recorded = [&](int status) {
     if (!recordLost) return status;
     std::fprintf(stderr, "zarnock: --record: cannot write \"%s\"\n", cl.recordFile.c_str());
     return status == EXIT_OK ? EXIT_NOT_SAVED : status;
   };
-  if (cl.headless) return recorded(RunHeadless(engine, cl));
+  if (cl.headless) return recorded(RunHeadless(engine, recorder.get(), cl));
 #if defined(ZARNOCK_WEB_BROWSER)
   page = std::move(enginePtr);
   return EXIT_OK;

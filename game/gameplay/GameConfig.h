@@ -71,8 +71,10 @@ class GameConfig : public platform::Asset {
   /// second of unscaled time, on a chain that survives scene loads. Fades
   /// are never cancelled; overlapping ones each end at their own target.
   static void FadeMusicVolume(bool on);
-  /// Hands out consecutive ids, 0 first after every engine start.
+  /// Hands out consecutive ids, 0 first after every engine start and
+  /// every game start (RestartIDs).
   static int NewID();
+  static void RestartIDs() { _sc.id = 0; }
   /// The stored best score, 0 when none is stored.
   static int HighScore();
   /// Keeps the best score at once and saves it off the frame; `done` hears

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/core/Files.h"
 #include "platform/core/Input.h"
@@ -127,10 +128,14 @@ void Engine::RunFrame(double dt) {
   _inFrame = true;
   if (!_started) Start();
   // 1. Time.
-  const int steps = _frameClock.BeginFrame(dt);
+  int steps = _frameClock.BeginFrame(dt);
 
   // 2. Scene load.
-  if (_hasPendingScene) LoadPendingScene();
+  if (_hasPendingScene) {
+    _stepsCancelled = false;
+    LoadPendingScene();
+    if (std::exchange(_stepsCancelled, false)) steps = 0;
+  }
 
   // 3. Physics steps.
   for (int i = 0; i < steps; ++i) {
@@ -177,6 +182,18 @@ void Engine::RunFrame(double dt) {
 
   _inFrame = false;
   if (_quitRequested) Shutdown();
+}
+
+void Engine::RestartGameTime() {
+  const double by = -_clock.gameTime;
+  for (PendingDestroy& d : _destroyQueue) d.due += by;
+  _routines.ShiftGameTime(by);
+  _clock.gameTime = 0;
+  _clock.fixedTime = 0;
+  _clock.accumulator = 0;
+  _clock.timeScale = 1;
+  _clock.deltaTime = _clock.unscaledDeltaTime;
+  if (_loadingScene) _stepsCancelled = true;
 }
 
 void Engine::Shutdown() {
@@ -256,6 +273,9 @@ void Engine::LoadPendingScene() {
   // that the unloading objects' hooks create.
   DestroyTopLevel(true);
   _activeScene = name;
+  _loadingScene = true;
+  Guard(nullptr, "SceneBuilding", [&] { _sceneBuilding.Fire(); });
+  _loadingScene = false;
   try {
     TemplateInstancer::BuildScene(*scene);
   } catch (const std::exception& e) {

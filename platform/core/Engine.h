@@ -98,6 +98,15 @@ class Engine {
 
   /// The application-quitting event.
   Event& Quitting() { return _quitting; }
+  /// Fired in a scene load once the last scene's objects are gone and
+  /// before the new scene's are built; ActiveSceneName() names the new one.
+  Event& SceneBuilding() { return _sceneBuilding; }
+  /// Starts game time afresh: game time and fixed time read 0, the physics
+  /// step accumulator is empty and the time scale is 1; waits and delayed
+  /// destroys in game time keep the time they have left. Called during a
+  /// scene load, the frame of the load runs no physics step, so the new
+  /// scene's first steps do not depend on what came before.
+  void RestartGameTime();
   Clock& GetClock() { return _clock; }
   const EngineOptions& Options() const { return _options; }
   const std::string& DataDir() const { return _dataDir; }
@@ -243,6 +252,7 @@ class Engine {
   ResourceCache _resources;
   RoutineScheduler _routines;
   Event _quitting;
+  Event _sceneBuilding;
   std::vector<std::unique_ptr<Facility>> _facilities;
   std::vector<std::unique_ptr<Object>> _objects;
   FramePhases _phases;  // per hook: the components that implement it
@@ -272,6 +282,8 @@ class Engine {
   bool _quitRequested = false;
   bool _shutDown = false;
   bool _inFrame = false;
+  bool _loadingScene = false;
+  bool _stepsCancelled = false;  // the game time restarted in this frame's scene load
   bool _renderEveryFrame = false;
   bool _renderNext = false;
 };

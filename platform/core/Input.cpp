@@ -59,11 +59,63 @@ void SyncMousePointer() {
   if (any && !was) { m.pressedThisFrame = true; m.phase = PointerPhase::Down; }
   else if (!any && was) { m.releasedThisFrame = true; m.phase = PointerPhase::Up; }
 }
-}  // namespace
 
-void InputState::Reset() { g = State(); }
+void ApplyOne(const Ev& e) {
+  switch (e.type) {
+    case EvType::Key: {
+      auto i = static_cast<size_t>(e.key);
+      if (i == 0 || i >= KEY_COUNT) break;
+      if (e.down && !g.keys[i]) g.keysDown[i] = true;
+      if (!e.down && g.keys[i]) g.keysUp[i] = true;
+      g.keys[i] = e.down;
+      break;
+    }
+    case EvType::Button:
+      if (e.index >= 0 && e.index < MAX_BUTTONS) g.buttons[e.index] = e.down;
+      g.mouseSeen = true;
+      SyncMousePointer();
+      break;
+    case EvType::Move:
+      g.mouse = e.pos;
+      g.mouseSeen = true;
+      SyncMousePointer();
+      break;
+    case EvType::Wheel:
+      g.wheel += e.wheel;
+      break;
+    case EvType::Touch: {
+      Pointer& p = Touch(e.index);
+      p.delta += e.pos - p.position;
+      if (e.phase == PointerPhase::Down) p.delta = {};
+      p.position = e.pos;
+      p.phase = e.phase;
+      if (e.phase == PointerPhase::Down) { p.pressed = true; p.pressedThisFrame = true; }
+      if (e.phase == PointerPhase::Up) { p.pressed = false; p.releasedThisFrame = true; }
+      if (e.index == 0) {
+        // The first touch also moves the mouse position and holds button
+        // 0, beside (not instead of) the real mouse button; the mouse
+        // pointer itself stays the real mouse's.
+        g.mouse = e.pos;
+        g.touchHoldsButton0 = p.pressed;
+      }
+      break;
+    }
+    case EvType::ReleaseAll:
+      for (size_t i = 0; i < KEY_COUNT; ++i) {
+        if (g.keys[i]) g.keysUp[i] = true;
+        g.keys[i] = false;
+      }
+      g.buttons.fill(false);
+      g.touchHoldsButton0 = false;
+      for (auto& p : g.pointers) {
+        if (p.pressed) { p.pressed = false; p.releasedThisFrame = true; p.phase = PointerPhase::Up; }
+      }
+      break;
+  }
+}
 
-void InputState::ApplyQueued() {
+// A new frame's state: nothing pressed or released in it yet.
+void ClearEdges() {
   g.keysDown.fill(false);
   g.keysUp.fill(false);
   g.wheel = 0;
@@ -77,64 +129,66 @@ void InputState::ApplyQueued() {
     // A held pointer moves on; a released mouse hovers again.
     if (p.pressed || p.id < 0) p.phase = PointerPhase::Move;
   }
+}
+
+void KeepMouseFirst() {
+  std::stable_partition(g.pointers.begin(), g.pointers.end(), [](const Pointer& p) { return p.id == -1; });
+}
+
+}  // namespace
+
+void InputState::Reset() { g = State(); }
+
+void InputState::ApplyQueued() {
+  ClearEdges();
   std::vector<Ev> queue;
   queue.swap(g.queue);
   if (g_hook) g_hook->OnInputStep(queue);
-  for (const Ev& e : queue) {
-    switch (e.type) {
-      case EvType::Key: {
-        auto i = static_cast<size_t>(e.key);
-        if (i == 0 || i >= KEY_COUNT) break;
-        if (e.down && !g.keys[i]) g.keysDown[i] = true;
-        if (!e.down && g.keys[i]) g.keysUp[i] = true;
-        g.keys[i] = e.down;
-        break;
-      }
-      case EvType::Button:
-        if (e.index >= 0 && e.index < MAX_BUTTONS) g.buttons[e.index] = e.down;
-        g.mouseSeen = true;
-        SyncMousePointer();
-        break;
-      case EvType::Move:
-        g.mouse = e.pos;
-        g.mouseSeen = true;
-        SyncMousePointer();
-        break;
-      case EvType::Wheel:
-        g.wheel += e.wheel;
-        break;
-      case EvType::Touch: {
-        Pointer& p = Touch(e.index);
-        p.delta += e.pos - p.position;
-        if (e.phase == PointerPhase::Down) p.delta = {};
-        p.position = e.pos;
-        p.phase = e.phase;
-        if (e.phase == PointerPhase::Down) { p.pressed = true; p.pressedThisFrame = true; }
-        if (e.phase == PointerPhase::Up) { p.pressed = false; p.releasedThisFrame = true; }
-        if (e.index == 0) {
-          // The first touch also moves the mouse position and holds button
-          // 0, beside (not instead of) the real mouse button; the mouse
-          // pointer itself stays the real mouse's.
-          g.mouse = e.pos;
-          g.touchHoldsButton0 = p.pressed;
-        }
-        break;
-      }
-      case EvType::ReleaseAll:
-        for (size_t i = 0; i < KEY_COUNT; ++i) {
-          if (g.keys[i]) g.keysUp[i] = true;
-          g.keys[i] = false;
-        }
-        g.buttons.fill(false);
-        g.touchHoldsButton0 = false;
-        for (auto& p : g.pointers) {
-          if (p.pressed) { p.pressed = false; p.releasedThisFrame = true; p.phase = PointerPhase::Up; }
-        }
-        break;
-    }
+  for (const Ev& e : queue) ApplyOne(e);
+  KeepMouseFirst();
+}
+
+std::vector<InputEvent> Input::Held() {
+  std::vector<InputEvent> held;
+  if (g.mouseSeen) {
+    const Pointer* m = Find(-1);
+    Ev e;
+    e.type = EvType::Move;
+    e.pos = m ? m->position : g.mouse;
+    held.push_back(e);
   }
-  // Keep the mouse pointer first.
-  std::stable_partition(g.pointers.begin(), g.pointers.end(), [](const Pointer& p) { return p.id == -1; });
+  for (int b = 0; b < MAX_BUTTONS; ++b)
+    if (g.buttons[static_cast<size_t>(b)]) {
+      Ev e;
+      e.type = EvType::Button;
+      e.index = b;
+      e.down = true;
+      held.push_back(e);
+    }
+  for (const Pointer& p : g.pointers)
+    if (p.id >= 0 && p.pressed) {
+      Ev e;
+      e.type = EvType::Touch;
+      e.index = p.id;
+      e.phase = PointerPhase::Down;
+      e.pos = p.position;
+      held.push_back(e);
+    }
+  for (size_t i = 1; i < KEY_COUNT; ++i)
+    if (g.keys[i]) {
+      Ev e;
+      e.type = EvType::Key;
+      e.key = static_cast<Key>(i);
+      e.down = true;
+      held.push_back(e);
+    }
+  return held;
+}
+
+void Input::Restore(const std::vector<InputEvent>& held) {
+  for (const Ev& e : held) ApplyOne(e);
+  ClearEdges();
+  KeepMouseFirst();
 }
 
 bool Input::GetKey(Key key) {

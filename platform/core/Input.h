@@ -67,6 +67,15 @@ class Input {
   /// The name KeyFromName reads back ("Up", "Enter", ...); "" for Key::None.
   static const char* KeyName(Key key);
 
+  /// What is held now, as the events that bring a fresh state to it: the
+  /// mouse's place (once it has been seen), the mouse buttons, the touches
+  /// down and the keys, in that order.
+  static std::vector<InputEvent> Held();
+  /// Brings the state to what `held` (as Held gives it) holds, at once and
+  /// with nothing pressed or released this frame: the state a replayed game
+  /// starts from.
+  static void Restore(const std::vector<InputEvent>& held);
+
   /// Installs the input step hook (one at a time; nullptr removes it). Not
   /// owned; it stays installed across engine starts until removed.
   static void SetStepHook(InputStepHook* hook);

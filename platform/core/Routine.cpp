@@ -65,6 +65,11 @@ void RoutineScheduler::Suspend(Routine::Handle h, WaitKind kind, double seconds)
   else _waiting.push_back(entry);
 }
 
+void RoutineScheduler::ShiftGameTime(double by) {
+  for (Entry& e : _waiting)
+    if (e.kind == WaitKind::GameSeconds) e.until += by;
+}
+
 void RoutineScheduler::ResumeFrameWaits() {
   if (_waiting.empty()) return;
   const Clock& clock = Engine::Current()->GetClock();

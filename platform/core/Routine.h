@@ -95,6 +95,9 @@ class RoutineScheduler {
   /// Destroys every routine (engine shutdown).
   void Clear();
   size_t Count() const { return _waiting.size() + _endOfFrame.size(); }
+  /// Game time moved by `by` seconds (a restart of the game clock): the
+  /// waits in game time keep the time they have left.
+  void ShiftGameTime(double by);
 
  private:
   friend struct RoutineWait;

@@ -40,6 +40,24 @@ PhysicsWorld* PhysicsWorld::Current() { return g_world; }
 
 int PhysicsWorld::BodyCount() const { return _b2->world.GetBodyCount(); }
 
+bool PhysicsWorld::StartAfresh() {
+  const bool liveRecords = static_cast<size_t>(_recordCount) != _freeRecords.size();
+  if (_b2->world.GetBodyCount() != 0 || liveRecords || !_bodies.empty() || !_colliders.empty()) return false;
+  _b2 = std::make_unique<Box2D>(*this, _settings.Gravity());
+  // Records are handed out from the first again, as in a new world.
+  _freeRecords.clear();
+  _recordCount = 0;
+  _pairs = PairTable<PairState>();
+  _pairs.Reserve(1024);
+  _lingering.clear();
+  _reports.clear();
+  _dirtyBodies.clear();
+  _dirtyColliders.clear();
+  _massDirty.clear();
+  _nextColliderId = 1;
+  return true;
+}
+
 // ---- The records -------------------------------------------------------------
 
 BodyRecord& PhysicsWorld::RecordOf(Rigidbody2D& rb) {

@@ -105,6 +105,11 @@ class PhysicsWorld final : public Facility {
             std::vector<Collider*>& out);
   /// Bodies in the world (free bodies and static collider bodies), for tests.
   int BodyCount() const;
+  /// With nothing in the world, starts it again as new (a fresh Box2D world,
+  /// collider ids from 1), so that what a scene does with it does not
+  /// depend on earlier scenes. Returns false, changing nothing, while bodies
+  /// or colliders are in it.
+  bool StartAfresh();
 
   // ---- Used by the components ------------------------------------------------
   /// The body's record, made on first use.

@@ -1,5 +1,6 @@
-// Recordings: the file format both ways, what the recorder captures from a
-// running engine, and the content version they are checked against.
+// Game recordings: the file format both ways, and the content version they
+// are checked against. What the recorder captures from running games, and
+// what replays make of it, is GameTest.cpp's.
 
 #include "Recording.h"
 
@@ -9,16 +10,7 @@
 #include <fstream>
 
 #include "ContentVersion.h"
-#include "RunRecorder.h"
 #include "TestEngine.h"
-#include "Arena.h"
-#include "platform/core/Files.h"
-#include "game/gameplay/Sticky.h"
-#include "platform/core/Object.h"
-#include "platform/core/Resources.h"
-#include "platform/core/Template.h"
-#include "platform/core/Time.h"
-#include "platform/render/Screen.h"
 
 using platform::InputEvent;
 using platform::Key;
@@ -37,13 +29,14 @@ InputEvent Touch(int id, PointerPhase phase, float x, float y) {
 
 Recording Sample() {
   Recording r;
+  r.simulation = 7;
   r.content = "00ff00ff00ff00ff";
   r.seed = 18446744073709551615ull;
-  r.scene = "Gameplay";
   r.width = 1280;
   r.height = 720;
   r.touch = true;
   r.prefs = {{"highScore", 120}};
+  r.held = {KeyEvent(Key::Left, true), Touch(1, PointerPhase::Down, 5, 700)};
   r.dts = {{1, 1.0 / 60}, {5, 0.006944}, {6, 1.0 / 3}};
   r.sizes = {{4, 800, 600}};
   r.events = {
@@ -55,8 +48,7 @@ Recording Sample() {
       {7, 1.2, {.type = InputEvent::Type::ReleaseAll}},
   };
   r.frames = 9;
-  r.lastGame = 2;
-  r.summary = nlohmann::ordered_json::parse(R"({"scene":"Gameplay","frames":9,"seconds":0.15,"score":0})");
+  r.summary = nlohmann::ordered_json::parse(R"({"score":3,"multiplier":2,"shipDestroyed":false,"timeSurvived":0.15})");
   return r;
 }
 
@@ -65,7 +57,7 @@ bool SameInput(const InputEvent& a, const InputEvent& b) {
          a.pos.x == b.pos.x && a.pos.y == b.pos.y && a.wheel == b.wheel;
 }
 
-const char* HEADER = R"({"recording":"zarnock","version":1,"content":"abc","seed":1,"size":[320,180]})";
+const char* HEADER = R"({"recording":"zarnock-game","version":2,"simulation":1,"content":"abc","seed":1,"size":[320,180]})";
 
 }  // namespace
 
@@ -75,14 +67,16 @@ TEST(Recording, ReadsBackExactlyWhatItWrote) {
   Recording back;
   std::string error;
   ASSERT_TRUE(ParseRecording(text, "r.jsonl", back, error)) << error << "\n" << text;
+  EXPECT_EQ(back.simulation, 7);
   EXPECT_EQ(back.content, r.content);
   EXPECT_EQ(back.seed, r.seed);
-  EXPECT_EQ(back.scene, r.scene);
+  ASSERT_EQ(back.held.size(), 2u);
+  EXPECT_TRUE(SameInput(back.held[0], r.held[0]));
+  EXPECT_TRUE(SameInput(back.held[1], r.held[1]));
   EXPECT_EQ(back.width, 1280);
   EXPECT_TRUE(back.touch);
   EXPECT_EQ(back.prefs, r.prefs);
   EXPECT_EQ(back.frames, 9u);
-  EXPECT_EQ(back.lastGame, 2u);
   EXPECT_EQ(back.summary.dump(), r.summary.dump()) << "member order kept";
   ASSERT_EQ(back.sizes.size(), 1u);
   EXPECT_EQ(back.sizes[0].height, 600);
@@ -104,7 +98,7 @@ TEST(Recording, ReadsBackExactlyWhatItWrote) {
 
 TEST(Recording, BadOrCutShortFilesAreRefusedWithTheLine) {
   const std::string header = HEADER;
-  const std::string end = R"({"end":10})";
+  const std::string end = R"({"end":10,"summary":{"score":0}})";
   const std::string dt = R"({"f":1,"dt":0.02})";
   struct Case {
     std::string text;
@@ -112,11 +106,17 @@ TEST(Recording, BadOrCutShortFilesAreRefusedWithTheLine) {
   } cases[] = {
       {"", "r:0: empty recording"},
       {"not json\n", "r:1: expected one JSON object"},
-      {R"({"recording":"other","version":1})", "r:1: not a zarnock recording"},
-      {R"({"recording":"zarnock","version":2,"content":"a","seed":1,"size":[320,180]})", "newer zarnock"},
-      {R"({"recording":"zarnock","version":1,"content":"","seed":1,"size":[320,180]})", "\"content\""},
-      {R"({"recording":"zarnock","version":1,"content":"a","seed":-1,"size":[320,180]})", "\"seed\""},
-      {R"({"recording":"zarnock","version":1,"content":"a","seed":1,"size":[320,1e9]})", "\"size\""},
+      {R"({"recording":"other","version":1})", "r:1: not a zarnock game recording"},
+      {R"({"recording":"zarnock","version":1,"content":"a","seed":1,"size":[320,180]})", "format 1"},
+      {R"({"recording":"zarnock-game","version":3,"simulation":1,"content":"a","seed":1,"size":[320,180]})", "format 3"},
+      {R"({"recording":"zarnock-game","version":2,"content":"a","seed":1,"size":[320,180]})", "\"simulation\""},
+      {R"({"recording":"zarnock-game","version":2,"simulation":1,"content":"","seed":1,"size":[320,180]})", "\"content\""},
+      {R"({"recording":"zarnock-game","version":2,"simulation":1,"content":"a","seed":-1,"size":[320,180]})", "\"seed\""},
+      {R"({"recording":"zarnock-game","version":2,"simulation":1,"content":"a","seed":1,"size":[320,1e9]})", "\"size\""},
+      {R"({"recording":"zarnock-game","version":2,"simulation":1,"content":"a","seed":1,"size":[320,180],"held":[{"key":"Up","down":false}]})",
+       "\"held\""},
+      {R"({"recording":"zarnock-game","version":2,"simulation":1,"content":"a","seed":1,"size":[320,180],"held":[{"wheel":1}]})",
+       "\"held\""},
       {header + "\n" + dt + "\n", "r:2: the recording is cut short"},
       {header + "\n" + end + "\n", "no frame time for frame 1"},
       {header + "\n" + dt + "\n" + R"({"f":3,"key":"Up","down":true})" + "\n" + R"({"f":2,"key":"Up","down":false})" +
@@ -129,9 +129,10 @@ TEST(Recording, BadOrCutShortFilesAreRefusedWithTheLine) {
       {header + "\n" + R"({"f":1,"dt":-0.5})", "\"dt\""},
       {header + "\n" + dt + "\n" + R"({"f":0,"button":0,"down":true})", "\"f\""},
       {header + "\n" + dt + "\n" + R"({"f":2,"jump":true})", "expected \"dt\""},
-      {header + "\n" + dt + "\n" + R"({"end":10,"lastGame":11})", "\"lastGame\""},
+      {header + "\n" + dt + "\n" + R"({"end":10})", "\"summary\""},
       {header + "\n" + dt + "\n" + R"({"f":12,"wheel":1})" + "\n" + end, "\"end\""},
-      {header + "\n" + dt + "\n" + end + "\n" + dt, "r:4: nothing may follow the end line"},
+      {header + "\n" + dt + "\n" + end + "\n" + dt, "r:4: not a zarnock game recording"},
+      {header + "\n" + dt + "\n" + end + "\n" + header + "\n" + dt + "\n" + end, "holds 2 games, not one"},
   };
   for (const auto& c : cases) {
     Recording r;
@@ -144,63 +145,18 @@ TEST(Recording, BadOrCutShortFilesAreRefusedWithTheLine) {
   std::string error;
   EXPECT_TRUE(ParseRecording(header + "\r\n\n" + dt + "\n" + end + "\n\n", "r", r, error)) << error;
   EXPECT_EQ(r.frames, 10u);
-  EXPECT_TRUE(r.summary.is_null());
-}
+  EXPECT_EQ(r.summary, nlohmann::ordered_json::parse(R"({"score":0})"));
 
-TEST(Recording, TheRecorderCapturesFramesInputSizesAndGames) {
-  TempDir dir;
-  TestEngine t({.content = "gameplay"});
-  Recording header;
-  header.content = "c";
-  header.width = platform::Screen::Width();
-  header.height = platform::Screen::Height();
-  zarnock::RunRecorder recorder(header);
-  t.Frames(2);
-  EXPECT_FALSE(recorder.TakeGameEnded());
-  platform::Object* session = testing_support::StartGameSession();
-  platform::Object* ship = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Bodies/Ship"));
-  t.Frame();
-  const uint64_t gameFrame = platform::Time::FrameCount();
-  t.Key(Key::Up, true);
-  t.Pointer(0, PointerPhase::Down, {100, 50});
-  for (float x : {110.0f, 120.0f, 130.0f}) t.Pointer(0, PointerPhase::Move, {x, 50});  // one move is kept
-  t.Frame();
-  platform::Screen::SetSize(640, 480);
-  t.Key(Key::Up, false);
-  t.Frame();
-  EXPECT_FALSE(recorder.TakeGameEnded());
-  ship->GetComponent<zarnock::Sticky>()->onDestroyed.Fire();
-  t.Seconds(zarnock::RunRecorder::GAME_OVER_SAVE_DELAY - 0.1);
-  EXPECT_FALSE(recorder.TakeGameEnded()) << "the card is still coming up";
-  t.Seconds(0.2);
-  EXPECT_TRUE(recorder.TakeGameEnded()) << "game over";
-  t.Seconds(1);
-  EXPECT_FALSE(recorder.TakeGameEnded()) << "told once";
-  platform::Object::Destroy(session);
-  t.Frame();
-  t.Frame();
-  EXPECT_TRUE(recorder.TakeGameEnded()) << "the session went with its game";
-  EXPECT_FALSE(recorder.TakeGameEnded()) << "told once";
-
-  ASSERT_TRUE(recorder.Save(dir.File("r.jsonl")));
-  std::string text, error;
-  ASSERT_TRUE(platform::Files::ReadText(dir.File("r.jsonl"), text));
-  Recording r;
-  ASSERT_TRUE(ParseRecording(text, "r.jsonl", r, error)) << error;
-  EXPECT_EQ(r.frames, platform::Time::FrameCount());
-  EXPECT_EQ(r.lastGame, gameFrame);
-  ASSERT_EQ(r.dts.size(), 1u) << "one fixed frame time";
-  EXPECT_EQ(r.dts[0].dt, 1.0 / 60);
-  ASSERT_EQ(r.sizes.size(), 1u);
-  EXPECT_EQ(r.sizes[0].frame, gameFrame + 2);
-  EXPECT_EQ(r.sizes[0].width, 640);
-  ASSERT_EQ(r.events.size(), 4u);
-  EXPECT_EQ(r.events[0].frame, gameFrame + 1);
-  EXPECT_TRUE(SameInput(r.events[1].input, Touch(0, PointerPhase::Down, 100, 50)));
-  EXPECT_TRUE(SameInput(r.events[2].input, Touch(0, PointerPhase::Move, 130, 50)));
-  EXPECT_EQ(r.events[3].frame, gameFrame + 2);
-  EXPECT_FALSE(r.events[3].input.down);
-  EXPECT_TRUE(r.summary.is_object());
+  // A run's file: one game after the other, each read on its own.
+  std::vector<Recording> games;
+  const Recording sample = Sample();
+  ASSERT_TRUE(zarnock::ParseRecordings(zarnock::FormatRecording(sample) + header + "\n" + dt + "\n" + end + "\n", "run", games, error))
+      << error;
+  ASSERT_EQ(games.size(), 2u);
+  EXPECT_EQ(games[0].seed, sample.seed);
+  EXPECT_EQ(games[0].frames, 9u);
+  EXPECT_EQ(games[1].frames, 10u);
+  EXPECT_TRUE(games[1].held.empty());
 }
 
 TEST(Recording, TheContentVersionFollowsEveryFileOfTheContent) {

@@ -76,7 +76,7 @@ TEST(Window, AWindowRecordingReplaysHeadlessToTheSameSummary) {
   while (std::getline(in, line)) if (!line.empty()) last = line;
   auto recorded = platform::Json::parse(last);
   ASSERT_TRUE(recorded.contains("summary")) << last;
-  EXPECT_GE(recorded["summary"]["frames"].get<int>(), 500);
+  EXPECT_GE(recorded["end"].get<int>(), 500);
 
   // The run's own file, and the last game the window keeps in the data folder.
   for (const std::string& file : {dir.File("window.jsonl"), dir.File("data/last-game.jsonl")}) {
@@ -86,11 +86,10 @@ TEST(Window, AWindowRecordingReplaysHeadlessToTheSameSummary) {
   }
 }
 
-TEST(Window, ReplaysARecordingFromItsLastGameToTheSameSummary) {
+TEST(Window, ReplaysAGameRecordingToTheSameSummary) {
   if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir dir;
-  // From the menu: Enter starts the game, so the last game begins after the
-  // first frames and the window skips ahead to it.
+  // From the menu: Enter starts the game; its recording holds the game alone.
   std::ofstream(dir.File("input.jsonl")) << R"({"t":0.5,"key":"Enter","down":true}
 {"t":0.6,"key":"Enter","down":false}
 {"t":2.0,"key":"Up","down":true}
@@ -102,8 +101,11 @@ TEST(Window, ReplaysARecordingFromItsLastGameToTheSameSummary) {
   auto replayed = Shell("timeout 60 xvfb-run -a -s '-screen 0 800x600x24' " + Binary() + " --replay '" +
                         dir.File("game.jsonl") + "' 2>/dev/null");
   EXPECT_EQ(replayed.status, 0) << replayed.out;
-  EXPECT_EQ(testing_support::LastLine(replayed.out), testing_support::LastLine(played.out));
-  EXPECT_EQ(platform::Json::parse(testing_support::LastLine(played.out))["scene"], "Gameplay");
+  auto run = platform::Json::parse(testing_support::LastLine(played.out));
+  EXPECT_EQ(run["scene"], "Gameplay");
+  auto game = platform::Json::parse(testing_support::LastLine(replayed.out));
+  ASSERT_TRUE(game.contains("score")) << replayed.out;
+  for (const auto& [key, value] : game.items()) EXPECT_EQ(value, run[key]) << key;
 }
 
 TEST(Window, HeadlessScreenshotHasTheRequestedSize) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Processes.h"
+#include "game/gameplay/GameStart.h"
 #include "platform/core/Files.h"
 #include "TestEngine.h"
 #include "platform/core/Json.h"
@@ -176,8 +177,8 @@ const char* WEAVE = R"({"t":0.5,"key":"Up","down":true}
 TEST(ZarnockApp, RecordedHeadlessGamesReplayToTheSameSummary) {
   testing_support::TempDir dir;
   std::ofstream(dir.File("weave.jsonl")) << WEAVE;
-  // One data folder for all three, so the later games start from the best
-  // score of the earlier ones, and the replays must bring it along.
+  // One data folder for all three: what the earlier games left there (the
+  // best score, the board) is no part of a later game.
   for (int seed : {1, 3, 7}) {
     const std::string rec = dir.File("game" + std::to_string(seed) + ".jsonl");
     auto played = Zarnock("--headless --scene Gameplay --seconds 45 --seed " + std::to_string(seed) + " --input " +
@@ -185,10 +186,11 @@ TEST(ZarnockApp, RecordedHeadlessGamesReplayToTheSameSummary) {
     ASSERT_EQ(played.status, 0) << played.out;
     auto replayed = Zarnock("--headless --replay " + rec, dir.File("replay.err"));
     EXPECT_EQ(replayed.status, 0) << seed;
-    EXPECT_EQ(LastLine(replayed.out), LastLine(played.out)) << "seed " << seed;
+    auto game = platform::Json::parse(LastLine(replayed.out));
+    auto run = platform::Json::parse(LastLine(played.out));
+    ASSERT_TRUE(game.contains("score")) << replayed.out;
+    for (const auto& [key, value] : game.items()) EXPECT_EQ(value, run[key]) << "seed " << seed << ", " << key;
   }
-  auto last = platform::Json::parse(LastLine(Zarnock("--headless --replay " + dir.File("game7.jsonl")).out));
-  EXPECT_GT(last["highScore"].get<int>(), 0) << "the best score of the earlier games came along";
   EXPECT_FALSE(std::filesystem::exists(dir.File("data/last-game.jsonl"))) << "headless runs keep no last game";
 }
 
@@ -197,12 +199,12 @@ TEST(ZarnockApp, RecordingsOfOtherContentOrCutShortAreRefusedWithStatusTwo) {
   std::string text;
   ASSERT_TRUE(platform::Files::ReadText(testing_support::ContentPath() + "/GameConfig.json", text));
   ContentWith(dir, "GameConfig.json", text + "\n");
-  auto made = Zarnock("--headless --seconds 2 --content " + dir.File("content") + " --data-dir " + dir.File("data") +
+  auto made = Zarnock("--headless --seconds 2 --scene Gameplay --content " + dir.File("content") + " --data-dir " + dir.File("data") +
                       " --record " + dir.File("other.jsonl"));
   ASSERT_EQ(made.status, 0) << made.out;
   Outcome refused = ZarnockWithStderr(dir, "--headless --replay " + dir.File("other.jsonl"));
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("recorded with other game content"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("made with other game content"), std::string::npos) << refused.err;
   EXPECT_EQ(Zarnock("--headless --replay " + dir.File("other.jsonl") + " --content " + dir.File("content")).status, 0)
       << "the same content replays";
 
@@ -210,6 +212,15 @@ TEST(ZarnockApp, RecordingsOfOtherContentOrCutShortAreRefusedWithStatusTwo) {
   std::ofstream(dir.File("cut.jsonl")) << text.substr(0, text.rfind("{\"end\""));
   EXPECT_EQ(Zarnock("--headless --replay " + dir.File("cut.jsonl")).status, 2);
   EXPECT_EQ(Zarnock("--headless --replay " + dir.File("missing.jsonl")).status, 2);
+  // Another simulation made it: refused, naming the version.
+  std::string older = text;
+  const std::string mark = "\"simulation\":" + std::to_string(zarnock::SIMULATION_VERSION) + ",";
+  ASSERT_NE(older.find(mark), std::string::npos) << text;
+  older.replace(older.find(mark), mark.size(), "\"simulation\":1,");
+  std::ofstream(dir.File("older.jsonl")) << older;
+  Outcome old = ZarnockWithStderr(dir, "--headless --replay " + dir.File("older.jsonl") + " --content " + dir.File("content"));
+  EXPECT_EQ(old.status, 2);
+  EXPECT_NE(old.err.find("made by simulation version 1"), std::string::npos) << old.err;
 
   // A recording that cannot be written is a failed save, not a success.
   std::ofstream(dir.File("a-file")) << "x";

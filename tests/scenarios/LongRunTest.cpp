@@ -17,6 +17,7 @@
 
 #include "Processes.h"
 #include "TestEngine.h"
+#include "game/gameplay/GameStart.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/ScoreController.h"
 #include "game/gameplay/Sticky.h"
@@ -127,7 +128,8 @@ size_t Soak(const SoakCase& c, double seconds) {
   Key held = Key::None;
   int holdFrames = 0;
   Faults faults;
-  int games = 0, shipId = -1, lastScore = 0;
+  int games = 0, lastScore = 0;
+  uint64_t gameCount = 0;
   float destroyedAt = -1;
   std::map<int, std::pair<Vec3, int>> poseInParent;  // by body id: local position, parent id
   std::map<int, int> offscreenFrames;                // by body id
@@ -155,8 +157,8 @@ size_t Soak(const SoakCase& c, double seconds) {
     Player* ship = Player::I();
     if (!ship) continue;
     Sticky& root = *ship->Sticky();
-    if (root.Id() != shipId) {  // a new game
-      shipId = root.Id();
+    if (zarnock::GameStart::Count() != gameCount) {  // a new game
+      gameCount = zarnock::GameStart::Count();
       ++games;
       lastScore = 0;
       destroyedAt = -1;

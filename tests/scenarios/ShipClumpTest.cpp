@@ -50,7 +50,7 @@ Object* SpawnAt(const char* path, Vec2 at, float angle = 0) {
 TEST(ShipClump, TheShipCollectsTrashAndItsSpinTurnsTheClump) {
   TestEngineOptions o;
   o.firstScene = "Gameplay";
-  o.seed = 5;
+  o.seed = 3;
   TestEngine t(o);
   t.Frame();
   Player* ship = Player::I();

@@ -1,0 +1,176 @@
+#include "GameReplay.h"
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "ContentVersion.h"
+#include "game/gameplay/GameSession.h"
+#include "game/gameplay/GameStart.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "platform/core/Prefs.h"
+#include "platform/core/Time.h"
+#include "platform/render/RenderFacility.h"
+#include "platform/render/Screen.h"
+
+namespace zarnock {
+
+// ---- The replay's input ---------------------------------------------------------
+
+GameReplayer::GameReplayer(const Recording& game)
+    : _game(game), _countBefore(GameStart::Count()), _width(game.width), _height(game.height) {
+  platform::Input::SetStepHook(this);
+}
+
+GameReplayer::~GameReplayer() { platform::Input::SetStepHook(nullptr); }
+
+uint64_t GameReplayer::GameFrame() const {
+  return _startFrame ? platform::Time::FrameCount() - _startFrame + 1 : 0;
+}
+
+void GameReplayer::OnInputStep(std::vector<platform::InputEvent>& events) {
+  const uint64_t frame = platform::Time::FrameCount();
+  events.clear();
+  if (!_startFrame) {
+    if (GameStart::Count() == _countBefore || GameStart::StartFrame() != frame) return;
+    _startFrame = frame;
+    platform::Input::Restore(_game.held);
+  }
+  const uint64_t f = frame - _startFrame + 1;
+  const Recording& r = _game;
+  while (_nextSize < r.sizes.size() && r.sizes[_nextSize].frame <= f) {
+    _width = r.sizes[_nextSize].width;
+    _height = r.sizes[_nextSize].height;
+    ++_nextSize;
+  }
+  // Also undoes a resize of the replaying window: the game sees the
+  // recorded screen.
+  platform::Screen::SetSize(_width, _height);
+  while (_nextEvent < r.events.size() && r.events[_nextEvent].frame < f) ++_nextEvent;
+  for (; _nextEvent < r.events.size() && r.events[_nextEvent].frame == f; ++_nextEvent)
+    events.push_back(r.events[_nextEvent].input);
+}
+
+// ---- Verdicts -------------------------------------------------------------------
+
+const char* OutcomeName(ReplayOutcome outcome) {
+  switch (outcome) {
+    case ReplayOutcome::Verified: return "verified";
+    case ReplayOutcome::Mismatch: return "mismatch";
+    case ReplayOutcome::OtherSimulation: return "other simulation version";
+    case ReplayOutcome::OtherContent: return "other content version";
+    case ReplayOutcome::Malformed: return "malformed";
+    case ReplayOutcome::CannotRun: return "cannot run";
+    case ReplayOutcome::Stopped: return "stopped";
+  }
+  return "unknown";
+}
+
+bool SameSummary(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+  return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
+}
+
+namespace {
+
+GameVerdict Verdict(ReplayOutcome outcome, std::string reason, const Recording* game = nullptr) {
+  GameVerdict v;
+  v.outcome = outcome;
+  v.reason = std::move(reason);
+  if (game) v.claimed = game->summary;
+  return v;
+}
+
+// A folder of its own for a replay, so that the replayed game never touches
+// the player's best score, board or settings; removed when the replay ends.
+struct ReplayDataDir {
+  std::string path;
+  ReplayDataDir() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "zarnock-replay-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) path = pattern;
+  }
+  ~ReplayDataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+GameVerdict CheckGame(const Recording& game, const ReplayOptions& options) {
+  if (game.simulation != SIMULATION_VERSION)
+    return Verdict(ReplayOutcome::OtherSimulation,
+                   "made by simulation version " + std::to_string(game.simulation) + "; this build plays version " +
+                       std::to_string(SIMULATION_VERSION) + ", so it would not play out the same",
+                   &game);
+  const std::string content = options.contentVersion.empty() ? ContentVersion(options.contentDir) : options.contentVersion;
+  if (game.content != content)
+    return Verdict(ReplayOutcome::OtherContent,
+                   "made with other game content (version " + game.content + "; this build plays " + content +
+                       "), so it would not play out the same",
+                   &game);
+  const uint64_t most = options.maxFrames ? options.maxFrames : Recording::MAX_FRAMES;
+  if (game.frames > most)
+    return Verdict(ReplayOutcome::Malformed,
+                   "the game is " + std::to_string(game.frames) + " frames long (at most " + std::to_string(most) + ")",
+                   &game);
+  return Verdict(ReplayOutcome::Verified, "", &game);
+}
+
+GameVerdict ReplayGame(const Recording& game, const ReplayOptions& options) {
+  if (GameVerdict check = CheckGame(game, options); !check.Verified()) return check;
+  ReplayDataDir data;
+  if (data.path.empty() || !platform::Files::WriteAtomic(data.path + "/" + platform::Prefs::FILE_NAME, game.prefs.dump()))
+    return Verdict(ReplayOutcome::CannotRun, "cannot make a data folder for the replay", &game);
+  try {
+    platform::EngineOptions opts;
+    opts.contentDir = options.contentDir;
+    opts.dataDir = data.path;
+    opts.headless = !options.window;
+    opts.seed = game.seed;
+    opts.firstScene = GameStart::SCENE;
+    opts.width = game.width;
+    opts.height = game.height;
+    opts.touch = game.touch;
+    platform::Engine engine(opts);
+    if (options.window) {
+      auto* render = engine.GetFacility<platform::RenderFacility>();
+      if (!render || !render->Ready())
+        return Verdict(ReplayOutcome::CannotRun, render ? render->Error() : "no display available (no renderer)", &game);
+    }
+    GameStart::FixNextSeed(game.seed);
+    GameReplayer replayer(game);
+    engine.Start();
+    for (uint64_t f = 1; f <= game.frames && !engine.HasShutDown(); ++f) {
+      if (f == game.frames && !options.screenshot.empty()) engine.RequestScreenshot(options.screenshot);
+      const double dt = game.DtOfFrame(f);
+      engine.RunFrame(dt);
+      if (f == 1 && !engine.StartError().empty()) return Verdict(ReplayOutcome::CannotRun, engine.StartError(), &game);
+      if (options.afterFrame) options.afterFrame(dt);
+    }
+    if (engine.HasShutDown()) return Verdict(ReplayOutcome::Stopped, "the window was closed", &game);
+    GameSession* session = GameSession::Current();
+    if (!session) return Verdict(ReplayOutcome::CannotRun, "the replay has no game session", &game);
+    GameVerdict v = Verdict(ReplayOutcome::Verified, "", &game);
+    v.summary = GameResult::Of(*session).ToJson();
+    engine.Shutdown();
+    if (!SameSummary(v.summary, game.summary)) {
+      v.outcome = ReplayOutcome::Mismatch;
+      v.reason = "the replay ended with " + v.summary.dump() + ", the recording claims " + game.summary.dump();
+    }
+    return v;
+  } catch (const std::exception& e) {
+    return Verdict(ReplayOutcome::CannotRun, std::string("the replay stopped: ") + e.what(), &game);
+  }
+}
+
+GameVerdict VerifyGame(std::string_view bytes, const ReplayOptions& options) {
+  Recording game;
+  std::string error;
+  if (!ParseRecording(bytes, "recording", game, error)) return Verdict(ReplayOutcome::Malformed, error);
+  return ReplayGame(game, options);
+}
+
+}  // namespace zarnock
