@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ContentVersion.h"
+#include "Recording.h"
+#include "game/gameplay/GameStart.h"
 
 extern char** environ;
 
@@ -24,8 +26,8 @@ using json = nlohmann::json;
 // The fields of the summary line that tell how the game went: a replay must
 // give the same. (Others, like the best score kept on the device, depend
 // on the player's data folder and not on the game.)
-constexpr const char* GAME_FIELDS[] = {"score",        "highestMultiplier", "largestClump", "timeSurvived",
-                                       "shipDestroyed", "frames"};
+constexpr const char* GAME_FIELDS[] = {"score", "multiplier", "highestMultiplier", "largestClump", "timeSurvived",
+                                       "shipDestroyed"};
 constexpr size_t MAX_OUTPUT = 256 * 1024;
 
 std::string FirstLine(std::string_view text) {
@@ -188,8 +190,13 @@ ReplayVerifier::ReplayVerifier(std::string game, std::string content, std::strin
 Verdict ReplayVerifier::Verify(const std::string& recording) {
   // What the recording says of itself: its header and its summary.
   json header = json::parse(FirstLine(recording), nullptr, false);
-  if (!header.is_object() || header.value("recording", "") != "zarnock")
+  if (!header.is_object() || header.value("recording", "") != zarnock::Recording::KIND)
     return Reject("malformed", "this is not a game recording (its first line is no recording header)");
+  if (!header.contains("simulation") || !header["simulation"].is_number_integer())
+    return Reject("malformed", "the recording's header names no simulation version");
+  if (header["simulation"] != zarnock::SIMULATION_VERSION)
+    return Reject("other-version", "recorded by another version of the game (simulation " + header["simulation"].dump() +
+                                       "; this server plays " + std::to_string(zarnock::SIMULATION_VERSION) + ")");
   if (!header.contains("content") || !header["content"].is_string())
     return Reject("malformed", "the recording's header names no game content version");
   const std::string content = header["content"].get<std::string>();

@@ -54,8 +54,8 @@ std::string Read(const std::string& path) {
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Real games, recorded once for the whole suite: seeded 40-second runs
-// steered by the weave script, each with its own score.
+// Real games, recorded once for the whole suite: the first game of seeded
+// 40-second runs steered by the weave script, each with its own score.
 class Games {
  public:
   static const std::string& Of(int seed) {
@@ -67,7 +67,9 @@ class Games {
                                          ZARNOCK_SOURCE_ROOT "/docs/weave-input.jsonl --record " + file +
                                          " --data-dir " + games._dir.File("data" + std::to_string(seed)));
     EXPECT_EQ(r.status, 0);
-    return games._recordings[seed] = Read(file);
+    const std::string run = Read(file);
+    const size_t end = run.find("{\"end\":");
+    return games._recordings[seed] = run.substr(0, run.find('\n', end) + 1);
   }
   static int64_t Score(int seed) {
     auto end = Of(seed).rfind('\n', Of(seed).size() - 2);
@@ -413,7 +415,7 @@ TEST_F(ScoresApi, BoardsKeepEachPlayersBestAndShowTheRanksAroundAPlayer) {
   auto s = Start({"--workers", "4"});
   // Seven players, one game each, then the weakest plays a better game and
   // a worse one: only the best stays.
-  const int seeds[] = {1, 2, 3, 4, 5, 6, 7};
+  const int seeds[] = {1, 2, 3, 4, 12, 6, 7};  // seven different scores
   std::vector<Player> players;
   std::vector<std::string> games;
   for (int seed : seeds) {
@@ -421,7 +423,7 @@ TEST_F(ScoresApi, BoardsKeepEachPlayersBestAndShowTheRanksAroundAPlayer) {
     games.push_back(Submit(*s, players.back(), Games::Of(seed))["gameId"]);
   }
   for (auto& g : games) ASSERT_EQ(Settled(*s, g)["status"], "verified");
-  Player& weakest = players[0];  // seed 1 scores 20, seed 8 only 14
+  Player& weakest = players[0];  // seed 1 scores 16, seed 8 only 8, seed 9 39
   ASSERT_EQ(Settled(*s, Submit(*s, weakest, Games::Of(8))["gameId"])["status"], "verified");
   ASSERT_EQ(Settled(*s, Submit(*s, weakest, Games::Of(9))["gameId"])["status"], "verified");
 
@@ -440,7 +442,8 @@ TEST_F(ScoresApi, BoardsKeepEachPlayersBestAndShowTheRanksAroundAPlayer) {
   // Around the fourth: the third to the fifth; around the first and the
   // last, the board's ends.
   auto ranksAround = [&](int rankOf, int limit) {
-    const std::string id = players[order[rankOf - 1].second - 1].id;
+    const int seed = order[rankOf - 1].second;
+    const std::string id = players[static_cast<size_t>(std::find(std::begin(seeds), std::end(seeds), seed) - std::begin(seeds))].id;
     std::vector<int> ranks;
     json b = Board(*s, "week", "?limit=" + std::to_string(limit) + "&around=" + id);
     for (auto& e : b["entries"]) ranks.push_back(e["rank"]);
