@@ -42,7 +42,8 @@ nlohmann::ordered_json ReadPrefs() {
 
 }  // namespace
 
-GameRecorder::GameRecorder(std::string content, bool touch) : _content(std::move(content)), _touch(touch) {
+GameRecorder::GameRecorder(std::string content, bool touch, bool keepRun)
+    : _content(std::move(content)), _touch(touch), _keepRun(keepRun) {
   platform::Input::SetStepHook(this);
 }
 
@@ -71,7 +72,7 @@ void GameRecorder::Begin(uint64_t frame) {
 void GameRecorder::End() {
   _open = false;
   _game.summary = _result.ToJson();
-  _finished += FormatRecording(_game);
+  if (_keepRun) _finished += FormatRecording(_game);
   _session = nullptr;
   _gameEnded = true;
 }

@@ -21,8 +21,10 @@ class GameSession;
 
 class GameRecorder : public platform::InputStepHook {
  public:
-  /// `content`: the content version; `touch`: the run plays in the touch form.
-  GameRecorder(std::string content, bool touch);
+  /// `content`: the content version; `touch`: the run plays in the touch
+  /// form; `keepRun`: keep the text of every ended game for RunText (else
+  /// only the current or last game is kept).
+  GameRecorder(std::string content, bool touch, bool keepRun);
   ~GameRecorder() override;
   GameRecorder(const GameRecorder&) = delete;
   GameRecorder& operator=(const GameRecorder&) = delete;
@@ -48,7 +50,7 @@ class GameRecorder : public platform::InputStepHook {
   /// and result so far.
   const Recording& Game();
   /// Every game of the run so far, one recording after the other (the
-  /// --record file).
+  /// --record file; with keepRun).
   std::string RunText();
 
  private:
@@ -57,6 +59,7 @@ class GameRecorder : public platform::InputStepHook {
 
   std::string _content;
   bool _touch;
+  bool _keepRun;
   Recording _game;
   bool _haveGame = false;
   bool _open = false;  // _game is still being played

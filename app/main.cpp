@@ -301,7 +301,8 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
   if (recording) {
-    recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch);
+    recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch,
+                                                       !cl.recordFile.empty());
     // At quit, before anything is torn down, so the last game's result is its last.
     engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &cl, &recordLost] {
       recorder->Close();
