@@ -141,8 +141,8 @@ GameVerdict ReplayGame(const Recording& game, const ReplayOptions& options) {
         return Verdict(ReplayOutcome::CannotRun, render ? render->Error() : "no display available (no renderer)", &game);
     }
     GameStart::FixNextSeed(game.seed);
+    engine.Start();  // the first scene loads in the first frame
     GameReplayer replayer(game);
-    engine.Start();
     for (uint64_t f = 1; f <= game.frames && !engine.HasShutDown(); ++f) {
       if (f == game.frames && !options.screenshot.empty()) engine.RequestScreenshot(options.screenshot);
       const double dt = game.DtOfFrame(f);
