@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -109,12 +108,6 @@ std::vector<zarnock::ScriptedEvent> Steering(double seconds) {
   return out;
 }
 
-double ThreadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
-
 double Percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   size_t k = std::min(v.size() - 1, static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1);
@@ -169,9 +162,9 @@ void PlayRounds(benchmark::State& state, const Rounds& how) {
       engine.RunFrames(how.settleFrames);
       // The ship's destruction slows time down: the late game is over.
       for (int i = 0; i < how.timedFrames && clock.timeScale == 1.0; ++i) {
-        double t0 = ThreadCpuMs();
+        double t0 = bench_support::ThreadCpuMs();
         engine.RunFrame();
-        double ms = ThreadCpuMs() - t0;
+        double ms = bench_support::ThreadCpuMs() - t0;
         frameMs.push_back(ms);
         if (clock.timeScale != 1.0) endMs = std::max(endMs, ms);
       }

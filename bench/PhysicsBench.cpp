@@ -1,7 +1,8 @@
 // Per-step cost of the physics layer against raw Box2D stepping the same
 // bodies: small circles on a grid, gravity 0, 50 Hz, one in ten created
 // touching a neighbour and every body drifting, so contacts begin and end.
-// Counters: raw_ms and layer_ms per step, and layer/raw as "ratio". With
+// Counters: raw_ms and layer_ms per step (this thread's CPU time, the side
+// that steps first alternating), and layer/raw as "ratio". With
 // angles=1 game code also writes every body's angle each step, as the
 // sticky bodies do. Both worlds play the same simulation to the bit, so the
 // ratio is the layer's own cost. BM_TurnedClump is the clump: one body carrying the
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -59,11 +59,11 @@ void AddRawCircle(b2Body& body, Vec2 offset) {
   body.CreateFixture(&fd);
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 // Warms both worlds up, then times each iteration's raw step against the
 // layer's and reports both per step and their ratio. `advance` runs before
-// every pair of steps, outside the timing.
+// every pair of steps, outside the timing. The side that steps first swaps
+// every iteration, so neither is always the one that finds the caches
+// warm (or cold) after the other.
 template <class Advance, class RawStep, class LayerStep>
 void CompareSteps(benchmark::State& state, Advance&& advance, RawStep&& rawStep, LayerStep&& layerStep) {
   for (int i = 0; i < WARM_STEPS; ++i) {
@@ -75,13 +75,23 @@ void CompareSteps(benchmark::State& state, Advance&& advance, RawStep&& rawStep,
   int64_t steps = 0;
   for (auto _ : state) {
     advance();
-    auto t0 = std::chrono::steady_clock::now();
-    rawStep();
-    auto t1 = std::chrono::steady_clock::now();
-    layerStep();
-    auto t2 = std::chrono::steady_clock::now();
-    rawMs += Ms(t1 - t0);
-    layerMs += Ms(t2 - t1);
+    if (steps % 2 == 0) {
+      double t0 = bench_support::ThreadCpuMs();
+      rawStep();
+      double t1 = bench_support::ThreadCpuMs();
+      layerStep();
+      double t2 = bench_support::ThreadCpuMs();
+      rawMs += t1 - t0;
+      layerMs += t2 - t1;
+    } else {
+      double t0 = bench_support::ThreadCpuMs();
+      layerStep();
+      double t1 = bench_support::ThreadCpuMs();
+      rawStep();
+      double t2 = bench_support::ThreadCpuMs();
+      layerMs += t1 - t0;
+      rawMs += t2 - t1;
+    }
     ++steps;
   }
   state.counters["raw_ms"] = rawMs / static_cast<double>(steps);
