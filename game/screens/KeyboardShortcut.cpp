@@ -1,8 +1,10 @@
 #include "game/screens/KeyboardShortcut.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/screens/ButtonSounds.h"
+#include "game/screens/KeyboardFocus.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
@@ -29,10 +31,18 @@ void KeyboardShortcut::OnFrameUpdate() {
   platform::Button* button = _button.Get();
   if (!button || !button->IsActiveAndEnabled() || !button->interactable) return;
   bool pressed = false;
-  for (const ShortcutKey& k : keys) pressed = pressed || platform::Input::GetKeyDown(k.key);
+  const bool ringed = KeyboardFocus::Showing();
+  for (const ShortcutKey& k : keys) {
+    if (ringed && (k.key == platform::Key::Enter || k.key == platform::Key::Space)) continue;
+    pressed = pressed || platform::Input::GetKeyDown(k.key);
+  }
   if (!pressed || Covered()) return;
   if (ButtonSounds* sounds = GetObject()->GetComponent<ButtonSounds>()) sounds->PlayClick();
   button->Click();
+}
+
+bool KeyboardShortcut::Has(platform::Key key) const {
+  return std::any_of(keys.begin(), keys.end(), [key](const ShortcutKey& k) { return k.key == key; });
 }
 
 bool KeyboardShortcut::Covered() const {

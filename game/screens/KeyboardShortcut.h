@@ -5,7 +5,8 @@
 // ButtonSounds there, its click sound. It only works while the button is
 // shown, interactable and not covered by another screen (a panel or overlay
 // on top of it), so one key can mean different things on different screens
-// of a scene.
+// of a scene. While a KeyboardFocus ring shows, Enter and Space press the
+// ringed button instead.
 //
 //   { "type": "KeyboardShortcut", "keys": ["Enter", "Space"] }
 
@@ -32,6 +33,7 @@ class KeyboardShortcut : public platform::Component {
   std::vector<ShortcutKey> keys;
 
   static void Describe(platform::TypeBuilder<KeyboardShortcut>& t);
+  bool Has(platform::Key key) const;
 
  protected:
   void OnCreated() override;

@@ -31,7 +31,7 @@ InputStepHook* g_hook = nullptr;
 
 // Names in Key order, as KeyName gives them.
 constexpr const char* KEY_NAMES[] = {"",  "Up",    "Down", "Left", "Right", "W", "A", "S", "D", "Escape", "Enter",
-                                     "Space", "F11", "Q", "E", "R", "P", "M", "Tab", "Backspace"};
+                                     "Space", "F11", "Q", "E", "R", "P", "M", "Tab", "Backspace", "Shift"};
 static_assert(std::size(KEY_NAMES) == KEY_COUNT);
 
 Pointer* Find(int id) {
@@ -217,7 +217,8 @@ Key Input::KeyFromName(std::string_view name) {
       {"up", Key::Up}, {"down", Key::Down}, {"left", Key::Left}, {"right", Key::Right}, {"w", Key::W},
       {"a", Key::A}, {"s", Key::S}, {"d", Key::D}, {"escape", Key::Escape}, {"esc", Key::Escape},
       {"enter", Key::Enter}, {"return", Key::Enter}, {"space", Key::Space}, {"f11", Key::F11}, {"q", Key::Q},
-      {"e", Key::E}, {"r", Key::R}, {"p", Key::P}, {"m", Key::M}, {"tab", Key::Tab}, {"backspace", Key::Backspace}};
+      {"e", Key::E}, {"r", Key::R}, {"p", Key::P}, {"m", Key::M}, {"tab", Key::Tab}, {"backspace", Key::Backspace},
+      {"shift", Key::Shift}};
   std::string lower;
   for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   for (const auto& [n, k] : NAMES) if (lower == n) return k;

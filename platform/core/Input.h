@@ -14,7 +14,7 @@ namespace platform {
 
 enum class Key : uint16_t {
   None = 0, Up, Down, Left, Right, W, A, S, D, Escape, Enter, Space, F11,
-  Q, E, R, P, M, Tab, Backspace, Count
+  Q, E, R, P, M, Tab, Backspace, Shift, Count
 };
 
 enum class PointerPhase : uint8_t { Down, Move, Up };

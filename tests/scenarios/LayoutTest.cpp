@@ -3,11 +3,15 @@
 // shown lies inside the screen, controls do not overlap, the touch buttons
 // keep clear of the HUD and of the edge and are thumb-sized, every label's
 // text fits its rectangle as the real font draws it, and no text is too
-// small to read.
+// small to read. On every size: every control a thumb can hit is at least
+// 48 px in its smaller side with 8 px between controls, hints are at least
+// 16 px high, and text keeps its contrast over what lies under it (4.5:1 for
+// small text, 3:1 for large), HUD text over the brightest the game draws.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -19,6 +23,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/screens/DeviceHint.h"
 #include "game/screens/Menu.h"
 #include "game/screens/ScoresBoard.h"
 #include "game/screens/VolumeSlider.h"
@@ -26,6 +31,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Object.h"
 #include "platform/core/SaveQueue.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/render/TextMetrics.h"
 #include "platform/ui/Button.h"
@@ -56,6 +62,17 @@ constexpr float MIN_BUTTON_SHARE = 1.0f / 7;
 constexpr float MIN_BUTTON_PX = 48;
 constexpr float EDGE_SHARE = 0.02f;
 constexpr float SLACK_PX = 0.75f;  // rounding of pixel positions
+// Targets a thumb can hit (CSS px: the window's pixels), and the gap between them.
+constexpr float MIN_TARGET_PX = 48;
+constexpr float MIN_TARGET_GAP_PX = 8;
+constexpr float MIN_HINT_PX = 16;
+// Contrast of text against what is under it: small text, and text at least
+// LARGE_TEXT_PX high.
+constexpr float MIN_CONTRAST = 4.5f;
+constexpr float MIN_LARGE_CONTRAST = 3.0f;
+constexpr float LARGE_TEXT_PX = 24;
+// The brightest thing the game draws under the HUD (a ship outline, a TNT crate).
+constexpr platform::Color BRIGHTEST_CONTENT{1, 1, 1, 1};
 
 Object* Find(const std::string& path) {
   size_t slash = path.find('/');
@@ -101,8 +118,8 @@ std::string Describe(const Rect& r) {
 
 bool Visible(const UIElementBox& e) {
   if (e.clippedAway) return false;
-  const float imageAlpha = e.image ? e.image->DrawColor().a : 0;
-  const float labelAlpha = e.label && !e.label->Text().empty() ? e.label->DrawColor().a : 0;
+  const float imageAlpha = e.image ? e.image->DrawColor().a * e.groupAlpha : 0;
+  const float labelAlpha = e.label && !e.label->Text().empty() ? e.label->DrawColor().a * e.groupAlpha : 0;
   return imageAlpha > 0.01f || labelAlpha > 0.01f;
 }
 
@@ -126,6 +143,39 @@ bool Interactive(const UIElementBox& e) {
     return false;
   const Object* top = platform::UIFacility::Current()->HitTest({e.screen.x + e.screen.width / 2, e.screen.y + e.screen.height / 2});
   return top == o || (top && IsAncestor(o, top));
+}
+
+// A thumb's target: what takes a press (the whole of a scroll view is a
+// surface to drag, not a target).
+bool Target(const UIElementBox& e) {
+  return Interactive(e) && !e.object->GetComponent<platform::ScrollView>();
+}
+
+float Channel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(platform::Color c) { return 0.2126f * Channel(c.r) + 0.7152f * Channel(c.g) + 0.0722f * Channel(c.b); }
+platform::Color Over(platform::Color top, float alpha, platform::Color under) {
+  return {top.r * alpha + under.r * (1 - alpha), top.g * alpha + under.g * (1 - alpha), top.b * alpha + under.b * (1 - alpha), 1};
+}
+float Contrast(platform::Color a, platform::Color b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The colour under the middle of a label's text: every image drawn before it
+// (its own element's image included) that covers that point, over the scene's background (or, under the HUD
+// during play, over the brightest thing the game draws).
+platform::Color BackgroundOf(const std::vector<UIElementBox>& all, size_t index, bool overPlay) {
+  const platform::Camera* camera = platform::Camera::Main();
+  platform::Color under = overPlay ? BRIGHTEST_CONTENT : camera ? camera->backgroundColor : platform::Color{0, 0, 0, 1};
+  const Rect text = TextBox(all[index]);
+  const platform::Vec2 mid{text.x + text.width / 2, text.y + text.height / 2};
+  for (size_t i = 0; i <= index; ++i) {
+    const UIElementBox& e = all[i];
+    if (!e.image || e.clippedAway || !e.screen.Contains(mid)) continue;
+    const platform::Color c = e.image->DrawColor();
+    under = Over(c, c.a * e.groupAlpha, under);
+  }
+  return under;
 }
 
 // Walks what is on screen now and reports every fault with its element.
@@ -192,6 +242,36 @@ void CheckLayout(const std::string& where) {
       EXPECT_FALSE(Overlap(a.screen, b.screen)) << PathOf(a.object) << " " << Describe(a.screen) << " overlaps "
                                                 << PathOf(b.object) << " " << Describe(b.screen);
     }
+  }
+
+  // Thumb-sized targets with room between them, hints big enough to read.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const UIElementBox& a = shown[i];
+    if (!Target(a)) continue;
+    EXPECT_GE(std::min(a.screen.width, a.screen.height), MIN_TARGET_PX - SLACK_PX)
+        << PathOf(a.object) << " is too small a target: " << Describe(a.screen);
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const UIElementBox& b = shown[j];
+      if (!Target(b) || IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
+      const float dx = std::max(b.screen.x - (a.screen.x + a.screen.width), a.screen.x - (b.screen.x + b.screen.width));
+      const float dy = std::max(b.screen.y - (a.screen.y + a.screen.height), a.screen.y - (b.screen.y + b.screen.height));
+      EXPECT_GE(std::max(dx, dy), MIN_TARGET_GAP_PX - SLACK_PX)
+          << PathOf(a.object) << " " << Describe(a.screen) << " is too close to " << PathOf(b.object) << " "
+          << Describe(b.screen);
+    }
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    const UIElementBox& e = all[i];
+    if (!Visible(e) || !e.label || e.label->Text().empty()) continue;
+    const std::string name = PathOf(e.object);
+    const bool hint = e.object->GetComponent<zarnock::DeviceHint>() || e.object->Name() == "Hint";
+    if (hint) EXPECT_GE(e.textPixels, MIN_HINT_PX - 0.01f) << name << " hint \"" << e.label->Text() << "\" too small";
+    const bool overPlay = playing && Below(e.object, hud);
+    const platform::Color under = BackgroundOf(all, i, overPlay);
+    const platform::Color text = e.label->DrawColor();
+    const float contrast = Contrast(Over(text, text.a * e.groupAlpha, under), under);
+    EXPECT_GE(contrast, e.textPixels >= LARGE_TEXT_PX ? MIN_LARGE_CONTRAST : MIN_CONTRAST)
+        << name << " text \"" << e.label->Text() << "\" at " << e.textPixels << " px has a contrast of " << contrast;
   }
 
   if (!playing) return;

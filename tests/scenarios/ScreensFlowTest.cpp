@@ -22,7 +22,9 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
+#include "game/screens/KeyboardFocus.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIFacility.h"
 #include "platform/ui/UIRect.h"
@@ -180,6 +182,72 @@ TEST(ScreensFlow, TheGameOverCardFadesInAsOneOnceTheHudHasGone) {
     EXPECT_EQ(Find("GameplayHUD/GameOver/Card/ScoreValue")->GetComponent<platform::UIRect>()->anchoredPosition.x, 0);
     EXPECT_EQ(t.Problems(), 0) << t.Dump();
   }
+}
+
+std::string Ringed() {
+  for (const char* root : {"Menu", "GameplayHUD"}) {
+    platform::Object* o = Find(root);
+    auto* focus = o ? o->GetComponent<zarnock::KeyboardFocus>() : nullptr;
+    if (focus && focus->Focused()) return focus->Focused()->GetObject()->Name();
+  }
+  return "";
+}
+
+// With the keyboard alone: Tab and the arrows ring every button of the
+// menu, the scores board, the game-over card and the credits, Enter presses
+// the ringed one, Escape goes back, and Up/Down scroll the credits.
+TEST(ScreensFlow, TheKeyboardAloneOpensScoresAndCreditsAndComesBack) {
+  TestEngineOptions o;
+  o.firstScene = "Menu";
+  TestEngine t(o);
+  t.Seconds(1);
+  EXPECT_EQ(Ringed(), "");
+  Tap(t, Key::Tab);
+  EXPECT_EQ(Ringed(), "PlayButton");  // the ring starts on what Enter plays
+  Tap(t, Key::Down);
+  EXPECT_EQ(Ringed(), "ScoresButton");
+  Tap(t, Key::Enter);
+  t.Seconds(0.5);
+  ASSERT_TRUE(Shown("Menu/Scores/Panel/Card/BackButton"));
+  EXPECT_EQ(Ringed(), "BackButton");  // the ring follows onto the board
+  Tap(t, Key::Escape);
+  t.Seconds(0.5);
+  EXPECT_FALSE(Shown("Menu/Scores/Panel"));
+  Tap(t, Key::Tab);  // on past PLAY and SCORES, round to the gear at the top
+  EXPECT_NE(Ringed(), "");
+  for (int i = 0; i < 8 && Ringed() != "PlayButton"; ++i) Tap(t, Key::Tab);
+  ASSERT_EQ(Ringed(), "PlayButton");
+  Tap(t, Key::Enter);
+  ASSERT_TRUE(t.RunUntil([] { return SceneIs("Gameplay"); }, 120));
+
+  t.Seconds(1);
+  zarnock::Player::I()->Sticky()->onDestroyed.Fire();
+  ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/CreditsButton"); }, 120));
+  t.Seconds(1);
+  Tap(t, Key::Tab);
+  EXPECT_EQ(Ringed(), "AgainButton");
+  Tap(t, Key::Down);
+  Tap(t, Key::Right);
+  EXPECT_EQ(Ringed(), "CreditsButton");
+  Tap(t, Key::Enter);
+  ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/Credits/Card/BackButton"); }, 60));
+  auto* credits = Find("GameplayHUD/Credits/Card/Scroll")->GetComponent<platform::ScrollView>();
+  EXPECT_FLOAT_EQ(credits->VerticalNormalizedPosition(), 1.0f);
+  Tap(t, Key::Down);
+  Tap(t, Key::Down);
+  const float scrolled = credits->VerticalNormalizedPosition();
+  EXPECT_LT(scrolled, 1.0f);
+  Tap(t, Key::Up);
+  EXPECT_GT(credits->VerticalNormalizedPosition(), scrolled);
+  Tap(t, Key::Escape);
+  ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/MenuButton"); }, 60));
+  EXPECT_TRUE(SceneIs("Gameplay"));
+  Tap(t, Key::Tab);
+  Tap(t, Key::Down);  // the ring back on the card's buttons
+  EXPECT_EQ(Ringed(), "MenuButton");
+  Tap(t, Key::Space);
+  ASSERT_TRUE(t.RunUntil([] { return SceneIs("Menu"); }, 120));
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
 TEST(ScreensFlow, TheBestScoreOutlivesTheRun) {

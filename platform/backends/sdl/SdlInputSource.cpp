@@ -33,6 +33,7 @@ Key KeyFromSdl(SDL_Keycode k) {
     case SDLK_F11: return Key::F11;
     case SDLK_TAB: return Key::Tab;
     case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return Key::Shift;
     default: return Key::None;
   }
 }

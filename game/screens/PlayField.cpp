@@ -1,0 +1,31 @@
+#include "game/screens/PlayField.h"
+
+#include "platform/core/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/UIRect.h"
+#include "vantrel/CameraRectPositioner2D.h"
+
+namespace zarnock {
+
+ZK_COMPONENT(PlayField, "PlayField");
+
+void PlayField::Describe(platform::TypeBuilder<PlayField>&) {}
+
+void PlayField::OnEnabled() {
+  platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>();
+  platform::Camera* camera = platform::Camera::Main();
+  vantrel::CameraRectPositioner2D* framing =
+      camera ? camera->GetObject()->GetComponent<vantrel::CameraRectPositioner2D>() : nullptr;
+  // A HUD shown without the gameplay camera (a test, a tool) frames nothing.
+  if (!rect || !framing) return;
+  framing->uiRect = rect;
+  _framing = framing;
+}
+
+void PlayField::OnDisabled() {
+  vantrel::CameraRectPositioner2D* framing = _framing.Get();
+  if (framing && framing->uiRect.Get() == GetObject()->GetComponent<platform::UIRect>()) framing->uiRect = nullptr;
+  _framing = nullptr;
+}
+
+}  // namespace zarnock

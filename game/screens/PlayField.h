@@ -1,0 +1,34 @@
+#pragma once
+// The part of the screen the game's field is framed in: while enabled it is
+// the `uiRect` of the main camera's framing, so the gameplay camera fits its
+// world rectangle (the ship's whole reach) inside this element, clear of the
+// HUD's bands and the thumbs' buttons, and shows more of the world around
+// it. Which element frames the field is layout: the touch form keeps the
+// field right of the climb and dive buttons. Only the view moves; the world
+// and its rules are the same on every screen.
+//
+//   { "type": "PlayField" }   (on an element with a UIRect)
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace vantrel {
+class CameraRectPositioner2D;
+}
+
+namespace zarnock {
+
+class PlayField : public platform::Component {
+ public:
+  static void Describe(platform::TypeBuilder<PlayField>& t);
+
+ protected:
+  void OnEnabled() override;
+  void OnDisabled() override;
+
+ private:
+  platform::Ref<vantrel::CameraRectPositioner2D> _framing;
+};
+
+}  // namespace zarnock
