@@ -130,7 +130,7 @@ void KeyboardFocus::Step(const std::vector<platform::Button*>& reachable, int by
 
 void KeyboardFocus::Move(const std::vector<platform::Button*>& reachable, Vec2 direction) {
   platform::Button* current = _focused.Get();
-  if (!_shown || std::find(reachable.begin(), reachable.end(), current) == reachable.end()) {
+  if (std::find(reachable.begin(), reachable.end(), current) == reachable.end()) {
     _focused = First(reachable);
     return;
   }
@@ -186,7 +186,9 @@ void KeyboardFocus::OnFrameUpdate() {
   if (tab) {
     Step(_scratch, Input::GetKey(Key::Shift) ? -1 : 1);
   } else if (arrow >= 0) {
-    if (!ArrowsFree(_scratch)) return;
+    // Only a shown ring moves: arrows still held from steering when the
+    // game ends must not move Enter off PLAY AGAIN.
+    if (!_shown || !ArrowsFree(_scratch)) return;
     Move(_scratch, directions[arrow]);
   } else {
     return;
@@ -207,19 +209,8 @@ void KeyboardFocus::Draw(platform::DrawList& list) {
   const platform::Image* image = b->GetObject()->GetComponent<platform::Image>();
   const float radius =
       std::min((image ? image->cornerRadius * scale : 0) + gap, std::min(r.width, r.height) / 2 + gap);
-  const float x0 = r.x - gap, y0 = r.y - gap, x1 = r.x + r.width + gap, y1 = r.y + r.height + gap;
-  // A rounded rectangle, counter-clockwise from the bottom-right corner.
-  constexpr int STEPS = 8;
-  const Vec2 corners[4] = {{x1 - radius, y0 + radius}, {x1 - radius, y1 - radius}, {x0 + radius, y1 - radius},
-                           {x0 + radius, y0 + radius}};
-  _ring.clear();
-  for (int c = 0; c < 4; ++c) {
-    for (int s = 0; s <= STEPS; ++s) {
-      const float a = (static_cast<float>(c) * 90.0f - 90.0f + 90.0f * static_cast<float>(s) / STEPS) * platform::DEG2RAD;
-      _ring.push_back({corners[c].x + radius * std::cos(a), corners[c].y + radius * std::sin(a)});
-    }
-  }
-  list.PolygonOutline(_ring, ringColor, width, canvas->sortOrder, platform::DrawSpace::Screen);
+  list.RoundedRectOutline({r.x - gap - width / 2, r.y - gap - width / 2, r.width + 2 * gap + width, r.height + 2 * gap + width},
+                          radius + width / 2, ringColor, width, canvas->sortOrder, platform::DrawSpace::Screen);
 }
 
 }  // namespace zarnock

@@ -5,8 +5,8 @@
 // arrows move it to the nearest button that way on screens whose arrows
 // mean nothing else (no scroll view, slider or steering there); Enter or
 // Space presses the ringed button, as a click does, with its click sound.
-// The ring appears with the first Tab or arrow and goes when a pointer is
-// pressed; while it shows, Enter and Space are the ring's, not the
+// The ring appears with the first Tab (the arrows only move a ring that
+// shows) and goes when a pointer is pressed; while it shows, Enter and Space are the ring's, not the
 // KeyboardShortcut ones (which keep working while it does not). When the
 // ringed button goes (a panel opened over it), the ring moves to the first
 // button of what is on top.
@@ -61,7 +61,6 @@ class KeyboardFocus : public platform::Component, public platform::Drawable {
   platform::Ref<platform::Button> _focused;
   bool _shown = false;
   std::vector<platform::Button*> _scratch;
-  std::vector<platform::Vec2> _ring;  // scratch: the ring's outline
 };
 
 }  // namespace zarnock

@@ -1,18 +1,32 @@
 #include "game/screens/PlayField.h"
 
+#include "game/screens/DeviceHint.h"
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UIRect.h"
 #include "vantrel/CameraRectPositioner2D.h"
+#include "vantrel/FlagController.h"
 
 namespace zarnock {
 
 ZK_COMPONENT(PlayField, "PlayField");
 
-void PlayField::Describe(platform::TypeBuilder<PlayField>&) {}
+void PlayField::Describe(platform::TypeBuilder<PlayField>& t) { t.Field("touchLeft", &PlayField::touchLeft); }
+
+void PlayField::OnCreated() {
+  if (const platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>()) {
+    _sizeDelta = rect->sizeDelta;
+    _anchoredPosition = rect->anchoredPosition;
+  }
+}
 
 void PlayField::OnEnabled() {
   platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>();
+  if (rect) {
+    const float left = vantrel::FlagController::Check(DeviceHint::TOUCH_FLAG) ? touchLeft : 0;
+    rect->sizeDelta = {_sizeDelta.x - left, _sizeDelta.y};
+    rect->anchoredPosition = {_anchoredPosition.x + left / 2, _anchoredPosition.y};
+  }
   platform::Camera* camera = platform::Camera::Main();
   vantrel::CameraRectPositioner2D* framing =
       camera ? camera->GetObject()->GetComponent<vantrel::CameraRectPositioner2D>() : nullptr;

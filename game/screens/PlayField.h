@@ -3,13 +3,14 @@
 // the `uiRect` of the main camera's framing, so the gameplay camera fits its
 // world rectangle (the ship's whole reach) inside this element, clear of the
 // HUD's bands and the thumbs' buttons, and shows more of the world around
-// it. Which element frames the field is layout: the touch form keeps the
-// field right of the climb and dive buttons. Only the view moves; the world
-// and its rules are the same on every screen.
+// it. In the touch form ("platform_phone") the field's left edge moves
+// `touchLeft` canvas units right, clear of the climb and dive buttons. Only
+// the view moves; the world and its rules are the same on every screen.
 //
-//   { "type": "PlayField" }   (on an element with a UIRect)
+//   { "type": "PlayField", "touchLeft": 300 }   (on an element with a UIRect)
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -21,14 +22,18 @@ namespace zarnock {
 
 class PlayField : public platform::Component {
  public:
+  float touchLeft = 0;
+
   static void Describe(platform::TypeBuilder<PlayField>& t);
 
  protected:
+  void OnCreated() override;
   void OnEnabled() override;
   void OnDisabled() override;
 
  private:
   platform::Ref<vantrel::CameraRectPositioner2D> _framing;
+  platform::Vec2 _sizeDelta, _anchoredPosition;  // the rectangle's own layout
 };
 
 }  // namespace zarnock

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace platform {
 
@@ -60,6 +61,25 @@ void DrawList::RoundedRect(Rect rect, float cornerRadius, Color fill, int order,
   DrawCommand& c = Push(DrawCommand::Kind::RoundedRect, space, order, fill);
   c.rect = rect;
   c.radius = Clamp(cornerRadius, 0, std::min(rect.width, rect.height) * 0.5f);
+}
+
+void DrawList::RoundedRectOutline(Rect rect, float cornerRadius, Color color, float width, int order, DrawSpace space) {
+  if (!(rect.width > 0) || !(rect.height > 0) || !(width > 0)) return;
+  DrawCommand& c = Push(DrawCommand::Kind::PolygonOutline, space, order, color);
+  const float r = Clamp(cornerRadius, 0, std::min(rect.width, rect.height) * 0.5f);
+  const float x0 = rect.x + r, y0 = rect.y + r, x1 = rect.x + rect.width - r, y1 = rect.y + rect.height - r;
+  const Vec2 centres[4] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  // Counter-clockwise from the bottom of the right edge; a square corner is one point.
+  constexpr int STEPS = 8;
+  const int steps = r > 0 ? STEPS : 0;
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 0; i <= steps; ++i) {
+      const float a = (static_cast<float>(k) - 1 + (steps ? static_cast<float>(i) / steps : 0.5f)) * 0.5f * PI;
+      _points.push_back({centres[k].x + r * std::cos(a), centres[k].y + r * std::sin(a)});
+    }
+  }
+  c.count = static_cast<uint32_t>(_points.size() - c.first);
+  c.width = width;
 }
 
 void DrawList::Text(std::string_view text, Vec2 anchor, float size, Color color, TextAlign align, int order,

@@ -55,6 +55,9 @@ class DrawList {
   void CircleOutline(Vec2 centre, float radius, Color color, float width, int order, DrawSpace space = DrawSpace::World);
   /// An axis-aligned rectangle with rounded corners (radius 0: square).
   void RoundedRect(Rect rect, float cornerRadius, Color fill, int order, DrawSpace space = DrawSpace::Screen);
+  /// The outline of a rounded rectangle, `width` wide, centred on its edge.
+  void RoundedRectOutline(Rect rect, float cornerRadius, Color color, float width, int order,
+                          DrawSpace space = DrawSpace::Screen);
   /// Text whose baseline-left (Left), centre (Center) or right end (Right)
   /// is at `anchor`, vertically centred on it; `size` is the line height.
   void Text(std::string_view text, Vec2 anchor, float size, Color color, TextAlign align, int order,

@@ -1,6 +1,9 @@
 #pragma once
-// A filled rectangle with optionally rounded corners, the size of its UIRect.
-// Drawn colour = color x tint (animation) x state colour (a Button).
+// A filled rectangle with optionally rounded corners, the size of its UIRect,
+// with an optional outline drawn inside its edge (`outlineWidth` canvas
+// units of `outlineColor`: a ring that shows over anything behind it).
+// Drawn colour = color x tint (animation) x state colour (a Button); the
+// outline takes the tint and state colour too.
 // With `raycastTarget` it receives pointer notifications (the default).
 
 #include "platform/core/Component.h"
@@ -15,6 +18,9 @@ class Image : public Component, public Tintable {
   Color color{1, 1, 1, 1};
   /// Corner radius in canvas units (0: square corners).
   float cornerRadius = 0;
+  Color outlineColor{1, 1, 1, 1};
+  /// Canvas units; 0: no outline.
+  float outlineWidth = 0;
   bool raycastTarget = true;
   Color tint{1, 1, 1, 1};
 
@@ -27,6 +33,8 @@ class Image : public Component, public Tintable {
   Color StateColor() const { return _stateColor; }
   /// color x tint x state colour.
   Color DrawColor() const;
+  /// outlineColor x tint x state colour.
+  Color OutlineDrawColor() const;
 
  private:
   Color _stateColor{1, 1, 1, 1};

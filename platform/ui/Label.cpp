@@ -9,6 +9,7 @@ void Label::Describe(TypeBuilder<Label>& t) {
   t.Field("size", &Label::size);
   t.Field("color", &Label::color);
   t.Field("alignment", &Label::alignment);
+  t.Field("padding", &Label::padding);
   t.Field("raycastTarget", &Label::raycastTarget);
   t.Field("tint", &Label::tint);
   t.Field("shadowColor", &Label::shadowColor);

@@ -331,8 +331,18 @@ void UIFacility::Draw(DrawList& list) {
                                  c[2].x > c[0].x && c[2].y > c[0].y;
         if (axisAligned) {
           const float perUnit = (c[1].y - c[0].y) / r.height;
-          list.RoundedRect({c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y}, n.image->cornerRadius * perUnit, color,
-                           order, space);
+          const Rect outer{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+          const float radius = n.image->cornerRadius * perUnit;
+          list.RoundedRect(outer, radius, color, order, space);
+          const float ring = std::min(n.image->outlineWidth * perUnit, std::min(outer.width, outer.height) / 2);
+          Color outline = n.image->OutlineDrawColor();
+          outline.a *= n.alpha;
+          if (ring > 0 && outline.a > 0) {
+            // Inside the edge: the ring's outer side is the image's.
+            const float h = ring / 2;
+            list.RoundedRectOutline({outer.x + h, outer.y + h, outer.width - ring, outer.height - ring},
+                                    std::max(0.0f, radius - h), outline, ring, order, space);
+          }
         } else {
           list.Polygon(c, color, order, space);
         }
@@ -343,8 +353,8 @@ void UIFacility::Draw(DrawList& list) {
       color.a *= n.alpha;
       if (color.a > 0) {
         const float y = r.y + r.height / 2;
-        const float x = n.label->alignment == TextAlign::Left    ? r.x
-                        : n.label->alignment == TextAlign::Right ? r.x + r.width
+        const float x = n.label->alignment == TextAlign::Left    ? r.x + n.label->padding
+                        : n.label->alignment == TextAlign::Right ? r.x + r.width - n.label->padding
                                                                  : r.x + r.width / 2;
         const Vec2 anchor = n.canvas->ToOutput(n.toCanvas * Vec2{x, y});
         const Vec2 up = n.canvas->ToOutput(n.toCanvas * Vec2{x, y + 1});
