@@ -473,6 +473,8 @@ struct Service::Impl {
                Json(res, 200, {{"board", board}, {"period", period == "all" ? "all" : period.substr(1)},
                                {"entries", entries}});
              }));
+    if (!opt.staticDir.empty())
+      http.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/zarnock.html"); });
     http.Get("/healthz", Route("healthz", [this](const httplib::Request&, httplib::Response& res) {
                store->Pool().With([](Db& db) { db.Query("SELECT 1"); });
                Json(res, 200, {{"status", "ok"}, {"content", verifier->ContentVersion()}});
