@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "OnlineScores.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -25,6 +27,9 @@ const char* Usage() {
          "  --record FILE        write a recording of each game of the run into FILE, one after the other\n"
          "  --replay FILE        play each game recorded in FILE back (window or headless), print its summary line\n"
          "  --content DIR        the designer data folder (default: the built-in one)\n"
+         "  --scores-server URL  send each finished game to this online scores service\n"
+         "                       (http://host:port; kept for the next runs; \"off\" stops it)\n"
+         "  --scores-name NAME   the name shown for your games on the online boards (kept)\n"
          "  --help, --version\n";
 }
 
@@ -131,6 +136,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (file.empty()) { error = a + ": expected a file path"; return false; }
     } else if (a == "--content") {
       if (!value(out.contentDir)) return false;
+    } else if (a == "--scores-server") {
+      if (!value(out.scoresServer)) return false;
+      std::string why;
+      if (out.scoresServer != "off" && !ValidScoresServer(out.scoresServer, why)) {
+        error = "--scores-server: " + why;
+        return false;
+      }
+    } else if (a == "--scores-name") {
+      if (!value(out.scoresName)) return false;
     } else {
       error = "unknown option \"" + a + "\"";
       return false;
@@ -140,7 +154,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     // The recording fixes everything that decides how the run plays out,
     // and a replay never touches the player's own data folder.
     for (const char* fixed : {"--seed", "--scene", "--size", "--touch", "--fps", "--seconds", "--input", "--record",
-                              "--data-dir"}) {
+                              "--data-dir", "--scores-server", "--scores-name"}) {
       if (seen.count(fixed)) {
         error = std::string("--replay plays the recording's own seed, scene, size, input and frame times; ") + fixed +
                 " cannot be combined with it";

@@ -34,6 +34,8 @@ struct CommandLine {
   std::string recordFile;
   std::string replayFile;
   std::string contentDir;
+  std::string scoresServer;  // "" = as stored; "off" = turn online scores off
+  std::string scoresName;
   bool help = false;
   bool version = false;
 };

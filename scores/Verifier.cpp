@@ -197,6 +197,14 @@ Verdict ReplayVerifier::Verify(const std::string& recording) {
   if (header["simulation"] != zarnock::SIMULATION_VERSION)
     return Reject("other-version", "recorded by another version of the game (simulation " + header["simulation"].dump() +
                                        "; this server plays " + std::to_string(zarnock::SIMULATION_VERSION) + ")");
+  {
+    // One game a submission: a file of several games is several submissions.
+    size_t games = 0;
+    for (size_t at = 0; (at = recording.find("{\"recording\":", at)) != std::string::npos; ++at)
+      games += at == 0 || recording[at - 1] == '\n';
+    if (games != 1)
+      return Reject("malformed", "a submission is the recording of one game; this holds " + std::to_string(games));
+  }
   if (!header.contains("content") || !header["content"].is_string())
     return Reject("malformed", "the recording's header names no game content version");
   const std::string content = header["content"].get<std::string>();

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "Db.h"
+#include "OnlineScores.h"
 #include "Processes.h"
 #include "Service.h"
 #include "Util.h"
@@ -536,6 +537,46 @@ TEST_F(ScoresApi, EveryAnsweredGameSurvivesAKill) {
   ASSERT_GE(answered.size(), 12u);
   s = Start({"--workers", "2", "--lease", "2", "--replay-wall", "1"});
   for (const auto& id : answered) EXPECT_EQ(Settled(*s, id)["status"], "verified") << id;
+}
+
+// The game's client: offline, a finished game waits in the data folder; once
+// the server answers, it is sent, under the player's name.
+TEST_F(ScoresApi, TheGameQueuesOfflineAndSendsLater) {
+  auto s = Start();
+  const int port = s->port;
+  s->Kill(SIGKILL);  // nobody listens there now
+  const std::string data = dir.File("player");
+  std::filesystem::create_directories(data);
+  zarnock::OnlineScoresSettings settings;
+  settings.server = "http://127.0.0.1:" + std::to_string(port);
+  settings.name = "Offline Olga";
+  ASSERT_TRUE(zarnock::SaveOnlineScoresSettings(data, settings));
+  auto queued = [&] {
+    size_t n = 0;
+    for (auto& f : std::filesystem::directory_iterator(data + "/scores-queue")) n += f.path().extension() == ".jsonl";
+    return n;
+  };
+  {
+    auto client = zarnock::StartOnlineScores(data, zarnock::LoadOnlineScoresSettings(data));
+    ASSERT_TRUE(client);
+    client->Submit(Games::Of(5));
+    EXPECT_FALSE(client->Flush(1.0));
+  }
+  EXPECT_EQ(queued(), 1u);
+
+  s = Start({"--listen", "127.0.0.1:" + std::to_string(port)});
+  auto client = zarnock::StartOnlineScores(data, zarnock::LoadOnlineScoresSettings(data));
+  ASSERT_TRUE(client->Flush(20));
+  EXPECT_EQ(queued(), 0u);
+  const auto account = zarnock::LoadOnlineScoresSettings(data);
+  EXPECT_FALSE(account.token.empty());
+  json board;
+  for (int i = 0; i < 500 && (board = Board(*s, "all"))["entries"].empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(board["entries"].size(), 1u);
+  EXPECT_EQ(board["entries"][0]["name"], "Offline Olga");
+  EXPECT_EQ(board["entries"][0]["playerId"], account.playerId);
+  EXPECT_EQ(board["entries"][0]["score"], Games::Score(5));
 }
 
 TEST(ScoresPeriods, UtcDaysAndIsoWeeks) {

@@ -1,0 +1,46 @@
+#pragma once
+// The game as a client of the online scores service (zarnock-scores): each
+// finished game's recording is queued in the data folder and sent in the
+// background; offline or on errors it waits there and is sent again later,
+// with a growing pause between tries. No frame waits on the network: Submit
+// hands the text to the client's own thread and returns.
+//
+// The data folder keeps, beside the queue ("scores-queue/"), the client's
+// settings and account ("online-scores.json": the server's address, the
+// display name, the anonymous player id and its token).
+
+#include <memory>
+#include <string>
+
+namespace zarnock {
+
+class OnlineScores {
+ public:
+  virtual ~OnlineScores() = default;
+  /// Queues a finished game's recording to be sent.
+  virtual void Submit(std::string recording) = 0;
+  /// Waits at most `seconds` for the queue to be sent; true when it was.
+  /// (For runs that end at once, like headless ones; never in a frame.)
+  virtual bool Flush(double seconds) = 0;
+};
+
+/// The stored settings, with `server` and `name` from the command line
+/// where given ("off" as the server turns online scores off); saved when
+/// changed. "" when the data folder cannot be read.
+struct OnlineScoresSettings {
+  std::string server;  // "http://host:port"; "" = off
+  std::string name;    // the display name to send; "" = none chosen
+  std::string playerId, token;
+};
+OnlineScoresSettings LoadOnlineScoresSettings(const std::string& dataDir);
+bool SaveOnlineScoresSettings(const std::string& dataDir, const OnlineScoresSettings& s);
+
+/// A client of `settings.server` for the data folder `dataDir`; nullptr when
+/// online scores are off or this build has no network client.
+std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, const OnlineScoresSettings& settings);
+
+/// Checks a server address: "http://host[:port]" or "https://..." with no
+/// path. False with the reason in `why`.
+bool ValidScoresServer(const std::string& url, std::string& why);
+
+}  // namespace zarnock
