@@ -16,6 +16,7 @@
 #include "ContentVersion.h"
 #include "Recording.h"
 #include "GameRecorder.h"
+#include "OnlineScores.h"
 #include "GameReplay.h"
 #include "ScriptedInput.h"
 #include "platform/core/Engine.h"
@@ -78,17 +79,33 @@ bool ScreenshotWritten(const zarnock::CommandLine& cl, std::filesystem::file_tim
 
 std::filesystem::file_time_type Now() { return std::filesystem::file_time_type::clock::now(); }
 
-int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, const zarnock::CommandLine& cl) {
+// A game that has just ended goes to the online scores, when they are on
+// and it was played to its end (the ship destroyed).
+void SendFinishedGame(zarnock::GameRecorder& recorder, zarnock::OnlineScores* online) {
+  if (!online || !recorder.HasGame()) return;
+  const zarnock::Recording& game = recorder.Game();
+  if (game.summary.is_object() && game.summary.value("shipDestroyed", false))
+    online->Submit(zarnock::FormatRecording(game));
+}
+
+int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::OnlineScores* online,
+                const zarnock::CommandLine& cl) {
   const auto started = Now();
   long frames = std::max(1L, std::lround(cl.seconds * cl.fps));
   for (long i = 0; i < frames && !engine.HasShutDown(); ++i) {
     if (i == frames - 1 && !cl.screenshot.empty()) engine.RequestScreenshot(cl.screenshot);
     engine.RunFrame();
     if (i == 0 && StartFailed(engine)) return EXIT_CANNOT_START;
-    if (recorder) recorder->AfterFrame();
+    if (recorder) {
+      recorder->AfterFrame();
+      if (online && recorder->TakeGameEnded()) SendFinishedGame(*recorder, online);
+    }
   }
   std::cout << platform::RunReport::Build().dump() << std::endl;
   engine.Shutdown();
+  // A headless run ends at once: its games get a few seconds to reach the
+  // server, and wait in the queue for the next run otherwise.
+  if (online && !online->Flush(5)) std::fprintf(stderr, "zarnock: the online scores server did not answer; the games wait in the data folder\n");
   const bool pictured = ScreenshotWritten(cl, started);
   return SavedAll() && pictured ? EXIT_OK : EXIT_NOT_SAVED;
 }
@@ -121,7 +138,8 @@ void Pace(Clock::time_point& next, double period) {
 // oversleeping one frame is made up in the next. With a recorder, each game
 // that ends (its card up, or its scene left) is saved to the data folder as
 // the last game, off the frame.
-int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, const std::string& recordFile) {
+int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::OnlineScores* online,
+              const std::string& recordFile) {
   constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
   auto next = last;
@@ -137,6 +155,7 @@ int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, const s
     if (recorder && !engine.HasShutDown()) {
       recorder->AfterFrame();
       if (recorder->TakeGameEnded()) {
+        SendFinishedGame(*recorder, online);
         if (recorder->HasGame()) SaveInBackground(platform::Files::DataPath(LAST_GAME_FILE), zarnock::FormatRecording(recorder->Game()));
         if (!recordFile.empty()) SaveInBackground(recordFile, recorder->RunText());
       }
@@ -285,6 +304,7 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   const bool recording = CAN_RECORD;
   // Before the engine, so that it outlives it: its teardown fires the
   // quitting event, which saves the recordings.
+  std::unique_ptr<zarnock::OnlineScores> online;
   std::unique_ptr<zarnock::GameRecorder> recorder;
   bool recordLost = false;  // the --record file could not be written
 
@@ -304,14 +324,26 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch,
                                                        !cl.recordFile.empty());
     // At quit, before anything is torn down, so the last game's result is its last.
-    engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &cl, &recordLost] {
+    engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &online, &cl, &recordLost] {
       recorder->Close();
-      recorder->TakeGameEnded();
+      if (recorder->TakeGameEnded()) SendFinishedGame(*recorder, online.get());
       platform::SaveQueue::Wait();  // never under a save of the same file still on its way
       if (!cl.recordFile.empty() && !platform::Files::WriteAtomic(cl.recordFile, recorder->RunText())) recordLost = true;
       if (!cl.headless && recorder->HasGame())
         platform::Files::WriteAtomic(platform::Files::DataPath(LAST_GAME_FILE), zarnock::FormatRecording(recorder->Game()));
     }));
+  }
+  // Online scores: the server and name given here are kept for later runs.
+  if (recording) {
+    auto settings = zarnock::LoadOnlineScoresSettings(engine.DataDir());
+    const auto before = settings;
+    if (!cl.scoresServer.empty()) settings.server = cl.scoresServer == "off" ? "" : cl.scoresServer;
+    if (settings.server != before.server) settings.playerId.clear(), settings.token.clear();
+    if (!cl.scoresName.empty()) settings.name = cl.scoresName;
+    if ((settings.server != before.server || settings.name != before.name) &&
+        !zarnock::SaveOnlineScoresSettings(engine.DataDir(), settings))
+      std::fprintf(stderr, "zarnock: cannot keep the online scores settings in the data folder\n");
+    online = zarnock::StartOnlineScores(engine.DataDir(), settings);
   }
   engine.Start();
   if (StartFailed(engine)) return EXIT_CANNOT_START;
@@ -321,13 +353,13 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     std::fprintf(stderr, "zarnock: --record: cannot write \"%s\"\n", cl.recordFile.c_str());
     return status == EXIT_OK ? EXIT_NOT_SAVED : status;
   };
-  if (cl.headless) return recorded(RunHeadless(engine, recorder.get(), cl));
+  if (cl.headless) return recorded(RunHeadless(engine, recorder.get(), online.get(), cl));
 #if defined(ZARNOCK_WEB_BROWSER)
   page = std::move(enginePtr);
   return EXIT_OK;
 #else
   (void)page;
-  return recorded(RunWindow(engine, recorder.get(), cl.recordFile));
+  return recorded(RunWindow(engine, recorder.get(), online.get(), cl.recordFile));
 #endif
 }
 

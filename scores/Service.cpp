@@ -298,6 +298,9 @@ struct Service::Impl {
     http.set_read_timeout(opt.requestTimeout, 0);
     http.set_write_timeout(opt.requestTimeout, 0);
     http.set_keep_alive_timeout(5);
+    // Answers go out in two writes (head, body): without this each waits for
+    // the delayed acknowledgement of the first, 40 ms on Linux.
+    http.set_tcp_nodelay(true);
     http.set_payload_max_length(opt.maxBody);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");

@@ -473,6 +473,34 @@ TEST_F(ScoresApi, TheGameQueuesOfflineAndSendsLater) {
   EXPECT_EQ(board["entries"][0]["score"], Games::Score(5));
 }
 
+// The game itself: a headless run with --scores-server sends its finished
+// game on its way out, and the setting is kept for the next run.
+TEST_F(ScoresApi, AGamePlayedWithAServerSetReachesTheBoard) {
+  auto s = Start();
+  const std::string data = dir.File("player");
+  const std::string server = "http://127.0.0.1:" + std::to_string(s->port);
+  auto run = testing_support::RunZarnock("--headless --seconds 40 --seed 6 --input " ZARNOCK_SOURCE_ROOT
+                                         "/docs/weave-input.jsonl --data-dir " + data + " --scores-server " + server +
+                                         " --scores-name 'Head Less'");
+  ASSERT_EQ(run.status, 0);
+  json board;
+  for (int i = 0; i < 500 && (board = Board(*s, "all"))["entries"].empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(board["entries"].size(), 1u);
+  EXPECT_EQ(board["entries"][0]["name"], "Head Less");
+  EXPECT_EQ(board["entries"][0]["score"], Games::Score(6));
+  EXPECT_EQ(zarnock::LoadOnlineScoresSettings(data).server, server);
+  // "off" turns it off; nothing is sent or queued then.
+  ASSERT_EQ(testing_support::RunZarnock("--headless --seconds 40 --seed 7 --input " ZARNOCK_SOURCE_ROOT
+                                        "/docs/weave-input.jsonl --data-dir " + data + " --scores-server off").status,
+            0);
+  EXPECT_EQ(zarnock::LoadOnlineScoresSettings(data).server, "");
+  EXPECT_FALSE(std::filesystem::exists(data + "/scores-queue") &&
+               !std::filesystem::is_empty(data + "/scores-queue"));
+  EXPECT_EQ(Board(*s, "all")["entries"].size(), 1u);
+  EXPECT_NE(testing_support::RunZarnock("--headless --scores-server ftp://x").status, 0);
+}
+
 TEST(ScoresPeriods, UtcDaysAndIsoWeeks) {
   auto ms = [](int y, int m, int d, int hh = 12) {
     std::tm tm{};
