@@ -1,9 +1,15 @@
 #include "GameRecorder.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "game/gameplay/GameSession.h"
+#include "game/screens/ScoresBoard.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/Prefs.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
 
@@ -75,6 +81,33 @@ void GameRecorder::End() {
   if (_keepRun) _finished += FormatRecording(_game);
   _session = nullptr;
   _gameEnded = true;
+  KeepForBoard();
+}
+
+void GameRecorder::KeepForBoard() {
+  const ScoresBoard::Placed& placed = ScoresBoard::LastPlaced();
+  if (placed.game != _gameCount || placed.recording.empty() || !platform::Engine::Current()) return;
+  std::vector<std::string> kept;
+  for (const BoardEntry& e : ScoresBoard::Load())
+    if (!e.recording.empty()) kept.push_back(e.recording);
+  const std::string folder = platform::Files::DataPath(ScoresBoard::RECORDINGS_FOLDER);
+  platform::SaveQueue::Submit(
+      [folder, path = ScoresBoard::RecordingPath(placed.recording), text = FormatRecording(Game()), kept] {
+        platform::SaveQueue::Outcome out;
+        out.ok = platform::Files::MakeDirs(folder) && platform::Files::WriteAtomic(path, text, &out.why);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+          const std::filesystem::path& p = entry.path();
+          const std::string id = p.stem().string();
+          if (p.extension() == ".jsonl" && ScoresBoard::ValidRecordingId(id) &&
+              std::find(kept.begin(), kept.end(), id) == kept.end())
+            platform::Files::Delete(p.string());
+        }
+        return out;
+      },
+      [path = ScoresBoard::RecordingPath(placed.recording)](const platform::SaveQueue::Outcome& out) {
+        if (!out.ok) platform::Log::Warning("cannot keep the recording of a board game \"" + path + "\": " + out.why);
+      });
 }
 
 void GameRecorder::OnInputStep(std::vector<InputEvent>& events) {
@@ -83,7 +116,8 @@ void GameRecorder::OnInputStep(std::vector<InputEvent>& events) {
   const uint64_t frame = platform::Time::FrameCount();
   // A game ends when its scene is left or the next game begins.
   if (_open && (!_session || GameStart::Count() != _gameCount)) End();
-  if (!_open && GameStart::Count() != _gameCount && GameStart::StartFrame() == frame) Begin(frame);
+  if (!_open && GameStart::Count() != _gameCount && GameStart::StartFrame() == frame && !GameStart::Watching())
+    Begin(frame);
   if (!_open) return;
 
   Recording& r = _game;
@@ -119,6 +153,7 @@ void GameRecorder::AfterFrame() {
   } else if (t - _shipDestroyedAt >= GAME_OVER_SAVE_DELAY) {
     _gameEnded = true;
     _gameOverTold = true;
+    KeepForBoard();
   }
 }
 

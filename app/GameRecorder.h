@@ -5,6 +5,11 @@
 // the frame's input step applies (window, scripted or touch alike), through
 // the input step hook. Installed from construction to destruction; one at a
 // time. The frame loop calls AfterFrame after every frame.
+//
+// A game the local board takes keeps its recording in the data folder
+// ("games/<id>.jsonl", ScoresBoard), written once its card is up and again
+// when it ends; recordings of games that left the board are deleted then.
+// Watched games (GameStart::Watching) are not recorded.
 
 #include <string>
 #include <utility>
@@ -56,6 +61,9 @@ class GameRecorder : public platform::InputStepHook {
  private:
   void Begin(uint64_t frame);
   void End();
+  /// A game the board took keeps its recording in the data folder, and
+  /// recordings of games no longer on the board go (off the frame).
+  void KeepForBoard();
 
   std::string _content;
   bool _touch;

@@ -23,6 +23,7 @@ struct State {
   uint64_t startFrame = 0;
   uint64_t count = 0;
   std::optional<uint64_t> fixed;
+  bool watching = false;
 };
 State _state;
 }  // namespace
@@ -31,6 +32,8 @@ uint64_t GameStart::Seed() { return _state.seed; }
 uint64_t GameStart::StartFrame() { return _state.startFrame; }
 uint64_t GameStart::Count() { return _state.count; }
 void GameStart::FixNextSeed(uint64_t seed) { _state.fixed = seed; }
+void GameStart::SetWatching(bool watching) { _state.watching = watching; }
+bool GameStart::Watching() { return _state.watching; }
 
 GameResult GameResult::Of(const GameSession& session) {
   GameResult r;

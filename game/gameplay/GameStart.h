@@ -58,6 +58,11 @@ class GameStart {
   /// The seed of the n-th game (0-based) of a run with this run seed.
   static uint64_t GameSeed(uint64_t runSeed, uint64_t n);
 
+  /// The games begun from now on are watched recordings, not played: they
+  /// put nothing on the board and keep no best score, and are not recorded.
+  static void SetWatching(bool watching);
+  static bool Watching();
+
   /// Load-time hook: a fresh stream for the engine, listening for games.
   static void Init();
 

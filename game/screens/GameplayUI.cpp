@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameStart.h"
 #include "game/screens/LeaderboardController.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
@@ -62,9 +63,11 @@ void GameplayUI::HandlePlayerDestroyed() {
   const int previousBest = GameConfig::HighScore();
   GameSession* session = _session.Get();
   const int score = session ? session->Score() : 0;
-  _newBest = score > previousBest;
+  // A watched recording is no game of the player's: it keeps nothing.
+  const bool watched = GameStart::Watching();
+  _newBest = !watched && score > previousBest;
   // The board first, the best after it (see LeaderboardController).
-  if (session) LeaderboardController::ReportFinishedGame(*session);
+  if (session && !watched) LeaderboardController::ReportFinishedGame(*session);
   if (_newBest) {
     // The log says why; the card tells the player, once the save's result
     // arrives (the file is written off the frame).

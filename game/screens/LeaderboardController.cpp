@@ -1,6 +1,7 @@
 #include "game/screens/LeaderboardController.h"
 
 #include "game/gameplay/GameConfig.h"
+#include "game/gameplay/GameStart.h"
 #include "game/gameplay/ScoreController.h"
 #include "game/screens/ScoresBoard.h"
 #include "platform/core/Event.h"
@@ -62,6 +63,7 @@ void LeaderboardController::ReportGame() {
   game.largestClump = session->Scoring().largestClump;
   game.timeSurvived = ScoreController::TimeSurvived();
   game.date = ScoresBoard::Today();
+  game.recording = ScoresBoard::RecordingIdFor(GameStart::Seed());
   _lastBoardPlace = ScoresBoard::Report(game);
 }
 

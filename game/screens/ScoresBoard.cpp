@@ -1,9 +1,13 @@
 #include "game/screens/ScoresBoard.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
+#include "game/gameplay/GameStart.h"
+#include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "vantrel/KVS.h"
@@ -40,8 +44,15 @@ bool ReadGame(const Json& game, BoardEntry& e) {
   auto date = game.find("date");
   if (date == game.end() || !date->is_string() || date->get<std::string>().size() > MAX_DATE) return false;
   e.date = date->get<std::string>();
+  // A recording id that is none of ours is no file of ours either: the game
+  // stays, without its recording.
+  auto recording = game.find("recording");
+  if (recording != game.end() && recording->is_string() && ScoresBoard::ValidRecordingId(recording->get<std::string>()))
+    e.recording = recording->get<std::string>();
   return true;
 }
+
+ScoresBoard::Placed g_placed;
 
 void Warn(const std::string& what) { platform::Log::Warning("scores board: " + what); }
 
@@ -75,6 +86,7 @@ std::string ScoresBoard::ToJson(const std::vector<BoardEntry>& board) {
     g["clump"] = e.largestClump;
     g["seconds"] = std::round(e.timeSurvived * 1000.0) / 1000.0;
     g["date"] = e.date;
+    if (!e.recording.empty()) g["recording"] = e.recording;
     games.push_back(std::move(g));
   }
   nlohmann::ordered_json j;
@@ -146,17 +158,49 @@ std::vector<BoardEntry> ScoresBoard::Load() {
   return board;
 }
 
-int ScoresBoard::Report(const BoardEntry& game) {
+int ScoresBoard::Report(const BoardEntry& reported) {
   if (!vantrel::KVS::Configured()) {
     Warn("no key-value store is configured, so games are not kept");
     return 0;
   }
   std::vector<BoardEntry> board = Load();
+  BoardEntry game = reported;
+  if (!game.recording.empty()) {
+    auto taken = [&](const std::string& id) {
+      return std::any_of(board.begin(), board.end(), [&](const BoardEntry& e) { return e.recording == id; });
+    };
+    const std::string base = game.recording;
+    for (int n = 2; taken(game.recording) && n <= SIZE + 1; ++n) game.recording = base + "-" + std::to_string(n);
+  }
   const int place = Insert(board, game);
   if (place == 0) return 0;
   Store(board);
+  g_placed = {GameStart::Count(), game.recording};
   return place;
 }
+
+std::string ScoresBoard::RecordingIdFor(uint64_t seed) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(seed));
+  return text;
+}
+
+bool ScoresBoard::ValidRecordingId(std::string_view id) {
+  if (id.size() < 16 || id.size() > 19) return false;
+  for (size_t i = 0; i < 16; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(id[i])) || std::isupper(static_cast<unsigned char>(id[i]))) return false;
+  if (id.size() == 16) return true;
+  if (id[16] != '-' || id.size() < 18) return false;
+  for (size_t i = 17; i < id.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(id[i]))) return false;
+  return true;
+}
+
+std::string ScoresBoard::RecordingPath(const std::string& id) {
+  return platform::Files::DataPath(std::string(RECORDINGS_FOLDER) + "/" + id + ".jsonl");
+}
+
+const ScoresBoard::Placed& ScoresBoard::LastPlaced() { return g_placed; }
 
 std::string ScoresBoard::Today() {
   std::time_t now = std::time(nullptr);

@@ -3,9 +3,12 @@
 // store under "zarnock_scores" as one JSON text,
 //
 //   {"kind":"zarnock-scores","version":1,"games":[
-//     {"score":120,"multiplier":14,"clump":9,"seconds":48.2,"date":"2026-12-25"}, ...]}
+//     {"score":120,"multiplier":14,"clump":9,"seconds":48.2,"date":"2026-12-25","recording":"0123456789abcdef"}, ...]}
 //
-// best first. A board that cannot be read, or one that is not this game's
+// best first. "recording" names the game's recording in the data folder,
+// "games/<recording>.jsonl" (kept while the game is on the board; older
+// boards have none).
+// A board that cannot be read, or one that is not this game's
 // (another kind), is reported with a warning and replaced by an empty one; a
 // game that cannot be read is dropped the same way. A board of a newer
 // version of the game is kept aside as it is, under "zarnock_scores.v<N>",
@@ -13,7 +16,9 @@
 // Without a configured store the board is empty and nothing is kept.
 
 #include <cstdint>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarnock {
@@ -24,6 +29,7 @@ struct BoardEntry {
   int largestClump = 0;     // bodies stuck to the ship at once
   double timeSurvived = 0;  // game seconds
   std::string date;         // local date the game ended, "YYYY-MM-DD"
+  std::string recording;    // the id of its recording, "" for none
 
   friend bool operator==(const BoardEntry&, const BoardEntry&) = default;
 };
@@ -60,6 +66,24 @@ class ScoresBoard {
   static std::string KeptAsideKey(int64_t version);
   /// Today's local date, "YYYY-MM-DD".
   static std::string Today();
+
+  /// Recordings of board games live in this folder of the data folder.
+  static constexpr const char* RECORDINGS_FOLDER = "games";
+  /// The id a game of this seed asks for (16 hex digits); Report makes it
+  /// unique on the board with "-2", "-3", ...
+  static std::string RecordingIdFor(uint64_t seed);
+  /// Ids are what RecordingIdFor and Report make, and nothing else (they
+  /// name files).
+  static bool ValidRecordingId(std::string_view id);
+  /// The path of a board game's recording in the data folder.
+  static std::string RecordingPath(const std::string& id);
+  /// The game last put on the board by Report: its game (GameStart::Count()
+  /// then) and its recording id; game 0 when none.
+  struct Placed {
+    uint64_t game = 0;
+    std::string recording;
+  };
+  static const Placed& LastPlaced();
 };
 
 }  // namespace zarnock

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +19,9 @@
 #include "game/gameplay/GameStart.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
+#include "game/screens/ScoresBoard.h"
+#include "platform/core/Files.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 
@@ -89,7 +94,7 @@ struct Played {
   Recording recording;
   nlohmann::ordered_json summary;
 };
-Played PlayTheGame(GameRun& run, bool loaded) {
+Played PlayTheGame(GameRun& run, bool loaded, bool close = true) {
   GameStart::FixNextSeed(GAME_SEED);
   if (!loaded) platform::SceneManager::LoadScene(GameStart::SCENE);
   size_t next = 0;
@@ -103,7 +108,7 @@ Played PlayTheGame(GameRun& run, bool loaded) {
   zarnock::GameSession* session = zarnock::GameSession::Current();
   EXPECT_TRUE(session);
   if (session) p.summary = zarnock::GameResult::Of(*session).ToJson();
-  run.recorder().Close();
+  if (close) run.recorder().Close();
   p.recording = run.recorder().Game();
   return p;
 }
@@ -273,4 +278,48 @@ TEST(Game, AnEditedRecordingEndsOtherwiseOrIsRefused) {
   // The bytes as written verify; bytes that are no recording are malformed.
   EXPECT_EQ(zarnock::VerifyGame(zarnock::FormatRecording(r), Options()).outcome, ReplayOutcome::Verified);
   EXPECT_EQ(zarnock::VerifyGame("{\"recording\":\"zarnock-game\"}\n", Options()).outcome, ReplayOutcome::Malformed);
+}
+
+TEST(Game, TheBoardsGamesKeepTheirRecordingsAndOnlyThey) {
+  TestEngineOptions o;
+  o.firstScene = "Menu";
+  GameRun run(o);
+  run.Frame();
+  // Ten games lost at once (score 0) fill the board; then a played game
+  // scores and pushes the last of them off.
+  std::vector<std::string> quick;
+  for (int g = 0; g < zarnock::ScoresBoard::SIZE; ++g) {
+    platform::SceneManager::LoadScene(GameStart::SCENE);
+    run.Frames(2);
+    zarnock::Player::I()->Sticky()->onDestroyed.Fire();
+    run.Frames(3);
+    quick.push_back(zarnock::ScoresBoard::LastPlaced().recording);
+  }
+  Played played = PlayTheGame(run, false, false);
+  ASSERT_GT(played.summary["score"].get<int>(), 0);
+  for (int f = 0; f < 60 * 300 && !zarnock::Player::Destroyed(); ++f) run.Frame();
+  ASSERT_TRUE(zarnock::Player::Destroyed()) << "the game goes on and on";
+  run.Frames(60 * 3);  // the card is up
+  const std::string best = zarnock::ScoresBoard::LastPlaced().recording;
+  platform::SceneManager::LoadScene("Menu");
+  run.Frames(2);
+  platform::SaveQueue::Wait();
+
+  const auto board = zarnock::ScoresBoard::Load();
+  ASSERT_EQ(board.size(), static_cast<size_t>(zarnock::ScoresBoard::SIZE));
+  EXPECT_EQ(board.front().recording, best);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(run.t().DataDir() + "/games")) files.push_back(e.path().stem().string());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> ids;
+  for (const auto& e : board) ids.push_back(e.recording);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(files, ids) << "one recording for each game on the board, none for the rest";
+  EXPECT_EQ(std::count(files.begin(), files.end(), quick.back()), 0) << "the game that left the board took its recording along";
+
+  std::string text;
+  ASSERT_TRUE(platform::Files::ReadText(zarnock::ScoresBoard::RecordingPath(best), text));
+  zarnock::GameVerdict v = zarnock::VerifyGame(text, Options());
+  EXPECT_EQ(v.outcome, ReplayOutcome::Verified) << v.reason;
+  EXPECT_EQ(v.summary["score"], board.front().score);
 }
