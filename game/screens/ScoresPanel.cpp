@@ -37,6 +37,7 @@ void ScoresPanel::Describe(platform::TypeBuilder<ScoresPanel>& t) {
   t.Field("_row", &ScoresPanel::_row);
   t.Field("_empty", &ScoresPanel::_empty);
   t.Field("_best", &ScoresPanel::_best);
+  t.Field("_scrollHint", &ScoresPanel::_scrollHint);
   t.Operation("Open", &ScoresPanel::Open);
   t.Operation("Close", &ScoresPanel::Close);
 }
@@ -107,28 +108,19 @@ void ScoresPanel::Fill(const std::vector<BoardEntry>& board) {
     if (platform::UIRect* content = scroll->Content()) content->sizeDelta.y = ROW_HEIGHT * static_cast<float>(_shown);
     scroll->SetVerticalNormalizedPosition(1);
   }
-  FadeRowsAtTheEdges();
+  ShowScrollHint();
 }
 
-void ScoresPanel::FadeRowsAtTheEdges() {
+void ScoresPanel::ShowScrollHint() {
+  platform::Object* hint = _scrollHint.Get();
   const platform::ScrollView* scroll = _scroll.Get();
   const platform::UIRect* viewport = scroll ? scroll->Viewport() : nullptr;
-  if (!viewport) return;
-  platform::Vec3 v[4];
+  const platform::UIRect* content = scroll ? scroll->Content() : nullptr;
+  if (!hint || !viewport || !content) return;
+  platform::Vec3 v[4], c[4];
   viewport->GetWorldCorners(v);
-  for (int i = 0; i < _shown; ++i) {
-    Object* row = _rows[static_cast<size_t>(i)].Get();
-    const platform::UIRect* rect = row ? row->GetComponent<platform::UIRect>() : nullptr;
-    if (!rect) continue;
-    platform::Vec3 r[4];
-    rect->GetWorldCorners(r);
-    const float height = r[1].y - r[0].y;
-    const float inside = std::min(r[1].y, v[1].y) - std::max(r[0].y, v[0].y);
-    const float shown = height > 0 ? std::clamp(inside / height, 0.0f, 1.0f) : 1.0f;
-    const float alpha = std::clamp((shown - 0.75f) * 4.0f, 0.0f, 1.0f);
-    for (Object* cell : row->Children())
-      if (auto* label = cell->GetComponent<platform::Label>()) label->tint.a = alpha;
-  }
+  content->GetWorldCorners(c);
+  hint->SetActive(c[1].y - c[0].y > v[1].y - v[0].y + 0.5f);
 }
 
 void ScoresPanel::OnFrameUpdate() {
@@ -138,7 +130,6 @@ void ScoresPanel::OnFrameUpdate() {
   // Content moving up shows the rows further down the board.
   if (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) scroll->ScrollBy(ROW_HEIGHT);
   if (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) scroll->ScrollBy(-ROW_HEIGHT);
-  FadeRowsAtTheEdges();
 }
 
 }  // namespace zarnock

@@ -5,9 +5,9 @@
 //
 // Each game is a copy of the `_row` element (kept hidden in the content)
 // whose child labels "Rank", "Score", "Multiplier", "Clump", "Time" and
-// "Date" are filled in. The UI kit draws an element that reaches past the
-// viewport whole, so a row fades out as it leaves the list and is gone
-// before a quarter of it is outside. Pointers drag the list and the wheel scrolls it
+// "Date" are filled in. The list cuts rows at its edges as they scroll
+// (the UI kit clips a scroll view's content), and `_scrollHint` shows only
+// when there are more rows than fit. Pointers drag the list and the wheel scrolls it
 // (the scroll view itself); Up / Down (W / S) scroll it by a row, and
 // Escape or Backspace press Back (a KeyboardShortcut in the content).
 
@@ -50,7 +50,8 @@ class ScoresPanel : public platform::Component {
 
  private:
   void Fill(const std::vector<BoardEntry>& board);
-  void FadeRowsAtTheEdges();
+  /// Shows `_scrollHint` while the rows do not all fit the list.
+  void ShowScrollHint();
   platform::Object* RowAt(size_t index);
 
   platform::Ref<platform::Object> _panel;
@@ -58,6 +59,7 @@ class ScoresPanel : public platform::Component {
   platform::Ref<platform::Object> _row;
   platform::Ref<platform::Object> _empty;
   platform::Ref<platform::Label> _best;
+  platform::Ref<platform::Object> _scrollHint;
   std::vector<platform::Ref<platform::Object>> _rows;
   int _shown = 0;
 };

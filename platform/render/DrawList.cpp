@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cmath>
 
 namespace platform {
 
@@ -11,6 +10,7 @@ void DrawList::Clear() {
   _points.clear();
   _text.clear();
   _sequence = 0;
+  _clip = {};
 }
 
 DrawCommand& DrawList::Push(DrawCommand::Kind kind, DrawSpace space, int order, Color color) {
@@ -21,6 +21,7 @@ DrawCommand& DrawList::Push(DrawCommand::Kind kind, DrawSpace space, int order, 
   c.sequence = _sequence++;
   c.color = color;
   c.first = static_cast<uint32_t>(_points.size());
+  if (space == DrawSpace::Screen) c.clip = _clip;
   return c;
 }
 
@@ -65,20 +66,9 @@ void DrawList::RoundedRect(Rect rect, float cornerRadius, Color fill, int order,
 
 void DrawList::RoundedRectOutline(Rect rect, float cornerRadius, Color color, float width, int order, DrawSpace space) {
   if (!(rect.width > 0) || !(rect.height > 0) || !(width > 0)) return;
-  DrawCommand& c = Push(DrawCommand::Kind::PolygonOutline, space, order, color);
-  const float r = Clamp(cornerRadius, 0, std::min(rect.width, rect.height) * 0.5f);
-  const float x0 = rect.x + r, y0 = rect.y + r, x1 = rect.x + rect.width - r, y1 = rect.y + rect.height - r;
-  const Vec2 centres[4] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-  // Counter-clockwise from the bottom of the right edge; a square corner is one point.
-  constexpr int STEPS = 8;
-  const int steps = r > 0 ? STEPS : 0;
-  for (int k = 0; k < 4; ++k) {
-    for (int i = 0; i <= steps; ++i) {
-      const float a = (static_cast<float>(k) - 1 + (steps ? static_cast<float>(i) / steps : 0.5f)) * 0.5f * PI;
-      _points.push_back({centres[k].x + r * std::cos(a), centres[k].y + r * std::sin(a)});
-    }
-  }
-  c.count = static_cast<uint32_t>(_points.size() - c.first);
+  DrawCommand& c = Push(DrawCommand::Kind::RoundedRectOutline, space, order, color);
+  c.rect = rect;
+  c.radius = Clamp(cornerRadius, 0, std::min(rect.width, rect.height) * 0.5f);
   c.width = width;
 }
 

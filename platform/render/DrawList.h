@@ -25,7 +25,7 @@ enum class DrawSpace : uint8_t { World, Screen };
 enum class TextAlign : uint8_t { Left, Center, Right };
 
 struct DrawCommand {
-  enum class Kind : uint8_t { Polygon, PolygonOutline, Circle, CircleOutline, RoundedRect, Text };
+  enum class Kind : uint8_t { Polygon, PolygonOutline, Circle, CircleOutline, RoundedRect, RoundedRectOutline, Text };
   Kind kind = Kind::Polygon;
   DrawSpace space = DrawSpace::World;
   int order = 0;
@@ -35,7 +35,8 @@ struct DrawCommand {
   float radius = 0;        // circle radius or rounded-rect corner radius
   float size = 0;          // text height (world units or pixels)
   TextAlign align = TextAlign::Left;
-  Rect rect;               // rounded rect; text: clip rect when width > 0
+  Rect rect;               // rounded rect (and its outline)
+  Rect clip;               // screen space: what shows of it (pixels); none when its width is 0
   uint32_t first = 0;      // first point in DrawList::Points()
   uint32_t count = 0;      // number of points (polygon: vertices; circle: 1 centre)
   uint32_t textFirst = 0;  // text: its bytes in the list's text (DrawList::TextOf)
@@ -47,6 +48,11 @@ struct DrawCommand {
 class DrawList {
  public:
   void Clear();
+  /// Screen-space commands added from now on show only inside `pixels`
+  /// (origin bottom-left), cut at its edges; ClearClip ends that. World-space
+  /// commands are never clipped.
+  void SetClip(Rect pixels) { _clip = pixels; }
+  void ClearClip() { _clip = {}; }
   /// A filled convex or concave simple polygon (triangulated by the backend).
   void Polygon(std::span<const Vec2> points, Color fill, int order, DrawSpace space = DrawSpace::World);
   /// A closed outline of `width` (same units as the space).
@@ -78,6 +84,7 @@ class DrawList {
   std::vector<Vec2> _points;
   std::string _text;
   uint32_t _sequence = 0;
+  Rect _clip;
 };
 
 /// Implemented by components that draw; register in OnEnabled, unregister

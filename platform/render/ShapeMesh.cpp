@@ -79,12 +79,14 @@ void ShapeMesh::Build(const DrawList& list, const RenderView& view, int width, i
     if (cmd.space == DrawSpace::World && !view.hasCamera) continue;
     if (cmd.color.a <= 0) continue;
     _fringe = !(i + 1 < commands.size() && CoversFringe(cmd, commands[i + 1]));
+    const uint32_t firstIndex = static_cast<uint32_t>(_indices.size()), firstFan = static_cast<uint32_t>(_fans.size());
     switch (cmd.kind) {
       case DrawCommand::Kind::Polygon: AddPolygon(cmd); break;
       case DrawCommand::Kind::PolygonOutline: AddOutline(cmd); break;
       case DrawCommand::Kind::Circle: AddCircle(cmd, false); break;
       case DrawCommand::Kind::CircleOutline: AddCircle(cmd, true); break;
-      case DrawCommand::Kind::RoundedRect: AddRoundedRect(cmd); break;
+      case DrawCommand::Kind::RoundedRect: AddRoundedRect(cmd, false); break;
+      case DrawCommand::Kind::RoundedRectOutline: AddRoundedRect(cmd, true); break;
       case DrawCommand::Kind::Text: {
         if (cmd.first >= _points->size()) break;
         EndShapes();
@@ -92,8 +94,58 @@ void ShapeMesh::Build(const DrawList& list, const RenderView& view, int width, i
         break;
       }
     }
+    if (cmd.kind != DrawCommand::Kind::Text && cmd.space == DrawSpace::Screen && cmd.clip.width > 0 &&
+        cmd.clip.height > 0 && _indices.size() > firstIndex) {
+      const Vec2 a = ToPixels(cmd.clip.Min(), cmd.space), b = ToPixels(cmd.clip.Max(), cmd.space);
+      ClipFrom(firstIndex, firstFan, {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+    }
   }
   EndShapes();
+}
+
+namespace {
+
+ShapeMesh::Vertex Between(const ShapeMesh::Vertex& p, const ShapeMesh::Vertex& q, float t) {
+  auto mix = [t](uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t));
+  };
+  return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t,
+          {mix(p.color.r, q.color.r), mix(p.color.g, q.color.g), mix(p.color.b, q.color.b), mix(p.color.a, q.color.a)}};
+}
+
+}  // namespace
+
+void ShapeMesh::ClipFrom(uint32_t firstIndex, uint32_t firstFan, const Rect& clip) {
+  // The fans' one-pass fills would skip the cut triangles: they go.
+  _fans.resize(firstFan);
+  _cut.clear();
+  const float x0 = clip.x, y0 = clip.y, x1 = clip.x + clip.width, y1 = clip.y + clip.height;
+  for (size_t t = firstIndex; t + 2 < _indices.size(); t += 3) {
+    _polygon.assign({_vertices[_indices[t]], _vertices[_indices[t + 1]], _vertices[_indices[t + 2]]});
+    // Against each edge in turn: inside(v) >= 0 keeps v.
+    for (int edge = 0; edge < 4 && !_polygon.empty(); ++edge) {
+      auto inside = [&](const Vertex& v) {
+        switch (edge) {
+          case 0: return v.x - x0;
+          case 1: return x1 - v.x;
+          case 2: return v.y - y0;
+          default: return y1 - v.y;
+        }
+      };
+      _next.clear();
+      for (size_t i = 0; i < _polygon.size(); ++i) {
+        const Vertex& p = _polygon[i];
+        const Vertex& q = _polygon[(i + 1) % _polygon.size()];
+        const float dp = inside(p), dq = inside(q);
+        if (dp >= 0) _next.push_back(p);
+        if ((dp >= 0) != (dq >= 0)) _next.push_back(Between(p, q, dp / (dp - dq)));
+      }
+      _polygon.swap(_next);
+    }
+    for (size_t i = 1; i + 1 < _polygon.size(); ++i) _cut.insert(_cut.end(), {_polygon[0], _polygon[i], _polygon[i + 1]});
+  }
+  _indices.resize(firstIndex);
+  for (const Vertex& v : _cut) _indices.push_back(AddVertex({v.x, v.y}, v.color));
 }
 
 // An opaque outline drawn right after a fill of the same path hides the
@@ -131,9 +183,9 @@ bool ShapeMesh::PlaceText(const DrawCommand& cmd, TextPlacement& out) const {
   out.scale = px / static_cast<float>(out.pixelHeight);
   out.anchor = ToPixels((*_points)[cmd.first], cmd.space);
   out.align = cmd.align;
-  out.clipped = cmd.rect.width > 0 && cmd.rect.height > 0;
+  out.clipped = cmd.space == DrawSpace::Screen && cmd.clip.width > 0 && cmd.clip.height > 0;
   if (out.clipped) {
-    Vec2 a = ToPixels(cmd.rect.Min(), cmd.space), b = ToPixels(cmd.rect.Max(), cmd.space);
+    Vec2 a = ToPixels(cmd.clip.Min(), cmd.space), b = ToPixels(cmd.clip.Max(), cmd.space);
     out.clipX0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
     out.clipY0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
     out.clipX1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
@@ -293,7 +345,7 @@ void ShapeMesh::AddCircle(const DrawCommand& cmd, bool ring) {
   else FillPath(ToRgba8(cmd.color));
 }
 
-void ShapeMesh::AddRoundedRect(const DrawCommand& cmd) {
+void ShapeMesh::AddRoundedRect(const DrawCommand& cmd, bool ring) {
   const Rect& rc = cmd.rect;
   float radius = std::min(cmd.radius, std::min(rc.width, rc.height) * 0.5f);
   _scratch.clear();
@@ -319,7 +371,8 @@ void ShapeMesh::AddRoundedRect(const DrawCommand& cmd) {
       }
     }
   }
-  FillPath(ToRgba8(cmd.color));
+  if (ring) StrokePath(ToRgba8(cmd.color), ToPixelLength(cmd.width, cmd.space) * 0.5f, true);
+  else FillPath(ToRgba8(cmd.color));
 }
 
 }  // namespace platform

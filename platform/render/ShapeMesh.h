@@ -6,7 +6,9 @@
 // frame costs one draw call per run of shapes between texts. The window and
 // the software renderer paint the same mesh, so they show the same picture.
 //
-// Shapes entirely off the target are left out. Buffers are kept from frame
+// Shapes entirely off the target are left out. A screen-space command with
+// a clip rectangle is cut at it (its triangles clipped, its text scissored),
+// on every backend alike. Buffers are kept from frame
 // to frame: once warm, building a mesh does not allocate.
 
 #include <cstdint>
@@ -103,7 +105,10 @@ class ShapeMesh {
   void AddPolygon(const DrawCommand& cmd);
   void AddOutline(const DrawCommand& cmd);
   void AddCircle(const DrawCommand& cmd, bool ring);
-  void AddRoundedRect(const DrawCommand& cmd);
+  void AddRoundedRect(const DrawCommand& cmd, bool ring);
+  /// Cuts the triangles from `firstIndex` on (one command's) at a clip
+  /// rectangle (pixels, top-left origin), colours interpolated along the cut.
+  void ClipFrom(uint32_t firstIndex, uint32_t firstFan, const Rect& clip);
   void EndShapes();
   bool CoversFringe(const DrawCommand& fill, const DrawCommand& outline) const;
 
@@ -115,6 +120,8 @@ class ShapeMesh {
   std::vector<Vec2> _scratch;  // the path being built, in pixels
   std::vector<Vec2> _offsets;  // its unit offsets (ComputeOffsets)
   std::vector<int> _triangles; // triangulator output
+  std::vector<Vertex> _cut;     // scratch: clipped triangles
+  std::vector<Vertex> _polygon, _next;  // scratch: one triangle being clipped
   uint32_t _batchStart = 0;    // first index of the open shape batch
   uint32_t _batchFans = 0;     // first fan of the open shape batch
   bool _fringe = true;         // whether the fill being built gets its fringe

@@ -2,8 +2,9 @@
 // A vertically scrolling area: `content` (a child of `viewport`, usually
 // taller) moves up and down inside `viewport` by pointer drags and the
 // mouse wheel, clamped so that the content never leaves the viewport's
-// range. Elements of the content that lie wholly outside the viewport are
-// not drawn.
+// range. The content shows only inside the viewport: elements partly
+// outside are cut at its edges (and take no pointer there), elements wholly
+// outside are not drawn.
 //
 // Normalized position: 0 when the content's bottom meets the viewport's
 // bottom, 1 when its top meets the viewport's top. Content that fits in

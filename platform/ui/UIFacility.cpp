@@ -301,6 +301,8 @@ void UIFacility::LaidOut(std::vector<UIElementBox>& out) {
     e.object = n.object;
     e.screen = {b.minX * s, b.minY * s, (b.maxX - b.minX) * s, (b.maxY - b.minY) * s};
     e.clippedAway = n.clipped && !b.Overlaps(n.clip);
+    e.clipped = n.clipped;
+    if (n.clipped) e.clip = {n.clip.minX * s, n.clip.minY * s, (n.clip.maxX - n.clip.minX) * s, (n.clip.maxY - n.clip.minY) * s};
     e.image = n.image;
     e.label = n.label;
     e.groupAlpha = n.alpha;
@@ -320,6 +322,11 @@ void UIFacility::Draw(DrawList& list) {
     const int order = n.canvas->sortOrder;
     const Rect& r = n.local;
     if (n.clipped && !BoundsOf(n.toCanvas, r).Overlaps(n.clip)) continue;
+    // A scroll view's content shows only inside its viewport, cut at its edges.
+    if (n.clipped && !world) {
+      const float s = n.canvas->ScaleFactor();
+      list.SetClip({n.clip.minX * s, n.clip.minY * s, (n.clip.maxX - n.clip.minX) * s, (n.clip.maxY - n.clip.minY) * s});
+    }
     if (n.image) {
       Color color = n.image->DrawColor();
       color.a *= n.alpha;
@@ -368,6 +375,7 @@ void UIFacility::Draw(DrawList& list) {
         list.Text(n.label->text, anchor, n.label->size * perUnit, color, n.label->alignment, order, space);
       }
     }
+    if (n.clipped) list.ClearClip();
   }
 }
 

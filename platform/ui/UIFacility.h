@@ -41,6 +41,8 @@ struct UIElementBox {
   Object* object = nullptr;
   Rect screen;               // axis-aligned bounds in screen pixels (origin bottom-left)
   bool clippedAway = false;  // wholly outside the viewport of its scroll view
+  bool clipped = false;      // inside a scroll view: only `clip` of it shows
+  Rect clip;                 // that viewport, screen pixels
   const Image* image = nullptr;
   const Label* label = nullptr;
   float textPixels = 0;      // a label's line height in screen pixels

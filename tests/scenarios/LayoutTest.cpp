@@ -123,15 +123,23 @@ bool Visible(const UIElementBox& e) {
   return imageAlpha > 0.01f || labelAlpha > 0.01f;
 }
 
-// Where a label's text is drawn: its measured width placed by the alignment,
-// one line high, centred in the rectangle's height.
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// Where a label's text shows: its measured width placed by the alignment,
+// one line high, centred in the rectangle's height (and cut at the edges of
+// its scroll view).
 Rect TextBox(const UIElementBox& e) {
   const float width = platform::TextMetrics::Width(e.label->Text(), e.textPixels);
   const Rect& r = e.screen;
   const float x = e.label->alignment == platform::TextAlign::Left    ? r.x
                   : e.label->alignment == platform::TextAlign::Right ? r.x + r.width - width
                                                                      : r.x + (r.width - width) / 2;
-  return {x, r.y + (r.height - e.textPixels) / 2, width, e.textPixels};
+  const Rect box{x, r.y + (r.height - e.textPixels) / 2, width, e.textPixels};
+  return e.clipped ? Intersect(box, e.clip) : box;
 }
 
 // A control the player can reach now: not under a panel or overlay on top
