@@ -269,10 +269,16 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   if (cl.replayFile.empty()) {
     const std::string dataDir = opts.dataDir.empty() ? platform::Files::DefaultDataDir() : opts.dataDir;
     std::string why;
-    if (platform::Files::LockFolder(dataDir, why) == platform::Files::LockResult::Taken) {
-      std::fprintf(stderr, "zarnock: the data folder \"%s\" is in use by another Zarnock (%s); quit that one first\n",
-                   dataDir.c_str(), why.c_str());
-      return EXIT_CANNOT_START;
+    switch (platform::Files::LockFolder(dataDir, why)) {
+      case platform::Files::LockResult::Taken:
+        std::fprintf(stderr, "zarnock: the data folder \"%s\" is in use by another Zarnock (%s); quit that one first\n",
+                     dataDir.c_str(), why.c_str());
+        return EXIT_CANNOT_START;
+      case platform::Files::LockResult::Held:
+        platform::Files::RemoveLeftTemporaries(dataDir);  // of runs killed in the middle of a save
+        break;
+      case platform::Files::LockResult::Unavailable:
+        break;  // nothing can be saved there: the saves say so
     }
   }
   if (!platform::Files::Exists(opts.contentDir + "/BuildSettings.json")) {

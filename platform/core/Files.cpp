@@ -228,6 +228,26 @@ std::string Files::ResolveLinks(const std::string& path) {
   return p.string();
 }
 
+int Files::RemoveLeftTemporaries(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    // "<file>.tmp.<process>.<count>", as TempSuffix names them.
+    const size_t at = name.rfind(".tmp.");
+    if (at == std::string::npos || at == 0) continue;
+    const std::string rest = name.substr(at + 5);
+    const size_t dot = rest.find('.');
+    auto digits = [](const std::string& t) {
+      return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dot == std::string::npos || !digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1))) continue;
+    std::error_code removeError;
+    if (entry.is_regular_file(removeError) && fs::remove(entry.path(), removeError)) ++removed;
+  }
+  return removed;
+}
+
 Files::LockResult Files::LockFolder(const std::string& folder, std::string& why) {
 #if defined(__EMSCRIPTEN__)
   (void)folder;

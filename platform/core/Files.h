@@ -57,6 +57,10 @@ class Files {
   /// A lock left by a process that died does not count: the system drops it
   /// with the process.
   static LockResult LockFolder(const std::string& folder, std::string& why);
+  /// Removes the temporary files writers killed in the middle of a save
+  /// left in `folder` (call it holding the folder's lock: no writer is busy
+  /// there then). Returns how many went.
+  static int RemoveLeftTemporaries(const std::string& folder);
   static constexpr const char* LOCK_FILE = "zarnock.lock";
 };
 

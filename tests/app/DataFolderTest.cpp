@@ -137,9 +137,15 @@ TEST(DataFolder, ASecondInstanceOnTheSameFolderIsRefused) {
   EXPECT_NE(second.err.find("is in use by another Zarnock"), std::string::npos) << second.err;
   EXPECT_EQ(StoredBest(data), -1) << "the refused run saved nothing";
   RunCommand("kill -KILL " + pid + "; while kill -0 " + pid + " 2>/dev/null; do sleep 0.01; done");
+  // A save cut short leaves its temporary file: the next run to hold the
+  // folder clears it, and no other.
+  Write(data + "/prefs.json.tmp.12345.0", "{\"highScore\":");
+  Write(data + "/notes.tmp.txt", "the player's own");
   auto after = Zarnock(dir, SHORT_GAME + " --data-dir " + data);
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(StoredBest(data), Score(after));
+  EXPECT_FALSE(fs::exists(data + "/prefs.json.tmp.12345.0"));
+  EXPECT_TRUE(fs::exists(data + "/notes.tmp.txt"));
 }
 
 // A run killed at each flush to disk of a game end, in turn: whenever it
