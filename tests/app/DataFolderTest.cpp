@@ -168,9 +168,10 @@ TEST(DataFolder, AGameEndKilledAtAnyFlushLeavesBestAndBoardAgreeing) {
     const std::string data = dir.File("kill" + std::to_string(n));
     fs::copy(base, data);
     fs::remove(data + "/zarnock.lock");
+    // (The leak checker of a sanitizer build cannot run under a tracer.)
     auto killed = Zarnock(dir, LONG_GAME + " --data-dir " + data,
-                          "strace -f -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=" +
-                              std::to_string(n) + " ");
+                          "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=fsync "
+                          "-e inject=fsync:signal=KILL:when=" + std::to_string(n) + " ");
     if (killed.status == 0) break;  // past the last flush: the run ended on its own
     ++flushes;
     ASSERT_LT(n, 50) << "a game end takes no more flushes than this";
