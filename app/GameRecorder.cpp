@@ -36,14 +36,15 @@ bool SameMove(const InputEvent& a, const InputEvent& b) {
          b.phase == platform::PointerPhase::Move;
 }
 
-// The preferences as the game finds them: the file in the data folder.
+// The preferences as the game finds them: the store's values in use (not
+// the file, which may be damaged and recovered from), within the header's
+// limit.
 nlohmann::ordered_json ReadPrefs() {
-  platform::Engine* engine = platform::Engine::Current();
-  std::string text;
-  if (!engine || !platform::Files::ReadText(engine->DataDir() + "/" + platform::Prefs::FILE_NAME, text))
-    return nlohmann::ordered_json::object();
-  auto prefs = nlohmann::ordered_json::parse(text, nullptr, false);
-  return prefs.is_object() ? prefs : nlohmann::ordered_json::object();
+  if (!platform::Engine::Current()) return nlohmann::ordered_json::object();
+  const platform::Json& values = platform::Prefs::Values();
+  nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : values.items()) prefs[key] = nlohmann::ordered_json::parse(value.dump());
+  return Recording::PrefsWithin(prefs);
 }
 
 }  // namespace

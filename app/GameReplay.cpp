@@ -1,9 +1,15 @@
 #include "GameReplay.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "ContentVersion.h"
 #include "game/gameplay/GameSession.h"
@@ -82,19 +88,64 @@ GameVerdict Verdict(ReplayOutcome outcome, std::string reason, const Recording* 
   return v;
 }
 
+// The stop signal (SIGINT, SIGTERM) that arrived during a replay, or 0.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void HearStopSignal(int signal) { g_stopSignal = signal; }
+
+constexpr const char* REPLAY_FOLDER_PREFIX = "zarnock-replay-";
+
+// Removes the replay folders of processes that are gone (killed past any
+// handler, SIGKILL): "zarnock-replay-<process>-XXXXXX".
+void RemoveOrphanedFolders(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(REPLAY_FOLDER_PREFIX, 0) != 0) continue;
+    const std::string rest = name.substr(std::strlen(REPLAY_FOLDER_PREFIX));
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos ||
+        rest.find_first_not_of("0123456789") != dash)
+      continue;
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code removeError;
+    if (entry.is_directory(removeError)) std::filesystem::remove_all(entry.path(), removeError);
+  }
+}
+
 // A folder of its own for a replay, so that the replayed game never touches
-// the player's best score, board or settings; removed when the replay ends.
+// the player's best score, board or settings; removed when the replay ends,
+// also when a stop signal ends it (the signal then goes on to its usual
+// handler once the folder is gone).
 struct ReplayDataDir {
   std::string path;
+  struct sigaction previous[2] {};
+  static constexpr int SIGNALS[2] = {SIGINT, SIGTERM};
   ReplayDataDir() {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "zarnock-replay-XXXXXX").string();
-    if (!ec && mkdtemp(pattern.data())) path = pattern;
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    RemoveOrphanedFolders(temp);
+    std::string pattern = (temp / (std::string(REPLAY_FOLDER_PREFIX) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data())) path = pattern;
+    g_stopSignal = 0;
+    struct sigaction hear {};
+    hear.sa_handler = HearStopSignal;
+    sigemptyset(&hear.sa_mask);
+    for (int i = 0; i < 2; ++i) sigaction(SIGNALS[i], &hear, &previous[i]);
   }
   ~ReplayDataDir() {
     std::error_code ec;
     if (!path.empty()) std::filesystem::remove_all(path, ec);
+    for (int i = 0; i < 2; ++i) sigaction(SIGNALS[i], &previous[i], nullptr);
+    if (const int signal = g_stopSignal) {
+      g_stopSignal = 0;
+      std::raise(signal);
+    }
   }
+  ReplayDataDir(const ReplayDataDir&) = delete;
+  ReplayDataDir& operator=(const ReplayDataDir&) = delete;
 };
 
 }  // namespace
@@ -143,11 +194,24 @@ GameVerdict ReplayGame(const Recording& game, const ReplayOptions& options) {
     GameStart::FixNextSeed(game.seed);
     engine.Start();  // the first scene loads in the first frame
     GameReplayer replayer(game);
+    uint64_t games = 0;
     for (uint64_t f = 1; f <= game.frames && !engine.HasShutDown(); ++f) {
+      if (g_stopSignal) return Verdict(ReplayOutcome::Stopped, "stopped by a signal", &game);
       if (f == game.frames && !options.screenshot.empty()) engine.RequestScreenshot(options.screenshot);
       const double dt = game.DtOfFrame(f);
       engine.RunFrame(dt);
-      if (f == 1 && !engine.StartError().empty()) return Verdict(ReplayOutcome::CannotRun, engine.StartError(), &game);
+      if (f == 1) {
+        if (!engine.StartError().empty()) return Verdict(ReplayOutcome::CannotRun, engine.StartError(), &game);
+        games = GameStart::Count();
+      } else if (f < game.frames && (!GameSession::Current() || GameStart::Count() != games)) {
+        // The game left its scene before the recording's end line: what
+        // follows is no part of it, and the recording no record of it.
+        GameVerdict v = Verdict(ReplayOutcome::Mismatch, "", &game);
+        v.summary = nlohmann::ordered_json::object();
+        v.reason = "the replayed game ended at frame " + std::to_string(f) + ", before its recording's end line (frame " +
+                   std::to_string(game.frames) + ")";
+        return v;
+      }
       if (options.afterFrame) options.afterFrame(dt);
     }
     if (engine.HasShutDown()) return Verdict(ReplayOutcome::Stopped, "the window was closed", &game);

@@ -1,5 +1,7 @@
 #include "Recording.h"
 
+#include "CommandLine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -15,7 +17,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int MIN_SIDE = 16, MAX_SIDE = 16384;  // as --size
+// As --size: a picture of a replay is no larger than one of a run.
+constexpr int MIN_SIDE = static_cast<int>(zarnock::MIN_SIDE), MAX_SIDE = static_cast<int>(zarnock::MAX_SIDE);
+constexpr uint64_t MAX_PIXELS = zarnock::MAX_PIXELS;
 constexpr int MAX_TOUCH_ID = 9;
 constexpr int MAX_MOUSE_BUTTON = 7;
 constexpr double MAX_COORDINATE = 1e6;  // pixels
@@ -57,11 +61,17 @@ bool Integer(const Json& j, int64_t lo, int64_t hi, int64_t& out) {
 
 bool Size(const Json& j, int& w, int& h) {
   int64_t a, b;
-  if (!j.is_array() || j.size() != 2 || !Integer(j[0], MIN_SIDE, MAX_SIDE, a) || !Integer(j[1], MIN_SIDE, MAX_SIDE, b))
+  if (!j.is_array() || j.size() != 2 || !Integer(j[0], MIN_SIDE, MAX_SIDE, a) || !Integer(j[1], MIN_SIDE, MAX_SIDE, b) ||
+      static_cast<uint64_t>(a) * static_cast<uint64_t>(b) > MAX_PIXELS)
     return false;
   w = static_cast<int>(a);
   h = static_cast<int>(b);
   return true;
+}
+
+std::string SizeRule() {
+  return "\"size\" must be [width, height] in pixels (" + std::to_string(MIN_SIDE) + " to " + std::to_string(MAX_SIDE) +
+         " each, at most " + std::to_string(MAX_PIXELS) + " in all)";
 }
 
 class Reader {
@@ -70,8 +80,9 @@ class Reader {
 
   bool Line(std::string_view text, int number) {
     _line = number;
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return Fail("expected one JSON object");
+    Json j;
+    std::string why;
+    if (!platform::ParseDataJson(text, j, why) || !j.is_object()) return Fail("expected one JSON object");
     if (!_haveHeader) return Header(j);
     if (j.contains("end")) return End(j);
     return Frame(j);
@@ -111,7 +122,7 @@ class Reader {
       return Fail("\"seed\" must be a non-negative integer");
     _out.seed = j["seed"].get<uint64_t>();
     if (!j.contains("size") || !Size(j["size"], _out.width, _out.height))
-      return Fail("\"size\" must be [width, height] in pixels (16 to 16384 each)");
+      return Fail(SizeRule());
     _height = _out.height;
     if (j.contains("touch")) {
       if (!j["touch"].is_boolean()) return Fail("\"touch\" must be true or false");
@@ -119,6 +130,8 @@ class Reader {
     }
     if (j.contains("prefs")) {
       if (!j["prefs"].is_object()) return Fail("\"prefs\" must be an object");
+      if (j["prefs"].dump().size() > Recording::MAX_PREFS_BYTES)
+        return Fail("\"prefs\" takes more than " + std::to_string(Recording::MAX_PREFS_BYTES) + " bytes");
       _out.prefs = j["prefs"];
     }
     if (j.contains("held")) {
@@ -139,10 +152,16 @@ class Reader {
 
   bool End(const Json& j) {
     int64_t frames;
-    if (!Integer(j["end"], 1, static_cast<int64_t>(Recording::MAX_FRAMES), frames) || static_cast<uint64_t>(frames) < _frame)
+    if (!Integer(j["end"], 1, INT64_MAX, frames) || static_cast<uint64_t>(frames) < _frame)
       return Fail("\"end\" must be the number of frames, at least the last frame named");
+    if (static_cast<uint64_t>(frames) > Recording::MAX_FRAMES)
+      return Fail("the game is " + std::to_string(frames) + " frames long (at most " +
+                  std::to_string(Recording::MAX_FRAMES) + ")");
     _out.frames = static_cast<uint64_t>(frames);
     if (_out.dts.empty() || _out.dts.front().frame != 1) return Fail("no frame time for frame 1");
+    if (const double seconds = _out.Seconds(); seconds > Recording::MAX_SECONDS)
+      return Fail("the game lasts " + std::to_string(static_cast<int64_t>(seconds)) + " s of game time (at most " +
+                  std::to_string(static_cast<int64_t>(Recording::MAX_SECONDS)) + ")");
     if (!j.contains("summary") || !j["summary"].is_object()) return Fail("\"summary\" must be the game's summary object");
     _out.summary = j["summary"];
     _ended = true;
@@ -164,7 +183,7 @@ class Reader {
     }
     if (j.contains("size")) {
       Recording::SizeChange s{_frame};
-      if (!Size(j["size"], s.width, s.height)) return Fail("\"size\" must be [width, height] in pixels (16 to 16384 each)");
+      if (!Size(j["size"], s.width, s.height)) return Fail(SizeRule());
       _out.sizes.push_back(s);
       _height = s.height;
       return true;
@@ -254,8 +273,36 @@ double Recording::DtOfFrame(uint64_t frame) const {
   return it == dts.begin() ? 0 : std::prev(it)->dt;
 }
 
+double Recording::Seconds() const {
+  double seconds = 0;
+  for (size_t i = 0; i < dts.size() && dts[i].frame <= frames; ++i) {
+    const uint64_t until = i + 1 < dts.size() ? std::min(dts[i + 1].frame, frames + 1) : frames + 1;
+    seconds += static_cast<double>(until - dts[i].frame) * dts[i].dt;
+  }
+  return seconds;
+}
+
+nlohmann::ordered_json Recording::PrefsWithin(const nlohmann::ordered_json& prefs) {
+  if (!prefs.is_object()) return Json::object();
+  if (prefs.dump().size() <= MAX_PREFS_BYTES) return prefs;
+  Json kept = Json::object();
+  size_t bytes = 2;  // the braces
+  for (const auto& [key, value] : prefs.items()) {
+    // "key":value and a comma.
+    const size_t member = Json(key).dump().size() + 1 + value.dump().size() + 1;
+    if (bytes + member > MAX_PREFS_BYTES) continue;
+    kept[key] = value;
+    bytes += member;
+  }
+  return kept;
+}
+
 bool ParseRecordings(std::string_view text, const std::string& file, std::vector<Recording>& out, std::string& error) {
   out.clear();
+  if (std::string at = platform::NulByteAt(text); !at.empty()) {
+    error = file + ": a NUL byte at " + at;
+    return false;
+  }
   std::optional<Reader> reader;
   size_t start = 0;
   int number = 0;

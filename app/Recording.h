@@ -20,11 +20,15 @@
 // frame's screen, origin top-left. "simulation" is the version of the rules
 // and the engine's results (SIMULATION_VERSION), "content" the version of
 // the designer data (ContentVersion): a recording is only replayed by a
-// build with both the same. "seed" is the game's own seed. "prefs" is the
-// preferences store as the game found it. "held" is what was held as the
+// build with both the same. "seed" is the game's own seed. "size" is within
+// --size's limits. "prefs" is the preferences store as the game found it (its
+// values in use, recovered ones too), at most MAX_PREFS_BYTES. "held" is what was held as the
 // game began (keys, mouse buttons, touches, the mouse's place), as event
 // objects without "f" and "t". "summary" is the game's result at its end
-// (GameSummary). Lines are in frame order; the end line comes last.
+// (GameSummary). Lines are in frame order; the end line comes last. A game
+// longer than MAX_SECONDS of game time or MAX_FRAMES frames is refused, as is
+// a NUL byte anywhere; members of a line that no reader takes are ignored,
+// whatever they hold.
 //
 // A file may hold several games, one recording after the other (the
 // recording of a run).
@@ -44,8 +48,15 @@ struct Recording {
   static constexpr int VERSION = 2;
   /// The kind of the whole-run recordings of format 1, which are refused.
   static constexpr const char* OLD_KIND = "zarnock";
-  /// Longest game a recording may describe (about 80 days at 144 frames a second).
-  static constexpr uint64_t MAX_FRAMES = 1'000'000'000;
+  /// The bounds of a game that may be replayed (and so of the work a
+  /// recording from anyone may ask of a replay): at most MAX_SECONDS of
+  /// game time - two hours, far past any game played - in at most
+  /// MAX_FRAMES frames, two hours at the fastest headless rate (1000 frames
+  /// a second). Longer ones are refused as malformed, unplayed.
+  static constexpr double MAX_SECONDS = 2 * 3600;
+  static constexpr uint64_t MAX_FRAMES = 2 * 3600 * 1000;
+  /// The most the header's preferences may take, written out.
+  static constexpr size_t MAX_PREFS_BYTES = 64 * 1024;
 
   struct DtChange {
     uint64_t frame = 1;  // this frame and the following ones last
@@ -76,6 +87,13 @@ struct Recording {
 
   /// The dt of a frame (1-based); 0 before the first change.
   double DtOfFrame(uint64_t frame) const;
+  /// The game time the recorded frames add up to, in seconds.
+  double Seconds() const;
+
+  /// Preferences fit for a header: `prefs` whole when it takes at most
+  /// MAX_PREFS_BYTES written out, else as many of its members, in order,
+  /// as fit.
+  static nlohmann::ordered_json PrefsWithin(const nlohmann::ordered_json& prefs);
 };
 
 /// Reads a file of one or more game recordings; on a bad or truncated file

@@ -204,6 +204,8 @@ int RunReplayed(const std::string& file, const std::string& text, const std::str
       return EXIT_CANNOT_START;
     }
     std::cout << v.summary.dump() << std::endl;
+    if (v.outcome == zarnock::ReplayOutcome::Mismatch && v.summary.empty())
+      std::fprintf(stderr, "zarnock: --replay: game %zu: %s\n", i + 1, v.reason.c_str());
     if (v.outcome == zarnock::ReplayOutcome::Mismatch) {
       std::fprintf(stderr, "zarnock: --replay: game %zu ended differently from its recording, which ended with\n%s\n", i + 1,
                    v.claimed.dump().c_str());

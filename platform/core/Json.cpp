@@ -395,6 +395,9 @@ Json ParseJson(const std::string& text, const std::string& file) {
 
 bool ParseDataJson(std::string_view text, Json& out, std::string& why) { return ReadData(text, out, why); }
 bool ParseDataJson(std::string_view text, FloatJson& out, std::string& why) { return ReadData(text, out, why); }
+bool ParseDataJson(std::string_view text, nlohmann::ordered_json& out, std::string& why) {
+  return ReadData(text, out, why);
+}
 
 Json ReadJsonFile(const std::string& path, const std::string& displayName) {
   std::ifstream in(path, std::ios::binary);

@@ -47,6 +47,7 @@ std::string NulByteAt(std::string_view text);
 /// False, with the reason in `why`, when the text is not JSON.
 bool ParseDataJson(std::string_view text, Json& out, std::string& why);
 bool ParseDataJson(std::string_view text, FloatJson& out, std::string& why);
+bool ParseDataJson(std::string_view text, nlohmann::ordered_json& out, std::string& why);
 
 /// Parses JSON text; a syntax error becomes a ContentError naming the line
 /// and column.

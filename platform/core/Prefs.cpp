@@ -199,6 +199,7 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
   Data()[std::string(key)] = std::string(value);
   return Save();
 }
+const Json& Prefs::Values() { return Data(); }
 bool Prefs::HasKey(std::string_view key) { return Data().contains(std::string(key)); }
 void Prefs::DeleteKey(std::string_view key) {
   if (Data().erase(std::string(key)) > 0) Save();

@@ -32,6 +32,9 @@ class Prefs {
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
+  /// Every value of the store as the game uses it now (a recovered store's
+  /// too), as one JSON object.
+  static const Json& Values();
   static constexpr const char* FILE_NAME = "prefs.json";
 
   /// Reads the text of a preferences file: true with its values when it is
