@@ -1,13 +1,18 @@
 #include "game/screens/PauseController.h"
 
 #include "game/gameplay/GameConfig.h"
+#include "game/screens/DeviceHint.h"
 #include "game/screens/SettingsPanel.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Template.h"
 #include "platform/core/Time.h"
+#include "platform/ui/UIRect.h"
+#include "vantrel/FlagController.h"
 
 namespace zarnock {
 
@@ -19,6 +24,7 @@ using platform::Key;
 void PauseController::Describe(platform::TypeBuilder<PauseController>& t) {
   t.Field("_overlay", &PauseController::_overlay);
   t.Field("_settings", &PauseController::_settings);
+  t.Field("_turnPhonePrompt", &PauseController::_turnPhonePrompt);
   t.Operation("Pause", &PauseController::Pause);
   t.Operation("Resume", &PauseController::Resume);
   t.Operation("OpenSettings", &PauseController::OpenSettings);
@@ -27,6 +33,7 @@ void PauseController::Describe(platform::TypeBuilder<PauseController>& t) {
 
 void PauseController::OnEnabled() {
   _session = GameSession::Of(*this);
+  _touch = vantrel::FlagController::Check(DeviceHint::TOUCH_FLAG);
   if (platform::Object* o = _overlay.Get()) o->SetActive(false);
 }
 
@@ -41,7 +48,27 @@ bool PauseController::CanPause() const {
   return session && session->Ship() && !session->ShipDestroyed();
 }
 
+bool PauseController::AskingToTurn() const {
+  const platform::Object* prompt = _turnPrompt.Get();
+  return prompt && prompt->ActiveSelf();
+}
+
+void PauseController::ShowTurnPrompt(bool show) {
+  platform::Object* prompt = _turnPrompt.Get();
+  if (!prompt && show && !_turnPhonePrompt.empty()) {
+    prompt = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(_turnPhonePrompt), GetObject());
+    _turnPrompt = prompt;
+  }
+  if (prompt) prompt->SetActive(show);
+}
+
 void PauseController::OnFrameUpdate() {
+  if (_touch) {
+    const bool upright = platform::UIRect::PortraitScreen() && (CanPause() || _paused);
+    if (upright && !_paused) Pause();
+    if (upright != AskingToTurn()) ShowTurnPrompt(upright);
+    if (upright) return;
+  }
   if (!_paused) {
     if (!CanPause()) return;
     if (!platform::Application::InFocus() || Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P)) Pause();

@@ -13,8 +13,15 @@
 //
 // It runs before the screens' keyboard shortcuts (EXEC_ORDER -1), so Escape
 // with the settings panel open is left to the panel's Back button.
+//
+// The game flies sideways: in the touch form on an upright screen it pauses
+// and puts `_turnPhonePrompt` (a template, made the first time it is needed,
+// on top of the HUD) over the pause card, asking the player to turn the
+// phone. Turned, the prompt goes and the pause card stays, so the game goes
+// on when the player is ready; nothing resumes a game under the prompt.
 
 #include <memory>
+#include <string>
 
 #include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
@@ -42,6 +49,8 @@ class PauseController : public platform::Component {
   int ExecutionOrder() const override { return EXEC_ORDER; }
 
   bool Paused() const { return _paused; }
+  /// Whether the turn-your-phone prompt is up.
+  bool AskingToTurn() const;
   /// A game is in play: its ship lives.
   bool CanPause() const;
   /// Pauses a game in play (otherwise nothing).
@@ -59,10 +68,15 @@ class PauseController : public platform::Component {
 
  private:
   void SetPausedSound(bool paused);
+  /// Shows or hides the turn-your-phone prompt (making it on first use).
+  void ShowTurnPrompt(bool show);
 
   platform::Ref<platform::Object> _overlay;
   platform::Ref<SettingsPanel> _settings;
   platform::Ref<GameSession> _session;
+  std::string _turnPhonePrompt;
+  platform::Ref<platform::Object> _turnPrompt;
+  bool _touch = false;
   float _timeScaleBeforePause = 1;
   bool _paused = false;
 };

@@ -231,9 +231,9 @@ TEST(ZarnockApp, RecordingsOfOtherContentOrCutShortAreRefusedWithStatusTwo) {
 }
 
 // The phone form on a desktop: a whole game played by holding the on-screen
-// buttons (the README's phone pictures come from these scripts). The screen's
-// shape changes the layout, not the game; without the holds the ship flies
-// another course.
+// buttons on a phone held sideways (the README's phone pictures come from
+// these scripts). Upright, the game asks to turn the phone and waits, paused,
+// whatever is tapped; without the holds the ship flies another course.
 TEST(ZarnockApp, TouchFormPlaysAGameToGameOverWithTheButtonsHeld) {
   const std::string docs = std::string(ZARNOCK_CONTENT_DIR) + "/../docs/";
   testing_support::TempDir data;
@@ -246,22 +246,23 @@ TEST(ZarnockApp, TouchFormPlaysAGameToGameOverWithTheButtonsHeld) {
     summaries[i] = LastLine(r.out);
     auto j = platform::Json::parse(summaries[i]);
     EXPECT_EQ(j["scene"], "Gameplay") << runs[i][0];
-    EXPECT_EQ(j["shipDestroyed"], true) << runs[i][0];
-    EXPECT_GT(j["largestClump"].get<int>(), 0) << runs[i][0];
+    const bool upright = i == 0;
+    EXPECT_EQ(j["shipDestroyed"], !upright) << runs[i][0];
+    if (upright) EXPECT_EQ(j["timeSurvived"].get<double>(), 0.0) << "the upright game did not wait";
+    else EXPECT_GT(j["largestClump"].get<int>(), 0) << runs[i][0];
   }
-  EXPECT_EQ(summaries[0], summaries[1]);
 
-  std::ifstream script(docs + "touch-portrait-input.jsonl");
+  std::ifstream script(docs + "touch-landscape-input.jsonl");
   std::string tapDown, tapUp;
   std::getline(script, tapDown);
   std::getline(script, tapUp);
   std::ofstream(data.File("tap-only.jsonl")) << tapDown << "\n" << tapUp << "\n";
-  auto r = Zarnock("--headless --touch --seconds 60 --seed 3 --size 390x844 --input " + data.File("tap-only.jsonl") +
+  auto r = Zarnock("--headless --touch --seconds 60 --seed 3 --size 844x390 --input " + data.File("tap-only.jsonl") +
                    " --data-dir " + data.File("tap-only"));
   ASSERT_EQ(r.status, 0);
   auto j = platform::Json::parse(LastLine(r.out));
   EXPECT_EQ(j["scene"], "Gameplay");  // the tap on PLAY started the game
-  EXPECT_NE(LastLine(r.out), summaries[0]);
+  EXPECT_NE(LastLine(r.out), summaries[1]);
 }
 
 namespace {

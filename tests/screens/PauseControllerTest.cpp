@@ -18,6 +18,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
 
 using platform::Key;
@@ -148,6 +149,57 @@ TEST(PauseController, OnlyAGameInPlayPauses) {
   t.Frame();
   EXPECT_FALSE(Pauser()->Paused());
   EXPECT_FALSE(OverlayShown());
+}
+
+}  // namespace
+
+namespace {
+
+// The game flies sideways: a phone held upright is asked to turn, with the
+// game paused under the prompt whatever is pressed; turned, the prompt goes
+// and the pause card waits for Resume. Upright again mid-game, it asks again.
+// The keyboard form plays upright windows as they are.
+TEST(PauseController, AnUprightPhoneIsAskedToTurnWithTheGamePaused) {
+  TestEngineOptions o = InPlay();
+  o.touch = true;
+  o.width = 390;
+  o.height = 844;
+  TestEngine t(o);
+  t.Seconds(1);
+  ASSERT_TRUE(Pauser()->AskingToTurn());
+  EXPECT_TRUE(Pauser()->Paused());
+  EXPECT_EQ(platform::Time::TimeScale(), 0.0f);
+  Tap(t, Key::Escape);  // nothing resumes under the prompt
+  Pauser()->Resume();
+  t.Frame();
+  EXPECT_TRUE(Pauser()->Paused());
+  EXPECT_TRUE(Pauser()->AskingToTurn());
+
+  platform::Screen::SetSize(844, 390);
+  t.Frame();
+  EXPECT_FALSE(Pauser()->AskingToTurn());
+  EXPECT_TRUE(Pauser()->Paused());
+  EXPECT_TRUE(OverlayShown());
+  platform::Engine::Current()->FindObject("ResumeButton")->GetComponent<platform::Button>()->Click();
+  t.Seconds(1);
+  EXPECT_FALSE(Pauser()->Paused());
+  EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
+
+  platform::Screen::SetSize(390, 844);
+  t.Frame();
+  EXPECT_TRUE(Pauser()->AskingToTurn());
+  EXPECT_TRUE(Pauser()->Paused());
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
+
+TEST(PauseController, AnUprightWindowPlaysOnWithTheKeyboard) {
+  TestEngineOptions o = InPlay();
+  o.width = 390;
+  o.height = 844;
+  TestEngine t(o);
+  t.Seconds(1);
+  EXPECT_FALSE(Pauser()->AskingToTurn());
+  EXPECT_FALSE(Pauser()->Paused());
 }
 
 }  // namespace
