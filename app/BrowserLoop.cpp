@@ -12,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
 #include "platform/core/RunReport.h"
 #include "platform/render/Screen.h"
@@ -39,6 +40,10 @@ EM_JS(void, PageVisibility, (int hidden), { if (Module.zarnockVisibility) Module
 EM_JS(void, PageStarted, (), { if (Module.zarnockStarted) Module.zarnockStarted(); });
 EM_JS(void, PageFirstFrame, (), { if (Module.zarnockFirstFrame) Module.zarnockFirstFrame(); });
 EM_JS(void, PageEnded, (), { if (Module.zarnockEnded) Module.zarnockEnded(); });
+// Browsers without the vibration API (desktops, some phones) just do nothing.
+EM_JS(void, PageVibrate, (int ms), {
+  if (typeof navigator != 'undefined' && navigator.vibrate) navigator.vibrate(ms);
+});
 
 // Writes the data folder back to IndexedDB (the page queues overlapping syncs).
 void SyncData() { PageSyncData(); }
@@ -148,6 +153,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zarnock_page_reset_frame_times() { g_frameS
 int RunInBrowser(std::unique_ptr<platform::Engine> engine) {
   g_engine = std::move(engine);
   platform::Files::SetChangeHook([] { g_dataChanged = true; });
+  platform::Haptics::SetSink([](int ms) { PageVibrate(ms); });
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   PageStarted();
   // 0: one frame per animation frame; true: main does not return to its caller.

@@ -4,6 +4,8 @@
 #include "game/screens/VolumeSlider.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
 #include "vantrel/FlagController.h"
 #include "vantrel/KVS.h"
 
@@ -17,6 +19,9 @@ using platform::Key;
 void SettingsPanel::Describe(platform::TypeBuilder<SettingsPanel>& t) {
   t.Field("_panel", &SettingsPanel::_panel);
   t.Field("_sliders", &SettingsPanel::_sliders);
+  t.Field("_touchRow", &SettingsPanel::_touchRow);
+  t.Field("_card", &SettingsPanel::_card);
+  t.Field("_hint", &SettingsPanel::_hint);
   t.Operation("Open", &SettingsPanel::Open);
   t.Operation("Close", &SettingsPanel::Close);
 }
@@ -34,6 +39,12 @@ void SettingsPanel::Open() {
   platform::Object* p = _panel.Get();
   if (!p || IsOpen()) return;
   p->SetActive(true);
+  if (!_row && !_touchRow.empty() && vantrel::FlagController::Check(DeviceHint::TOUCH_FLAG)) {
+    if (platform::Object* card = _card.Get()) {
+      _row = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(_touchRow), card);
+      if (platform::Object* hint = _hint.Get()) hint->SetActive(false);
+    }
+  }
   Select(0);
 }
 

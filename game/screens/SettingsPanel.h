@@ -6,7 +6,12 @@
 // Keyboard: Up / Down (W / S) choose a slider, Left / Right (A / D) move it
 // by STEP; Escape or Backspace press Back (a KeyboardShortcut in the
 // content). Pointers press and drag the sliders themselves.
+//
+// In the touch form the first Open adds `_touchRow` (a template: the
+// vibration switch) to `_card` in place of the hint `_hint`; games on a
+// keyboard never carry it.
 
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -43,6 +48,10 @@ class SettingsPanel : public platform::Component {
 
   platform::Ref<platform::Object> _panel;
   std::vector<platform::Ref<VolumeSlider>> _sliders;
+  std::string _touchRow;
+  platform::Ref<platform::Object> _card;
+  platform::Ref<platform::Object> _hint;
+  platform::Ref<platform::Object> _row;
   int _selected = 0;
 };
 
