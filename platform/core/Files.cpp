@@ -196,6 +196,9 @@ bool Files::WriteAtomic(const std::string& path, std::string_view content, std::
       ::unlink(tmp.c_str());
       return fail(std::string("cannot keep the previous copy: ") + std::strerror(err));
     }
+    // A rename between two names of one file does nothing (the previous
+    // copy was this file already): the second name goes.
+    ::unlink(link.c_str());
   }
   if (std::rename(tmp.c_str(), file.c_str()) != 0) {
     int err = errno;

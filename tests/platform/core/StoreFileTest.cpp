@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,4 +130,36 @@ TEST(StoreFile, AKillDuringSavesNeverLosesTheBest) {
   }
   EXPECT_GE(kills, 10);
   EXPECT_GT(lastBest, 0);
+}
+
+// Writers of one file, in one process or in two, never share a temporary
+// file: every save succeeds and the file is always one of them, whole.
+TEST(StoreFile, WritersOfOneFileEachHaveTheirOwnTemporaryFile) {
+  TempDir dir;
+  const std::string path = dir.File("s.json");
+  std::atomic<int> failed{0};
+  auto write = [&](long from) {
+    for (long best = from; best < from + 200; ++best) {
+      std::string why;
+      if (!StoreFile::Save(path, Record(best), true, why)) ++failed;
+    }
+  };
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::string why;
+    int bad = 0;
+    for (long best = 5000; best < 5200; ++best) bad += !Files::WriteAtomic(path, Record(best), &why, path + ".bak");
+    ::_exit(bad == 0 ? 0 : 1);
+  }
+  std::thread other(write, 1000);
+  write(0);
+  other.join();
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  BestReader r;
+  EXPECT_EQ(StoreFile::Load(path, std::ref(r)).source, StoreFile::Source::Current);
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
