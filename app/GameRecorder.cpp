@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "game/gameplay/GameSession.h"
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"

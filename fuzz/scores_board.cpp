@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 
 using zarnock::BoardEntry;
 using zarnock::ScoresBoard;

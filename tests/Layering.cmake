@@ -1,5 +1,5 @@
 # The layering check (CTest "Layering"): SDL and Box2D stay behind the
-# engine layer.
+# engine layer, and each layer includes only what it may.
 #   - SDL headers are included only under platform/backends/ (and by the
 #     backends' own tests under tests/platform/backends/).
 #   - Box2D headers are included only by the engine's sources
@@ -13,6 +13,14 @@
 #     the engine, the game, the library and the app reach backends by name.
 #   - Game, library and app sources are compiled without SDL's or Box2D's
 #     include folders (read from compile_commands.json when given).
+#   - The layers' "never" rules: the engine's core never includes physics
+#     (platform/core/ reaches the physics world through facilities and
+#     hooks), the library never includes game code (vantrel/ includes no
+#     game/ header), and gameplay never includes screens (game/gameplay/
+#     includes no game/screens/ header: screens read gameplay, not back).
+#   - Prefetching is the engine's: __builtin_prefetch appears only in
+#     platform/core/Prefetch.h, and that header is included only under
+#     platform/ (game code walks through the engine, which asks ahead).
 # Run: cmake -DROOT=<source root> [-DCOMPILE_COMMANDS=<file>] -P Layering.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "Layering: ROOT is not set")
@@ -31,6 +39,12 @@ foreach(top ${tops})
        ${ROOT}/${top}/*.cc ${ROOT}/${top}/*.inl)
   foreach(src ${sources})
     file(STRINGS ${ROOT}/${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    if(NOT src STREQUAL "platform/core/Prefetch.h")
+      file(STRINGS ${ROOT}/${src} prefetches REGEX "__builtin_prefetch")
+      if(prefetches)
+        list(APPEND problems "${src}: calls __builtin_prefetch (prefetching is the engine's one helper, platform/core/Prefetch.h)")
+      endif()
+    endif()
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
       set(backend_side FALSE)
@@ -47,6 +61,14 @@ foreach(top ${tops})
         endif()
       elseif(header STREQUAL box2d_private_header AND NOT src MATCHES "^platform/physics/[^/]*\\.cpp$")
         list(APPEND problems "${src}: includes \"${header}\" (the physics world's private header, for the physics sources only)")
+      elseif(src MATCHES "^platform/core/" AND header MATCHES "^platform/physics/")
+        list(APPEND problems "${src}: includes \"${header}\" (the engine's core never includes physics)")
+      elseif(src MATCHES "^vantrel/" AND header MATCHES "^game/")
+        list(APPEND problems "${src}: includes \"${header}\" (the library never includes game code)")
+      elseif(src MATCHES "^game/gameplay/" AND header MATCHES "^game/screens/")
+        list(APPEND problems "${src}: includes \"${header}\" (gameplay never includes screens)")
+      elseif(header STREQUAL "platform/core/Prefetch.h" AND NOT src MATCHES "^platform/")
+        list(APPEND problems "${src}: includes \"${header}\" (prefetching is the engine's: see platform/core/Prefetch.h)")
       elseif(header MATCHES "^platform/backends/" AND NOT backend_side AND NOT src MATCHES "^(tests|bench)/")
         list(APPEND problems "${src}: includes \"${header}\" (backends are reached by name, see platform/core/Backends.h)")
       endif()
@@ -75,6 +97,6 @@ endif()
 
 if(problems)
   list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "Layering: SDL or Box2D reached outside the engine layer:\n  ${text}")
+  message(FATAL_ERROR "Layering: a layer reaches where it must not:\n  ${text}")
 endif()
-message(STATUS "Layering: SDL and Box2D stay behind platform/")
+message(STATUS "Layering: SDL and Box2D stay behind platform/, and every layer keeps to its own")

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Layers.h"

@@ -10,6 +10,7 @@
 #include "game/gameplay/TurretBullet.h"
 #include "game/gameplay/Visuals.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/HierarchyEdit.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Rigidbody2D.h"
 
@@ -122,30 +123,17 @@ void Sticky::Absorb(Sticky& other) {
   class Hierarchy : public AttachmentListener {
    public:
     std::vector<Sticky*> path;
+    std::vector<platform::HierarchyEdit::Move> moves;
     void OnAttached(AttachmentNode& node) override { path.push_back(Of(&node)); }
     void OnTreeChanged(AttachmentNode& root) override {
+      moves.clear();
+      for (Sticky* s : path) {
+        s->_brokenFrom = nullptr;
+        moves.push_back({s->GetObject(), Of(s->_node.Parent())->GetObject()});
+      }
       {
         platform::HierarchyEdit edit;
-        // A long path is scattered memory: what a move reads of a node's
-        // object (the object, its children, its watcher) is asked for a few
-        // nodes ahead, so the waits overlap.
-        constexpr size_t FAR = 8, NEAR = 4;
-        const size_t n = path.size();
-        for (size_t j = 0; j < n; ++j) {
-          if (j + FAR < n) {
-            const Object* o = path[j + FAR]->GetObject();
-            __builtin_prefetch(o);
-            __builtin_prefetch(&o->Children());
-          }
-          if (j + NEAR < n) {
-            const Object* o = path[j + NEAR]->GetObject();
-            for (const Object* c : o->Children()) __builtin_prefetch(c);
-            __builtin_prefetch(o->Watcher());
-          }
-          Sticky* s = path[j];
-          s->_brokenFrom = nullptr;
-          s->GetObject()->SetParent(Of(s->_node.Parent())->GetObject(), true);
-        }
+        edit.Apply(moves);
       }
       if (Sticky* r = Of(&root)) r->onChildrenChanged.Fire();
     }

@@ -3,7 +3,7 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/GameStart.h"
 #include "game/gameplay/ScoreController.h"
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 #include "platform/core/Event.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Object.h"

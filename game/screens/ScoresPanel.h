@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"

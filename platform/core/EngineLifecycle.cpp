@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
@@ -174,7 +175,7 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
       // Asked for now, read when popped (the line with the mark and the
       // children): a large subtree is scattered memory.
       for (auto c = t->_children.rbegin(); c != t->_children.rend(); ++c) {
-        __builtin_prefetch(&(*c)->_editMark);
+        Prefetch(&(*c)->_editMark);
         stack.push_back(*c);
       }
     }
@@ -186,11 +187,11 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
     return t->_components.size() > 32 || t->_parentListeners >> i & 1u;
   };
   for (size_t k = 0; k < tree.size(); ++k) {
-    if (k + FAR < tree.size()) __builtin_prefetch(tree[k + FAR]->_components.data());
+    if (k + FAR < tree.size()) Prefetch(tree[k + FAR]->_components.data());
     if (k + NEAR < tree.size()) {
       const Object* ahead = tree[k + NEAR];
       for (size_t i = 0; i < ahead->_components.size(); ++i)
-        if (mayListen(ahead, i)) __builtin_prefetch(ahead->_components[i].get());
+        if (mayListen(ahead, i)) Prefetch(ahead->_components[i].get());
     }
     Object* t = tree[k];
     for (size_t i = 0; i < t->_components.size(); ++i) {

@@ -69,6 +69,14 @@ class ContentReader : public nlohmann::detail::json_sax_dom_parser<Json> {
 // Lenient, for data files: a number too large for the document's floating
 // type reads as an infinity of its sign instead of failing, so that only a
 // reader that takes the member refuses it.
+//
+// Why a reader of our own: the library's reader goes through its lexer's
+// token buffer and a callback per value. Reading the content directly, a
+// headless start of the game (menu, or straight into Gameplay) is 3 to 5%
+// faster as a whole process, start-up and all (about 9 ms a run on a desktop
+// core; medians of 20 runs each way, both orders: 0.954 and 1/1.033). Where
+// the content is read again and again (scene loads, every test's engine)
+// the same share comes back each time.
 template <class J>
 class DirectReader {
  public:

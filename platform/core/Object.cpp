@@ -155,14 +155,6 @@ Object* Object::Root() {
   return o;
 }
 
-HierarchyEdit::HierarchyEdit() : _engine(Engine::Current()) {
-  if (_engine) _engine->BeginHierarchyEdit();
-}
-
-HierarchyEdit::~HierarchyEdit() {
-  if (_engine && Engine::Current() == _engine) _engine->EndHierarchyEdit();
-}
-
 bool Object::HasInSubtree(const Object* o) const {
   if (_children.empty()) return false;
   // Up from `o` and down this object's subtree in step: the cost is the

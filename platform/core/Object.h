@@ -26,6 +26,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
@@ -193,8 +194,8 @@ class Object final : public Lifetime {
   /// Asks for the memory a change or read of the transform touches, ahead
   /// of a pass over many objects.
   void PrefetchTransform() const {
-    __builtin_prefetch(&_parent);
-    __builtin_prefetch(&_children + 1);
+    Prefetch(&_parent);
+    Prefetch(&_children + 1);
   }
 
   /// The one watcher of this object, or nullptr (see ObjectWatcher).
@@ -337,24 +338,6 @@ class Object final : public Lifetime {
   uint32_t _hideFlags = HIDE_NONE;
   size_t _index = 0;  // slot in the engine's object list
   uint64_t _seq = 0;  // creation order
-};
-
-/// Re-parents many objects as one change (re-rooting a tree, absorbing one
-/// into another). While an edit is open, SetParent moves objects and keeps
-/// their world poses at once, but the hooks wait: when the outermost edit
-/// closes, activation changes are carried out, every object of a moved
-/// subtree hears OnParentChanged once, and every parent that gained or lost
-/// children hears OnChildrenChanged once. So re-rooting an n-node tree
-/// costs each node a constant number of visits, however the moves nest.
-class HierarchyEdit {
- public:
-  HierarchyEdit();
-  ~HierarchyEdit();
-  HierarchyEdit(const HierarchyEdit&) = delete;
-  HierarchyEdit& operator=(const HierarchyEdit&) = delete;
-
- private:
-  Engine* _engine;
 };
 
 }  // namespace platform

@@ -61,6 +61,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/Ref.h"
 
 namespace platform {
@@ -98,8 +99,8 @@ struct BodyRecord {
 
   /// Asks for the fields the passes over the bodies read, ahead of a pass.
   void PrefetchStepFields() const {
-    __builtin_prefetch(&object);
-    __builtin_prefetch(&shapeScale);
+    Prefetch(&object);
+    Prefetch(&shapeScale);
   }
 
   /// AngleDegrees of the body, given its object.

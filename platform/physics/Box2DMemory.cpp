@@ -14,11 +14,16 @@
 //
 // Box2D is the project's static build (scripts/box2d.sh), whose own
 // definitions of these two are weak symbols, so these are the ones used.
-// The browser build keeps the library's own allocator.
+// The browser build keeps the library's own allocator. Box2DMemory.h counts
+// the blocks handed out, so a test sees that Box2D's requests arrive here.
+
+#include "platform/physics/Box2DMemory.h"
 
 #if !defined(__EMSCRIPTEN__)
 
 #include <box2d/b2_settings.h>
+
+#include <atomic>
 
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +68,8 @@ Pool& ThePool() {
   return *pool;
 }
 
+std::atomic<uint64_t> g_blocks{0};
+
 size_t Rounded(size_t n) { return (n + ALIGN - 1) & ~(ALIGN - 1); }
 
 void* FromMalloc(size_t size) {
@@ -76,6 +83,7 @@ void* FromMalloc(size_t size) {
 }  // namespace
 
 void* b2Alloc_Default(int32 requested) {
+  g_blocks.fetch_add(1, std::memory_order_relaxed);
   const size_t size = Rounded(requested > 0 ? static_cast<size_t>(requested) : 1);
   if (size > OWN_LIMIT) return FromMalloc(size);
   Pool& pool = ThePool();
@@ -118,5 +126,11 @@ void b2Free_Default(void* mem) {
   b->next = list->head;
   list->head = b;
 }
+
+uint64_t platform::Box2DBlocksServed() { return g_blocks.load(std::memory_order_relaxed); }
+
+#else
+
+uint64_t platform::Box2DBlocksServed() { return 0; }
 
 #endif

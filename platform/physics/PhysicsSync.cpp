@@ -129,7 +129,7 @@ void PhysicsWorld::PushTransforms() {
     _placements.push_back(PushBody(*_bodies[slot], _bodyParts[slot].object));
   }
   for (size_t k = 0; k < n; ++k) {
-    if (k + AHEAD < n) __builtin_prefetch(_placements[k + AHEAD].body);
+    if (k + AHEAD < n) Prefetch(_placements[k + AHEAD].body);
     PlaceBody(_placements[k]);
   }
   TakeBits(_movedColliders, [&](int i) { PushCollider(_colliders[static_cast<size_t>(i)]); });
@@ -209,7 +209,7 @@ void PhysicsWorld::WriteBack() {
   for (size_t i = 0; i < n; ++i) {
     if (i + AHEAD < n) {
       _bodies[i + AHEAD]->PrefetchStepFields();
-      __builtin_prefetch(_bodyParts[i + AHEAD].body);
+      Prefetch(_bodyParts[i + AHEAD].body);
       _bodyParts[i + AHEAD].object->PrefetchTransform();
     }
     const b2Body* body = B2(_bodyParts[i].body);

@@ -19,7 +19,7 @@
 #include "game/gameplay/GameStart.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 #include "platform/core/Files.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/SceneManager.h"

@@ -25,7 +25,7 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/DeviceHint.h"
 #include "game/screens/Menu.h"
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 #include "game/screens/VolumeSlider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"

@@ -2,7 +2,7 @@
 // be read or are not this game's, and each finished game reaching it through
 // the leaderboard hook.
 
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 
 #include <gtest/gtest.h>
 

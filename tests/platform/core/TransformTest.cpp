@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "platform/core/HierarchyEdit.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 

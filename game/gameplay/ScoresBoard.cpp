@@ -1,4 +1,4 @@
-#include "game/screens/ScoresBoard.h"
+#include "game/gameplay/ScoresBoard.h"
 
 #include <algorithm>
 #include <cctype>
