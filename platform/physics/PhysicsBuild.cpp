@@ -176,12 +176,23 @@ void PhysicsWorld::DestroyOwnBody(BodyRecord& r, bool rebuilding) {
   RemoveBodySlot(r);
 }
 
+// A free body carrying more shapes than this (a piece broken off a big
+// clump) is not swept continuously against the ship and other kinematic or
+// static bodies. It is large next to its motion in a step, so a sweep keeps
+// nothing from passing through; and touching a big clump, every sub-step of
+// the sweep would recompute the time of impact of all its touching pairs
+// (hundreds of fixtures meeting thousands cost seconds a step). Small bodies
+// and bullets keep their sweeps.
+constexpr int CONTINUOUS_SHAPE_LIMIT = 32;
+
 void PhysicsWorld::UpdateMass(const Rigidbody2D& rb, const BodyRecord& r) {
   b2Body* body = B2(r.body);
   if (!body || body->GetType() != b2_dynamicBody) return;
   // The fixtures hold their densities only for this pass (see ShapeBuilder).
-  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+  int fixtures = 0;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext(), ++fixtures)
     f->SetDensity(reinterpret_cast<const Collider*>(f->GetUserData().pointer)->_density);
+  body->SetContinuous(fixtures <= CONTINUOUS_SHAPE_LIMIT);
   body->ResetMassData();
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(0);
   if (rb.mass > 0) {

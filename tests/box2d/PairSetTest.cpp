@@ -187,3 +187,28 @@ TEST(Box2DPairSet, ForgetsEveryContactOfADestroyedWorldsBodies) {
   ASSERT_EQ(world.GetContactCount(), 1);
   EXPECT_EQ(world.GetContactManager().FindContact(fb, 0, fa, 0), world.GetContactList());
 }
+
+TEST(Box2DContinuousFlag, ABodyKeptOutOfContinuousCollisionPassesAThinWallOthersStopAt) {
+  // A fast ball towards a thin static wall: swept continuously it stops at
+  // the wall; kept out of continuous collision it passes through in one step.
+  for (bool continuous : {true, false}) {
+    b2World world(b2Vec2(0, 0));
+    b2BodyDef wallDef;
+    b2Body* wall = world.CreateBody(&wallDef);
+    AddBox(wall, b2Vec2(0, 0), 0.05f, 0);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(-1.5f, 0);
+    def.linearVelocity.Set(118, 0);  // just under Box2D's 2 units a step
+    b2Body* ball = world.CreateBody(&def);
+    AddCircle(ball, b2Vec2(0, 0), 0.1f);
+    EXPECT_TRUE(ball->IsContinuous());
+    ball->SetContinuous(continuous);
+    EXPECT_EQ(ball->IsContinuous(), continuous);
+    world.Step(1.0f / 60.0f, 8, 3);
+    if (continuous)
+      EXPECT_LT(ball->GetPosition().x, 0.0f);
+    else
+      EXPECT_GT(ball->GetPosition().x, 0.3f);
+  }
+}
