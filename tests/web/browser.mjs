@@ -194,6 +194,27 @@ async function runForm(browser, url, form) {
   state = await waitForState(page, (s) => s.scene === 'Gameplay' && s.ship && s.frames > 0, 'a game', 20000);
   check(true, 'a tap on Play starts a game');
 
+  if (form.height > form.width) {
+    // Upright, the game asks to turn the phone and waits paused under the
+    // prompt; turned, the pause card waits for Resume.
+    await sleep(500);
+    const prompt = await rect(page, 'TurnPhone');
+    const before = await page.evaluate(() => window.zarnockState());
+    await sleep(1000);
+    const after = await page.evaluate(() => window.zarnockState());
+    check(prompt && prompt.active && after.seconds - before.seconds < 0.05,
+          `upright, the game asks to turn the phone and waits (${(after.seconds - before.seconds).toFixed(3)} s of play)`);
+    await shot(page, `web-${form.name}-turn.png`);
+    await page.setViewportSize({ width: form.height, height: form.width });
+    await sleep(500);
+    const turned = await rect(page, 'TurnPhone');
+    const resume = await rect(page, 'ResumeButton');
+    check((!turned || !turned.active) && resume && resume.active, 'turned sideways, the prompt goes and the pause card waits');
+    const r = center(resume);
+    await page.touchscreen.tap(r.x, r.y);
+    await sleep(500);
+  }
+
   const cdp = await context.newCDPSession(page);
   await waitForState(page, (s) => s.ship, 'the ship', 5000);
   const hold = await holdClimbAndTurn(page, cdp, 1200);
