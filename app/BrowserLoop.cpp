@@ -24,6 +24,7 @@ namespace zarnock {
 namespace {
 
 std::unique_ptr<platform::Engine> g_engine;
+void (*g_afterFrame)() = nullptr;
 double g_lastMs = -1;  // the previous frame's start; < 0 restarts the clock
 bool g_dataChanged = false;
 bool g_hidden = false;  // the tab is hidden: no frames, no game time
@@ -53,6 +54,7 @@ void RunOneFrame() {
   double dt = g_lastMs < 0 ? 0.0 : (now - g_lastMs) / 1000.0;
   g_lastMs = now;
   g_engine->RunFrame(dt);
+  if (g_afterFrame && !g_engine->HasShutDown()) g_afterFrame();
   g_frameMs[g_frameSamples++ % FRAME_SAMPLES] = static_cast<float>(emscripten_get_now() - now);
   if (!g_firstFrameDone) {
     g_firstFrameDone = true;
@@ -150,8 +152,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_rect(const char* name) 
 // Starts a new window of frame time samples (for measuring one stretch).
 extern "C" EMSCRIPTEN_KEEPALIVE void zarnock_page_reset_frame_times() { g_frameSamples = 0; }
 
-int RunInBrowser(std::unique_ptr<platform::Engine> engine) {
+int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)()) {
   g_engine = std::move(engine);
+  g_afterFrame = afterFrame;
   platform::Files::SetChangeHook([] { g_dataChanged = true; });
   platform::Haptics::SetSink([](int ms) { PageVibrate(ms); });
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);

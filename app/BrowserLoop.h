@@ -11,7 +11,8 @@ class Engine;
 namespace zarnock {
 
 /// Hands the started engine to the page's frame loop and returns; main's
-/// caller never resumes. Browser builds only.
-int RunInBrowser(std::unique_ptr<platform::Engine> engine);
+/// caller never resumes. `afterFrame` runs after each frame the engine
+/// survives. Browser builds only.
+int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)());
 
 }  // namespace zarnock

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -20,54 +21,58 @@ namespace zarnock {
 
 namespace {
 
-constexpr const char* SETTINGS_FILE = "online-scores.json";
-constexpr const char* QUEUE_DIR = "scores-queue";
+[[maybe_unused]] constexpr const char* QUEUE_DIR = "scores-queue";
 // Past this many games waiting, the oldest are dropped: a device offline for
 // months keeps its latest games.
 constexpr size_t MAX_QUEUED = 200;
-constexpr size_t MAX_SETTINGS_BYTES = 64 * 1024;
+
+// The queued games, oldest first.
+[[maybe_unused]] std::vector<std::string> QueuedGames(const std::string& queueDir) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(queueDir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    if (it->path().extension() == ".jsonl") files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+[[maybe_unused]] void QueueGame(const std::string& queueDir, const std::string& text) {
+  static uint64_t counter = 0;
+  platform::Files::MakeDirs(queueDir);
+  auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  char name[64];
+  std::snprintf(name, sizeof name, "/%014lld-%04llu.jsonl", static_cast<long long>(now),
+                static_cast<unsigned long long>(counter++ % 10000));
+  if (!platform::Files::WriteAtomic(queueDir + name, text))
+    platform::Log::Warning("online scores: cannot queue a game in \"" + queueDir + "\"");
+  auto files = QueuedGames(queueDir);
+  for (size_t i = 0; i + MAX_QUEUED < files.size(); ++i) platform::Files::Delete(files[i]);
+}
+
+// What an answer to sending a game means: sent (or refused for good, so
+// dropped), or to be sent again later.
+enum class Sent { Done, Again, Later };
+[[maybe_unused]] Sent GameAnswer(int status) {
+  if (status == 200 || status == 202) return Sent::Done;
+  if (status == 401) return Sent::Again;  // a new player first
+  // Refused for good (too large, not a game): sending it again changes nothing.
+  if (status >= 400 && status < 500 && status != 408 && status != 429) {
+    platform::Log::Warning("online scores: the server refused a game (" + std::to_string(status) + ")");
+    return Sent::Done;
+  }
+  return Sent::Later;
+}
+
+// The pause before the next try after `tries` failures in a row: 1 s
+// doubling to 5 minutes, or longer when the server asks (Retry-After).
+[[maybe_unused]] double Backoff(int tries, double retryAfter) {
+  double pause = std::min(300.0, std::ldexp(1.0, std::min(tries, 10) - 1));
+  return std::max(pause, std::min(retryAfter, 600.0));
+}
 
 }  // namespace
-
-bool ValidScoresServer(const std::string& url, std::string& why) {
-  const bool http = url.rfind("http://", 0) == 0, https = url.rfind("https://", 0) == 0;
-  if (!http && !https) {
-    why = "the scores server is an address like http://127.0.0.1:8080";
-    return false;
-  }
-  const std::string rest = url.substr(http ? 7 : 8);
-  if (rest.empty() || rest.find_first_of("/?#@ ") != std::string::npos) {
-    why = "the scores server is a host and port only, like http://127.0.0.1:8080";
-    return false;
-  }
-  return true;
-}
-
-OnlineScoresSettings LoadOnlineScoresSettings(const std::string& dataDir) {
-  OnlineScoresSettings s;
-  std::string text;
-  if (!platform::Files::ReadText(dataDir + "/" + SETTINGS_FILE, text, nullptr, MAX_SETTINGS_BYTES)) return s;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_object()) return s;
-  auto str = [&](const char* key) { return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : ""; };
-  s.server = str("server");
-  s.name = str("name");
-  s.playerId = str("playerId");
-  s.token = str("token");
-  std::string why;
-  if (!s.server.empty() && !ValidScoresServer(s.server, why)) s.server.clear();
-  return s;
-}
-
-bool SaveOnlineScoresSettings(const std::string& dataDir, const OnlineScoresSettings& s) {
-  nlohmann::ordered_json j = {{"server", s.server}, {"name", s.name}, {"playerId", s.playerId}, {"token", s.token}};
-  const std::string path = dataDir + "/" + SETTINGS_FILE;
-  if (!platform::Files::WriteAtomic(path, j.dump(1) + "\n")) return false;
-  // The token is the player's password with the service.
-  std::error_code ec;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
-  return true;
-}
 
 #if defined(ZARNOCK_ONLINE_SCORES)
 
@@ -117,36 +122,10 @@ class HttpOnlineScores final : public OnlineScores {
     std::vector<std::string> incoming;
     std::string dataDir, queueDir;
     OnlineScoresSettings settings;
-    uint64_t counter = 0;
     bool nameSent = false;  // the display name has reached the server this run
-    double backoff = 0;     // seconds of the last pause
+    int failures = 0;       // tries in a row that failed
   };
 
-  static std::vector<std::string> Queued(const State& s) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(s.queueDir, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-      if (it->path().extension() == ".jsonl") files.push_back(it->path().string());
-    std::sort(files.begin(), files.end());
-    return files;
-  }
-
-  static void Store(State& s, const std::string& text) {
-    platform::Files::MakeDirs(s.queueDir);
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
-    char name[64];
-    std::snprintf(name, sizeof name, "/%014lld-%04llu.jsonl", static_cast<long long>(now),
-                  static_cast<unsigned long long>(s.counter++ % 10000));
-    if (!platform::Files::WriteAtomic(s.queueDir + name, text))
-      platform::Log::Warning("online scores: cannot queue a game in \"" + s.queueDir + "\"");
-    auto files = Queued(s);
-    for (size_t i = 0; i + MAX_QUEUED < files.size(); ++i) platform::Files::Delete(files[i]);
-  }
-
-  enum class Sent { Done, Again, Later };
 
   // One step of the work; Later means wait (offline, busy, refused).
   static Sent Step(State& s, httplib::Client& http, const std::string& file, double& retryAfter) {
@@ -181,16 +160,11 @@ class HttpOnlineScores final : public OnlineScores {
       return Sent::Again;
     }
     auto r = http.Post("/v1/games", auth, text, "application/x-ndjson");
-    if (r && r->status == 401) return Forget(s);
-    if (r && (r->status == 200 || r->status == 202)) {
-      platform::Files::Delete(file);
-      return Sent::Done;
-    }
-    if (r && r->status >= 400 && r->status < 500 && r->status != 408 && r->status != 429) {
-      // Refused for good (too large, not a game): sending it again changes nothing.
-      platform::Log::Warning("online scores: the server refused a game (" + std::to_string(r->status) + ")");
-      platform::Files::Delete(file);
-      return Sent::Done;
+    if (!r) return Sent::Later;
+    switch (GameAnswer(r->status)) {
+      case Sent::Done: platform::Files::Delete(file); return Sent::Done;
+      case Sent::Again: return Forget(s);
+      case Sent::Later: break;
     }
     return failed(r);
   }
@@ -216,8 +190,8 @@ class HttpOnlineScores final : public OnlineScores {
         if (s.stop) return;
         fresh.swap(s.incoming);
       }
-      for (auto& t : fresh) Store(s, t);
-      auto files = Queued(s);
+      for (auto& t : fresh) QueueGame(s.queueDir, t);
+      auto files = QueuedGames(s.queueDir);
       if (files.empty() || pause > 0) {
         std::unique_lock lock(s.m);
         s.idle = files.empty();
@@ -231,12 +205,8 @@ class HttpOnlineScores final : public OnlineScores {
       }
       double retryAfter = 0;
       Sent sent = Step(s, http, files.front(), retryAfter);
-      if (sent == Sent::Later) {
-        s.backoff = std::min(300.0, s.backoff <= 0 ? 1.0 : s.backoff * 2);
-        pause = std::max(s.backoff, std::min(retryAfter, 600.0));
-      } else if (sent == Sent::Done) {
-        s.backoff = 0;
-      }
+      if (sent == Sent::Later) pause = Backoff(++s.failures, retryAfter);
+      else if (sent == Sent::Done) s.failures = 0;
     }
   }
 
@@ -249,6 +219,149 @@ class HttpOnlineScores final : public OnlineScores {
 std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, const OnlineScoresSettings& settings) {
   if (settings.server.empty()) return nullptr;
   return std::make_unique<HttpOnlineScores>(dataDir, settings);
+}
+
+#elif defined(ZARNOCK_WEB_BROWSER)
+
+}  // namespace zarnock
+
+#include <emscripten.h>
+
+namespace zarnock {
+
+namespace {
+
+// The page sends a request with fetch and hands the answer back through
+// zarnock_scores_answer (no frame waits: it arrives in a later task).
+EM_JS(void, PageScoresFetch, (int id, const char* method, const char* url, const char* auth, const char* body), {
+  const headers = {};
+  const a = UTF8ToString(auth);
+  if (a) headers['Authorization'] = a;
+  const m = UTF8ToString(method);
+  if (m !== 'GET') headers['Content-Type'] = UTF8ToString(url).endsWith('/v1/games') ? 'application/x-ndjson' : 'application/json';
+  const init = { method: m, headers: headers, credentials: 'omit', cache: 'no-store' };
+  if (m !== 'GET') init.body = body ? UTF8ToString(body) : "";
+  fetch(UTF8ToString(url), init)
+    .then((r) => r.text().then((text) => [r.status, text, r.headers.get('Retry-After') || ""]))
+    .catch(() => [0, "", ""])
+    .then((a) => Module.ccall('zarnock_scores_answer', null, ['number', 'number', 'string', 'string'], [id, a[0], a[1], a[2]]));
+});
+
+// The same work as the native client's thread, as steps started from the
+// frame loop and finished by the page's answers.
+class WebOnlineScores final : public OnlineScores {
+ public:
+  WebOnlineScores(std::string dataDir, OnlineScoresSettings settings)
+      : _dataDir(std::move(dataDir)), _queueDir(_dataDir + "/" + QUEUE_DIR), _s(std::move(settings)) {
+    _i = this;
+    _probed = !_s.server.empty();
+  }
+  ~WebOnlineScores() override {
+    if (_i == this) _i = nullptr;
+  }
+  void Submit(std::string recording) override {
+    if (_probed && !_online) return;  // a page from a server that keeps no scores
+    QueueGame(_queueDir, recording);
+  }
+  bool Flush(double) override { return QueuedGames(_queueDir).empty(); }
+
+  void Pump() override {
+    if (_step != Step::None || emscripten_get_now() < _nextTryMs) return;
+    if (!_probed) return Start(Step::Probe, "GET", "/healthz", "");
+    if (!_online) return;
+    auto files = QueuedGames(_queueDir);
+    if (files.empty()) return;
+    if (_s.token.empty()) return Start(Step::Register, "POST", "/v1/players", "");
+    if (!_s.name.empty() && !_nameSent)
+      return Start(Step::Name, "PUT", "/v1/players/me", nlohmann::json{{"name", _s.name}}.dump());
+    std::string text;
+    if (!platform::Files::ReadText(files.front(), text)) {
+      platform::Files::Delete(files.front());
+      return;
+    }
+    _file = files.front();
+    Start(Step::Send, "POST", "/v1/games", text);
+  }
+
+  static void Answer(int id, int status, const char* body, const char* retryAfter) {
+    if (!_i || id != _i->_id) return;
+    _i->Answered(status, body ? body : "", retryAfter ? std::atof(retryAfter) : 0);
+  }
+
+ private:
+  enum class Step { None, Probe, Register, Name, Send };
+
+  void Start(Step step, const char* method, const std::string& path, const std::string& body) {
+    _step = step;
+    const std::string auth = _s.token.empty() || step == Step::Register ? "" : "Bearer " + _s.token;
+    PageScoresFetch(++_id, method, (_s.server + path).c_str(), auth.c_str(), body.c_str());
+  }
+
+  void Answered(int status, const std::string& body, double retryAfter) {
+    const Step step = std::exchange(_step, Step::None);
+    bool ok = false;
+    switch (step) {
+      case Step::None: return;
+      case Step::Probe: {
+        // The page's own origin serves the game: online when it is a scores service too.
+        auto j = nlohmann::json::parse(body, nullptr, false);
+        _probed = true;
+        _online = status == 200 && j.is_object() && j.value("status", "") == "ok";
+        return;
+      }
+      case Step::Register: {
+        auto j = nlohmann::json::parse(body, nullptr, false);
+        ok = status == 201 && j.is_object() && j.contains("token") && j["token"].is_string();
+        if (ok) {
+          _s.playerId = j.value("playerId", "");
+          _s.token = j["token"];
+          _nameSent = false;
+          SaveOnlineScoresSettings(_dataDir, _s);
+        }
+        break;
+      }
+      case Step::Name:
+        if (status == 401) return Forget();
+        ok = status == 200 || status == 400;  // a refused name is not sent again this run
+        if (ok) _nameSent = true;
+        break;
+      case Step::Send:
+        switch (status == 0 ? Sent::Later : GameAnswer(status)) {
+          case Sent::Done: platform::Files::Delete(_file); ok = true; break;
+          case Sent::Again: return Forget();
+          case Sent::Later: break;
+        }
+        break;
+    }
+    if (ok) {
+      _failures = 0;
+    } else {
+      _nextTryMs = emscripten_get_now() + 1000 * Backoff(++_failures, retryAfter);
+    }
+  }
+
+  void Forget() {
+    _s.token.clear();
+    _s.playerId.clear();
+  }
+
+  static inline WebOnlineScores* _i = nullptr;
+  std::string _dataDir, _queueDir, _file;
+  OnlineScoresSettings _s;
+  Step _step = Step::None;
+  int _id = 0, _failures = 0;
+  double _nextTryMs = 0;
+  bool _probed = false, _online = true, _nameSent = false;
+};
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void zarnock_scores_answer(int id, int status, const char* body, const char* retryAfter) {
+  WebOnlineScores::Answer(id, status, body, retryAfter);
+}
+
+std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, const OnlineScoresSettings& settings) {
+  return std::make_unique<WebOnlineScores>(dataDir, settings);
 }
 
 #else

@@ -22,6 +22,9 @@ class OnlineScores {
   /// Waits at most `seconds` for the queue to be sent; true when it was.
   /// (For runs that end at once, like headless ones; never in a frame.)
   virtual bool Flush(double seconds) = 0;
+  /// Once a frame, for clients driven by the page's frame loop (the
+  /// browser's); it only starts what is due and never waits.
+  virtual void Pump() {}
 };
 
 /// The stored settings, with `server` and `name` from the command line
@@ -36,7 +39,9 @@ OnlineScoresSettings LoadOnlineScoresSettings(const std::string& dataDir);
 bool SaveOnlineScoresSettings(const std::string& dataDir, const OnlineScoresSettings& s);
 
 /// A client of `settings.server` for the data folder `dataDir`; nullptr when
-/// online scores are off or this build has no network client.
+/// online scores are off or this build has no network client. In the
+/// browser an empty server means the page's own origin, when that origin
+/// answers as a scores service.
 std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, const OnlineScoresSettings& settings);
 
 /// Checks a server address: "http://host[:port]" or "https://..." with no

@@ -110,6 +110,7 @@ int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, zarno
   return SavedAll() && pictured ? EXIT_OK : EXIT_NOT_SAVED;
 }
 
+#if !defined(ZARNOCK_WEB_BROWSER)
 // Writes `text` to `path` off the frame; a failure is logged when its result arrives.
 void SaveInBackground(const std::string& path, std::string text) {
   platform::SaveQueue::Submit(
@@ -122,6 +123,7 @@ void SaveInBackground(const std::string& path, std::string text) {
         if (!out.ok) platform::Log::Warning("cannot write the recording \"" + path + "\"");
       });
 }
+#endif
 
 // Sleeps until `next`, one frame period later than the last; a frame that
 // runs late restarts the schedule instead of rushing to catch up.
@@ -216,6 +218,20 @@ int RunReplayed(const std::string& file, const std::string& text, const std::str
   return status;
 }
 
+#if defined(ZARNOCK_WEB_BROWSER)
+// What the page's frame loop drives beside the engine, from Run on.
+std::unique_ptr<zarnock::OnlineScores> g_pageOnline;
+std::unique_ptr<zarnock::GameRecorder> g_pageRecorder;
+
+void AfterPageFrame() {
+  if (g_pageRecorder) {
+    g_pageRecorder->AfterFrame();
+    if (g_pageRecorder->TakeGameEnded()) SendFinishedGame(*g_pageRecorder, g_pageOnline.get());
+  }
+  if (g_pageOnline) g_pageOnline->Pump();
+}
+#endif
+
 // Parses the command line and runs the game. In the browser it hands the
 // started engine back in `page` instead, for the page's frame loop.
 int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
@@ -304,17 +320,13 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
 
   // Every game is recorded: the board keeps the recordings of its games,
   // a window keeps the last game's, and --record writes the run's.
-#if defined(ZARNOCK_WEB_BROWSER)
-  constexpr bool CAN_RECORD = false;  // the page outlives Run, and with it the recorder
-#else
-  constexpr bool CAN_RECORD = true;
-#endif
-  const bool recording = CAN_RECORD;
-  // Before the engine, so that it outlives it: its teardown fires the
-  // quitting event, which saves the recordings.
+  const bool recording = true;
+  // Before the engine, so that they outlive it: its teardown fires the
+  // quitting event, which saves the recordings. (In the browser the page
+  // takes them over with the engine.)
   std::unique_ptr<zarnock::OnlineScores> online;
   std::unique_ptr<zarnock::GameRecorder> recorder;
-  bool recordLost = false;  // the --record file could not be written
+  static bool recordLost = false;  // the --record file could not be written
 
   // On the heap: in the browser the engine outlives main, driven by the page.
   auto enginePtr = std::make_unique<platform::Engine>(opts);
@@ -328,19 +340,6 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     }
   }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
-  if (recording) {
-    recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch,
-                                                       !cl.recordFile.empty());
-    // At quit, before anything is torn down, so the last game's result is its last.
-    engine.Quitting().Subscribe(platform::Callback::Lambda([&recorder, &online, &cl, &recordLost] {
-      recorder->Close();
-      if (recorder->TakeGameEnded()) SendFinishedGame(*recorder, online.get());
-      platform::SaveQueue::Wait();  // never under a save of the same file still on its way
-      if (!cl.recordFile.empty() && !platform::Files::WriteAtomic(cl.recordFile, recorder->RunText())) recordLost = true;
-      if (!cl.headless && recorder->HasGame())
-        platform::Files::WriteAtomic(platform::Files::DataPath(LAST_GAME_FILE), zarnock::FormatRecording(recorder->Game()));
-    }));
-  }
   // Online scores: the server and name given here are kept for later runs.
   if (recording) {
     auto settings = zarnock::LoadOnlineScoresSettings(engine.DataDir());
@@ -353,6 +352,22 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
       std::fprintf(stderr, "zarnock: cannot keep the online scores settings in the data folder\n");
     online = zarnock::StartOnlineScores(engine.DataDir(), settings);
   }
+  if (recording) {
+    recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch,
+                                                       !cl.recordFile.empty());
+    // At quit, before anything is torn down, so the last game's result is its last.
+    // By value: in the browser the run's frame is gone when the page quits.
+    engine.Quitting().Subscribe(platform::Callback::Lambda(
+        [recorder = recorder.get(), online = online.get(), recordFile = cl.recordFile, headless = cl.headless] {
+          recorder->Close();
+          if (recorder->TakeGameEnded()) SendFinishedGame(*recorder, online);
+          platform::SaveQueue::Wait();  // never under a save of the same file still on its way
+          if (!recordFile.empty() && !platform::Files::WriteAtomic(recordFile, recorder->RunText())) recordLost = true;
+          if (!headless && recorder->HasGame())
+            platform::Files::WriteAtomic(platform::Files::DataPath(LAST_GAME_FILE),
+                                         zarnock::FormatRecording(recorder->Game()));
+        }));
+  }
   engine.Start();
   if (StartFailed(engine)) return EXIT_CANNOT_START;
   // A recording asked for and not written is a failed save like any other.
@@ -363,6 +378,8 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   };
   if (cl.headless) return recorded(RunHeadless(engine, recorder.get(), online.get(), cl));
 #if defined(ZARNOCK_WEB_BROWSER)
+  g_pageOnline = std::move(online);
+  g_pageRecorder = std::move(recorder);
   page = std::move(enginePtr);
   return EXIT_OK;
 #else
@@ -388,7 +405,7 @@ int main(int argc, char** argv) {
   }
 #if defined(ZARNOCK_WEB_BROWSER)
   // Outside the guard: the page's frame loop leaves main by unwinding.
-  if (page) return zarnock::RunInBrowser(std::move(page));
+  if (page) return zarnock::RunInBrowser(std::move(page), AfterPageFrame);
 #endif
   return status;
 }

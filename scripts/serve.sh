@@ -5,7 +5,8 @@
 #
 #   scripts/serve.sh [--port N] [--db FILE] [--no-web]
 #
-#   --port N   answer on 127.0.0.1:N (default 8080): the game at /, the API at /v1/...
+#   --port N   answer on 127.0.0.1:N (default 8080; 0 picks a free one): the game
+#              at /, the API at /v1/...
 #   --db FILE  the SQLite file (default zarnock-scores.db in the data folder,
 #              $XDG_DATA_HOME/zarnock or ~/.local/share/zarnock)
 #   --no-web   the API alone, without building the browser game
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
     --db) db=${2:?--db needs a file}; shift 2 ;;
     --no-web) web=0; shift ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "serve.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -44,6 +45,6 @@ args=(--db "$db" --listen "127.0.0.1:$port")
 if [ $web -eq 1 ]; then
   "$here/scripts/web.sh" --build-only
   args+=(--static "$here/build-web/app")
-  echo "serve.sh: the game is at http://127.0.0.1:$port/zarnock.html"
+  [ "$port" != 0 ] && echo "serve.sh: the game is at http://127.0.0.1:$port/zarnock.html"
 fi
 exec "$scores" "${args[@]}" "${extra[@]}"

@@ -21,7 +21,10 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  // The online scores service's answers change: never from the store.
+  if (/\/(v1\/.*|healthz|metrics)$/.test(url.pathname)) return;
   event.respondWith(caches.open(STORE).then((store) =>
     store.match(request, { ignoreSearch: true }).then((hit) => hit || fetch(request).then((response) => {
       if (response.ok && response.type === 'basic') store.put(request, response.clone());

@@ -120,7 +120,7 @@ void BM_Verifications(benchmark::State& state) {
 }
 
 // Board reads with a million entries on the all-time board: the top 10, and
-// the 10 around a player in the middle. p50 and p99 of 2,000 reads each.
+// the 10 around a player in the middle. p50 and p99 of 1,000 reads each.
 void BM_BoardRead(benchmark::State& state) {
   const bool around = state.range(0) == 1;
   static TempDir dir;
@@ -141,11 +141,11 @@ void BM_BoardRead(benchmark::State& state) {
     conn->Query("INSERT INTO games (id, player_id, body_hash, recording, status, submitted_ms) SELECT " + id + ", " + id +
                 ", " + hash + ", " + blob + ", 'verified', i " + series);
     conn->Query("INSERT INTO board_entries (period, player_id, game_id, score, highest_multiplier, largest_clump, "
-                "time_survived, played_ms) SELECT 'all', " + id + ", " + id + ", (i * 7919) % 100000, 5, 7, 30.5, i " +
+                "time_survived, played_ms) SELECT 'all', " + id + ", " + id + ", (" + (pg ? "i::bigint" : "i") +
+                " * 7919) % 100000, 5, 7, 30.5, i " +
                 series);
     conn->Commit();
-    if (pg) conn->Query("ANALYZE");
-    else conn->Query("ANALYZE");
+    conn->Query("ANALYZE");
     // A player near the median score.
     auto rows = conn->Query("SELECT player_id FROM board_entries WHERE period = 'all' AND score = 50000 LIMIT 1");
     middle = rows.at(0).Text(0);
@@ -157,7 +157,7 @@ void BM_BoardRead(benchmark::State& state) {
     auto http = s.Client();
     http.set_keep_alive(true);
     std::vector<double> ms;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       auto t0 = Clock::now();
       auto r = http.Get(path);
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -205,7 +205,7 @@ void BM_ServerProcesses(benchmark::State& state) {
 
 BENCHMARK(BM_Submissions)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Verifications)->Arg(1)->Arg(4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardRead)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardRead)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerProcesses)->DenseRange(1, 4)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

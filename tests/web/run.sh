@@ -3,7 +3,9 @@
 #  1. the node build plays headless seeds 1, 3, 7 for 60 s with
 #     docs/weave-input.jsonl: the same summary line and kvs.dat as native;
 #     the float text of the wasm build gives the native bytes;
-#  2. the page in Debian's chromium as a phone (tests/web/browser.mjs).
+#  2. the page in Debian's chromium as a phone (tests/web/browser.mjs), and
+#     a phone's game against scripts/serve.sh reaching the online board
+#     verified, its recording watched again (tests/web/scores.mjs).
 # Usage: tests/web/run.sh [node|browser]   (default: both)
 # ZARNOCK_WEB_BUILD is the web build folder (default build-web), ZARNOCK_NATIVE
 # the native binary (default build/app/zarnock).
@@ -52,5 +54,9 @@ if [ "$which" != node ]; then
     cp "$deps/package-lock.json" "$deps/node_modules/.zarnock-lock"
   fi
   node "$deps/browser.mjs" --site "$web/app" --out "$web" --chromium "$(command -v chromium)" || failed=1
+  # The online scores end to end: a phone's game against scripts/serve.sh.
+  if [ -x "$here/build/scores/zarnock-scores" ]; then
+    node "$deps/scores.mjs" --root "$here" --native "$native" --chromium "$(command -v chromium)" || failed=1
+  fi
 fi
 exit $failed
