@@ -31,9 +31,13 @@ fi
 
 $packages_only && exit 0
 
-werror=OFF
+# Warnings are errors in CI and for the test command (ZARNOCK_WERROR=ON, set
+# by test.sh), so a warning fails where it is written, not only in CI.
+werror=${ZARNOCK_WERROR:-OFF}
 [ "${CI:-}" = "true" ] && werror=ON
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DZARNOCK_WERROR=$werror
+elif ! grep -qx "ZARNOCK_WERROR:BOOL=$werror" "$build_dir/CMakeCache.txt"; then
+  cmake -S "$here" -B "$build_dir" -DZARNOCK_WERROR=$werror >/dev/null
 fi
 cmake --build "$build_dir" --parallel "${ZARNOCK_JOBS:-$(nproc)}" ${target:+--target "$target"}

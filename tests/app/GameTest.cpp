@@ -102,7 +102,7 @@ Played PlayTheGame(GameRun& run, bool loaded, bool close = true) {
     // Applied by the input step of game frame f.
     for (; next < std::size(STEERING) && STEERING[next].frame == f; ++next) run.t().Key(STEERING[next].key, STEERING[next].down);
     run.Frame();
-    if (f == 1) EXPECT_EQ(GameStart::Seed(), GAME_SEED);
+    if (f == 1) { EXPECT_EQ(GameStart::Seed(), GAME_SEED); }
   }
   Played p;
   zarnock::GameSession* session = zarnock::GameSession::Current();

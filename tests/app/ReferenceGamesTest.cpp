@@ -52,10 +52,11 @@ TEST(ReferenceGames, SeededSteeredGamesEndWithTheirRecordedSummaries) {
     if (line.rfind("simulation ", 0) == 0) {
       version = std::atoi(line.c_str() + 11);
       rewritten.push_back("simulation " + std::to_string(zarnock::SIMULATION_VERSION));
-      if (!update)
+      if (!update) {
         ASSERT_EQ(version, zarnock::SIMULATION_VERSION)
             << "the reference games belong to simulation version " << version
             << ": play them again with this one (ZARNOCK_UPDATE_REFERENCE=1 ctest -R ReferenceGames)";
+      }
       continue;
     }
     ASSERT_TRUE(update || version) << file << " names no simulation version before its games";
@@ -69,10 +70,11 @@ TEST(ReferenceGames, SeededSteeredGamesEndWithTheirRecordedSummaries) {
                                          "/steered-input.jsonl --data-dir " + data.Path());
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string got = testing_support::LastLine(r.out);
-    if (!update)
+    if (!update) {
       EXPECT_EQ(got, g.summary) << "seed " << g.seed << " at " << g.fps << " fps: the game's results changed while "
                                 << "SIMULATION_VERSION stayed " << zarnock::SIMULATION_VERSION
                                 << "; raise it (game/gameplay/GameStart.h) and play the references again";
+    }
     rewritten.push_back(std::to_string(g.seed) + " " + std::to_string(g.fps) + " " + got);
     ++games;
   }

@@ -273,7 +273,7 @@ void CheckLayout(const std::string& where) {
     if (!Visible(e) || !e.label || e.label->Text().empty()) continue;
     const std::string name = PathOf(e.object);
     const bool hint = e.object->GetComponent<zarnock::DeviceHint>() || e.object->Name() == "Hint";
-    if (hint) EXPECT_GE(e.textPixels, MIN_HINT_PX - 0.01f) << name << " hint \"" << e.label->Text() << "\" too small";
+    if (hint) { EXPECT_GE(e.textPixels, MIN_HINT_PX - 0.01f) << name << " hint \"" << e.label->Text() << "\" too small"; }
     const bool overPlay = playing && Below(e.object, hud);
     const platform::Color under = BackgroundOf(all, i, overPlay);
     const platform::Color text = e.label->DrawColor();

@@ -167,11 +167,12 @@ TEST(ScreensFlow, TheGameOverCardFadesInAsOneOnceTheHudHasGone) {
         // How far the card has faded in (its own colour is a little translucent).
         if (e.object == card) cardAlpha = a / e.image->color.a;
       }
-      if (hudAlpha > 0.01f) EXPECT_LE(screenAlpha, 0.01f) << "frame " << frame << ": the game-over screen over the HUD";
+      if (hudAlpha > 0.01f) { EXPECT_LE(screenAlpha, 0.01f) << "frame " << frame << ": the game-over screen over the HUD"; }
       if (cardAlpha < 0) continue;
       for (const auto& e : boxes) {
-        if (e.object != card && Below(e.object, card))
+        if (e.object != card && Below(e.object, card)) {
           EXPECT_LE(DrawnAlpha(e), cardAlpha + 1e-4f) << "frame " << frame << ": " << e.object->Name() << " before its card";
+        }
       }
       EXPECT_GE(cardAlpha, lastCard - 1e-4f) << "frame " << frame;
       lastCard = cardAlpha;
