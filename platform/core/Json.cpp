@@ -12,6 +12,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/core/Files.h"
+
 namespace platform {
 
 namespace {
@@ -408,11 +410,11 @@ bool ParseDataJson(std::string_view text, nlohmann::ordered_json& out, std::stri
 }
 
 Json ReadJsonFile(const std::string& path, const std::string& displayName) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(displayName, "", "file not found");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseJson(ss.str(), displayName);
+  std::string text, why;
+  Files::ReadError error = Files::ReadError::None;
+  if (!Files::ReadText(path, text, &why, SIZE_MAX, &error))
+    throw ContentError(displayName, "", error == Files::ReadError::Missing ? "file not found" : "cannot be read: " + why);
+  return ParseJson(text, displayName);
 }
 
 }  // namespace platform

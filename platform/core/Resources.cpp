@@ -1,8 +1,10 @@
 #include "platform/core/Resources.h"
 
-#include <fstream>
+#include <cstdint>
+#include <filesystem>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
 
 namespace platform {
 
@@ -42,25 +44,22 @@ std::string Resources::FileName(std::string_view path) { return std::string(path
 
 bool Resources::Exists(std::string_view path) {
   if (!SafePath(path)) return false;
-  std::ifstream in(FullPath(path));
-  return static_cast<bool>(in);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(FullPath(path), ec);
 }
 
 Json Resources::ReadContentJson(std::string_view path, bool* found) {
   if (found) *found = false;
   if (!SafePath(path)) return Json();
-  std::ifstream in(FullPath(path), std::ios::binary);
-  if (!in) return Json();
-  if (found) *found = true;
-  std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), size);
-    text.resize(static_cast<size_t>(in.gcount()));
+  // Only a regular file, never waited on (a FIFO, a device in its place).
+  std::string text, why;
+  Files::ReadError error = Files::ReadError::None;
+  if (!Files::ReadText(FullPath(path), text, &why, SIZE_MAX, &error)) {
+    if (error == Files::ReadError::Missing) return Json();
+    if (found) *found = true;
+    throw ContentError(FileName(path), "", "cannot be read: " + why);
   }
+  if (found) *found = true;
   return ParseJson(text, FileName(path));
 }
 

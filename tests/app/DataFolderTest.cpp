@@ -208,6 +208,16 @@ TEST(DataFolder, FifosAndOtherNonFilesAreToldAndSkippedWithoutBlocking) {
                    "timeout -s KILL 20 ");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+
+  // Content too: a FIFO in place of a content file is told, not waited on.
+  const std::string content = dir.File("content");
+  fs::copy(ZARNOCK_CONTENT_DIR, content, fs::copy_options::recursive);
+  fs::remove(content + "/GameConfig.json");
+  ASSERT_EQ(::mkfifo((content + "/GameConfig.json").c_str(), 0644), 0);
+  auto scene = Zarnock(dir, SHORT_GAME + " --content " + content + " --data-dir " + dir.File("data2"),
+                       "timeout -s KILL 20 ");
+  EXPECT_NE(scene.status, 137) << "waited on the FIFO until killed";
+  EXPECT_NE(scene.err.find("GameConfig.json: cannot be read: it is not a regular file"), std::string::npos) << scene.err;
 }
 
 // A file the game may not read is not damage: it is told and left as it
