@@ -2,6 +2,10 @@
 
 #include <stb/stb_image_write.h>
 
+#include <filesystem>
+#include <string>
+
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -18,8 +22,25 @@ bool Picture::WritePng(const std::string& path) const {
     Log::Error("screenshot \"" + path + "\": no picture to write");
     return false;
   }
-  if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
-    Log::Error("screenshot \"" + path + "\": cannot write the file");
+  // Encoded in memory, then written as any saved file: atomically, through
+  // a link, never waiting on a FIFO or a device where the file should be.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3)) {
+    Log::Error("screenshot \"" + path + "\": cannot encode the picture");
+    return false;
+  }
+  std::string why;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    Log::Error("screenshot \"" + path + "\": cannot write the file: there is no folder \"" + folder.string() + "\"");
+    return false;
+  }
+  if (!Files::WriteAtomic(path, png, &why)) {
+    Log::Error("screenshot \"" + path + "\": cannot write the file: " + why);
     return false;
   }
   return true;

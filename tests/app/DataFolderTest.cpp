@@ -359,8 +359,10 @@ TEST(DataFolder, APictureThatCannotBeWrittenExitsThree) {
                             dir.File("a-file/shot.png"));
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("--screenshot: cannot write"), std::string::npos) << r.err;
+  // A FIFO where the picture goes is replaced, not waited on for a reader.
+  ASSERT_EQ(::mkfifo(dir.File("shot.png").c_str(), 0644), 0);
   auto ok = Zarnock(dir, "--headless --seconds 0.2 --data-dir " + dir.File("data") + " --screenshot " +
-                             dir.File("shot.png"));
+                             dir.File("shot.png"), "timeout -s KILL 20 ");
   EXPECT_EQ(ok.status, 0) << ok.err;
-  EXPECT_TRUE(fs::exists(dir.File("shot.png")));
+  EXPECT_TRUE(fs::is_regular_file(dir.File("shot.png")));
 }
