@@ -72,6 +72,44 @@ enum class Sent { Done, Again, Later };
   return std::max(pause, std::min(retryAfter, 600.0));
 }
 
+
+const char* PeriodPath(OnlineBoards::Period p) {
+  return p == OnlineBoards::Period::Day ? "day" : p == OnlineBoards::Period::Week ? "week" : "all";
+}
+
+// How many of the top a board shows, and how many around the player below it.
+constexpr int BOARD_TOP = 20;
+constexpr int BOARD_AROUND = 5;
+
+// A board answer's entries; none when it is not one.
+[[maybe_unused]] std::vector<OnlineEntry> ParseBoard(const std::string& body, const std::string& me) {
+  std::vector<OnlineEntry> out;
+  auto j = nlohmann::json::parse(body, nullptr, false);
+  if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return out;
+  for (const auto& e : j["entries"]) {
+    if (!e.is_object()) continue;
+    OnlineEntry x;
+    auto num = [&](const char* k) { return e.contains(k) && e[k].is_number() ? e[k].get<double>() : 0.0; };
+    x.rank = static_cast<int64_t>(num("rank"));
+    x.score = static_cast<int64_t>(num("score"));
+    x.highestMultiplier = static_cast<int64_t>(num("highestMultiplier"));
+    x.largestClump = static_cast<int64_t>(num("largestClump"));
+    x.timeSurvived = num("timeSurvived");
+    x.name = e.contains("name") && e["name"].is_string() ? e["name"].get<std::string>() : "";
+    x.date = e.contains("date") && e["date"].is_string() ? e["date"].get<std::string>() : "";
+    x.gameId = e.contains("gameId") && e["gameId"].is_string() ? e["gameId"].get<std::string>() : "";
+    x.mine = !me.empty() && e.contains("playerId") && e["playerId"] == me;
+    out.push_back(std::move(x));
+  }
+  return out;
+}
+
+// The top, then the part around the player that the top does not hold.
+[[maybe_unused]] void AddAround(std::vector<OnlineEntry>& board, std::vector<OnlineEntry> around) {
+  const int64_t last = board.empty() ? 0 : board.back().rank;
+  for (auto& e : around)
+    if (e.rank > last) board.push_back(std::move(e));
+}
 }  // namespace
 
 #if defined(ZARNOCK_ONLINE_SCORES)
@@ -107,6 +145,20 @@ class HttpOnlineScores final : public OnlineScores {
     _state->cv.notify_all();
   }
 
+  void Request(Period period) override {
+    {
+      std::lock_guard lock(_state->m);
+      auto& b = _state->boards[static_cast<int>(period)];
+      b.state = Board::State::Loading;
+      _state->boardWanted[static_cast<int>(period)] = true;
+    }
+    _state->cv.notify_all();
+  }
+  Board Get(Period period) const override {
+    std::lock_guard lock(_state->m);
+    return _state->boards[static_cast<int>(period)];
+  }
+
   bool Flush(double seconds) override {
     std::unique_lock lock(_state->m);
     return _state->cv.wait_for(lock, std::chrono::duration<double>(seconds),
@@ -123,6 +175,8 @@ class HttpOnlineScores final : public OnlineScores {
     std::string dataDir, queueDir;
     OnlineScoresSettings settings;
     bool nameSent = false;  // the display name has reached the server this run
+    Board boards[3];
+    bool boardWanted[3] = {};
     int failures = 0;       // tries in a row that failed
   };
 
@@ -176,6 +230,35 @@ class HttpOnlineScores final : public OnlineScores {
     return Sent::Again;
   }
 
+  // Reads the boards asked for, before any game is sent: a person waits on them.
+  static void ReadBoards(State& s, httplib::Client& http) {
+    for (int p = 0; p < 3; ++p) {
+      {
+        std::lock_guard lock(s.m);
+        if (!std::exchange(s.boardWanted[p], false)) continue;
+      }
+      const std::string base = std::string("/v1/boards/") + PeriodPath(static_cast<Period>(p));
+      Board b;
+      auto top = http.Get(base + "?limit=" + std::to_string(BOARD_TOP));
+      if (top && top->status == 200) {
+        b.state = Board::State::Ready;
+        b.entries = ParseBoard(top->body, s.settings.playerId);
+        if (!s.settings.playerId.empty()) {
+          auto around = http.Get(base + "?limit=" + std::to_string(BOARD_AROUND) + "&around=" + s.settings.playerId);
+          if (around && around->status == 200) AddAround(b.entries, ParseBoard(around->body, s.settings.playerId));
+        }
+      } else {
+        b.state = Board::State::Failed;
+      }
+      std::lock_guard lock(s.m);
+      if (!s.boardWanted[p]) s.boards[p] = std::move(b);
+    }
+  }
+
+  static bool BoardsWanted(const State& s) {
+    return s.boardWanted[0] || s.boardWanted[1] || s.boardWanted[2];
+  }
+
   static void Run(State& s) {
     httplib::Client http(s.settings.server);
     http.set_connection_timeout(3);
@@ -190,16 +273,19 @@ class HttpOnlineScores final : public OnlineScores {
         if (s.stop) return;
         fresh.swap(s.incoming);
       }
+      ReadBoards(s, http);
       for (auto& t : fresh) QueueGame(s.queueDir, t);
       auto files = QueuedGames(s.queueDir);
       if (files.empty() || pause > 0) {
         std::unique_lock lock(s.m);
         s.idle = files.empty();
         s.cv.notify_all();
-        auto wake = [&] { return s.stop || !s.incoming.empty(); };
+        auto wake = [&] { return s.stop || !s.incoming.empty() || BoardsWanted(s); };
         if (files.empty()) s.cv.wait(lock, wake);
         else s.cv.wait_for(lock, std::chrono::duration<double>(pause), wake);
         s.idle = false;
+        // Woken for a board only: the pause goes on after it.
+        if (!s.stop && s.incoming.empty() && BoardsWanted(s) && !files.empty()) continue;
         pause = 0;
         continue;
       }
@@ -265,10 +351,27 @@ class WebOnlineScores final : public OnlineScores {
   }
   bool Flush(double) override { return QueuedGames(_queueDir).empty(); }
 
+  void Request(Period period) override {
+    const int p = static_cast<int>(period);
+    _boards[p].state = Board::State::Loading;
+    _boardWanted[p] = true;
+  }
+  Board Get(Period period) const override { return _boards[static_cast<int>(period)]; }
+
   void Pump() override {
-    if (_step != Step::None || emscripten_get_now() < _nextTryMs) return;
+    if (_step != Step::None) return;
     if (!_probed) return Start(Step::Probe, "GET", "/healthz", "");
-    if (!_online) return;
+    for (int p = 0; p < 3; ++p) {
+      if (!_boardWanted[p]) continue;
+      _boardWanted[p] = false;
+      if (!_online) {
+        _boards[p].state = Board::State::Failed;
+        continue;
+      }
+      _boardPeriod = p;
+      return Start(Step::BoardTop, "GET", BoardPath(p, false), "");
+    }
+    if (!_online || emscripten_get_now() < _nextTryMs) return;
     auto files = QueuedGames(_queueDir);
     if (files.empty()) return;
     if (_s.token.empty()) return Start(Step::Register, "POST", "/v1/players", "");
@@ -289,7 +392,13 @@ class WebOnlineScores final : public OnlineScores {
   }
 
  private:
-  enum class Step { None, Probe, Register, Name, Send };
+  enum class Step { None, Probe, Register, Name, Send, BoardTop, BoardAround };
+
+  std::string BoardPath(int p, bool around) const {
+    std::string path = std::string("/v1/boards/") + PeriodPath(static_cast<Period>(p));
+    if (!around) return path + "?limit=" + std::to_string(BOARD_TOP);
+    return path + "?limit=" + std::to_string(BOARD_AROUND) + "&around=" + _s.playerId;
+  }
 
   void Start(Step step, const char* method, const std::string& path, const std::string& body) {
     _step = step;
@@ -302,6 +411,16 @@ class WebOnlineScores final : public OnlineScores {
     bool ok = false;
     switch (step) {
       case Step::None: return;
+      case Step::BoardTop: {
+        Board& b = _boards[_boardPeriod];
+        b.state = status == 200 ? Board::State::Ready : Board::State::Failed;
+        b.entries = ParseBoard(body, _s.playerId);
+        if (status == 200 && !_s.playerId.empty()) Start(Step::BoardAround, "GET", BoardPath(_boardPeriod, true), "");
+        return;
+      }
+      case Step::BoardAround:
+        if (status == 200) AddAround(_boards[_boardPeriod].entries, ParseBoard(body, _s.playerId));
+        return;
       case Step::Probe: {
         // The page's own origin serves the game: online when it is a scores service too.
         auto j = nlohmann::json::parse(body, nullptr, false);
@@ -349,7 +468,9 @@ class WebOnlineScores final : public OnlineScores {
   std::string _dataDir, _queueDir, _file;
   OnlineScoresSettings _s;
   Step _step = Step::None;
-  int _id = 0, _failures = 0;
+  int _id = 0, _failures = 0, _boardPeriod = 0;
+  Board _boards[3];
+  bool _boardWanted[3] = {};
   double _nextTryMs = 0;
   bool _probed = false, _online = true, _nameSent = false;
 };

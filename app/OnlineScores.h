@@ -12,11 +12,17 @@
 #include <memory>
 #include <string>
 
+#include "game/screens/OnlineBoards.h"
+
 namespace zarnock {
 
-class OnlineScores {
+/// Also the boards the scores screen shows (OnlineBoards), read from the
+/// same service.
+class OnlineScores : public OnlineBoards {
  public:
-  virtual ~OnlineScores() = default;
+  ~OnlineScores() override {
+    if (Installed() == this) Install(nullptr);
+  }
   /// Queues a finished game's recording to be sent.
   virtual void Submit(std::string recording) = 0;
   /// Waits at most `seconds` for the queue to be sent; true when it was.

@@ -351,6 +351,7 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
         !zarnock::SaveOnlineScoresSettings(engine.DataDir(), settings))
       std::fprintf(stderr, "zarnock: cannot keep the online scores settings in the data folder\n");
     online = zarnock::StartOnlineScores(engine.DataDir(), settings);
+    zarnock::OnlineBoards::Install(online.get());  // the scores screen's tabs
   }
   if (recording) {
     recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch,

@@ -9,6 +9,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UIRect.h"
@@ -38,8 +39,14 @@ void ScoresPanel::Describe(platform::TypeBuilder<ScoresPanel>& t) {
   t.Field("_empty", &ScoresPanel::_empty);
   t.Field("_best", &ScoresPanel::_best);
   t.Field("_scrollHint", &ScoresPanel::_scrollHint);
+  t.Field("_tabs", &ScoresPanel::_tabs);
+  t.Field("_dateHeader", &ScoresPanel::_dateHeader);
   t.Operation("Open", &ScoresPanel::Open);
   t.Operation("Close", &ScoresPanel::Close);
+  t.Operation("ShowDevice", &ScoresPanel::ShowDevice);
+  t.Operation("ShowToday", &ScoresPanel::ShowToday);
+  t.Operation("ShowWeek", &ScoresPanel::ShowWeek);
+  t.Operation("ShowAllTime", &ScoresPanel::ShowAllTime);
 }
 
 std::string ScoresPanel::FormatTime(double seconds) {
@@ -63,7 +70,74 @@ void ScoresPanel::Open() {
   Object* p = _panel.Get();
   if (!p || IsOpen()) return;
   p->SetActive(true);
+  if (Object* tabs = _tabs.Get()) tabs->SetActive(OnlineBoards::Installed() != nullptr);
+  ShowDevice();
+}
+
+// The chosen tab stands out from the others.
+void ScoresPanel::MarkTab() {
+  Object* tabs = _tabs.Get();
+  if (!tabs) return;
+  const auto& children = tabs->Children();
+  for (size_t i = 0; i < children.size(); ++i)
+    if (auto* image = children[i]->GetComponent<platform::Image>())
+      image->color = static_cast<int>(i) == _tab + 1 ? platform::Color(0.25f, 0.36f, 0.62f) : platform::Color(0.15f, 0.2f, 0.31f);
+}
+
+void ScoresPanel::ShowDevice() {
+  _tab = -1;
+  MarkTab();
+  if (platform::Label* h = _dateHeader.Get()) h->SetText("DATE");
   Fill(ScoresBoard::Load());
+}
+
+void ScoresPanel::ShowOnline(OnlineBoards::Period period) {
+  OnlineBoards* online = OnlineBoards::Installed();
+  if (!online || !IsOpen()) return;
+  _tab = static_cast<int>(period);
+  MarkTab();
+  if (platform::Label* h = _dateHeader.Get()) h->SetText("NAME");
+  online->Request(period);
+  FillOnline(online->Get(period));
+}
+
+void ScoresPanel::SetStatus(const std::string& text) {
+  if (platform::Label* best = _best.Get()) best->SetText(text);
+}
+
+void ScoresPanel::FillOnline(const OnlineBoards::Board& board) {
+  using State = OnlineBoards::Board::State;
+  _shownState = board.state;
+  std::vector<BoardEntry> rows;
+  std::vector<const OnlineEntry*> online;
+  for (const OnlineEntry& e : board.entries) {
+    BoardEntry b;
+    b.score = static_cast<int>(e.score);
+    b.highestMultiplier = static_cast<int>(e.highestMultiplier);
+    b.largestClump = static_cast<int>(e.largestClump);
+    b.timeSurvived = e.timeSurvived;
+    rows.push_back(b);
+    online.push_back(&e);
+  }
+  Fill(rows);
+  // Their own ranks and names; the player's entries say so.
+  const OnlineEntry* mine = nullptr;
+  for (size_t i = 0; i < online.size() && i < _rows.size(); ++i) {
+    Object* row = _rows[i].Get();
+    if (!row) continue;
+    const OnlineEntry& e = *online[i];
+    if (e.mine && !mine) mine = &e;
+    SetText(row, "Rank", (e.mine ? "> " : "") + std::to_string(e.rank));
+    std::string name = e.name.empty() ? "(no name)" : e.name;
+    SetText(row, "Date", e.mine ? "YOU: " + name : name);
+  }
+  // "No games yet" only once the board has answered so.
+  if (Object* empty = _empty.Get()) empty->SetActive(_shown == 0 && board.state == State::Ready);
+  const char* of = _tab == 0 ? "TODAY" : _tab == 1 ? "THIS WEEK" : "ALL TIME";
+  if (board.state == State::Loading && board.entries.empty()) SetStatus(std::string("EVERYONE ") + of + ": LOADING...");
+  else if (board.state == State::Failed) SetStatus("THE SCORES SERVER DOES NOT ANSWER");
+  else if (mine) SetStatus(std::string("EVERYONE ") + of + ": YOU ARE #" + std::to_string(mine->rank));
+  else SetStatus(std::string("EVERYONE ") + of);
 }
 
 void ScoresPanel::Close() {
@@ -125,6 +199,13 @@ void ScoresPanel::ShowScrollHint() {
 
 void ScoresPanel::OnFrameUpdate() {
   if (!IsOpen()) return;
+  // An online board's answer arrives on a later frame.
+  if (_tab >= 0) {
+    if (OnlineBoards* online = OnlineBoards::Installed()) {
+      OnlineBoards::Board board = online->Get(static_cast<OnlineBoards::Period>(_tab));
+      if (board.state != _shownState) FillOnline(board);
+    }
+  }
   platform::ScrollView* scroll = _scroll.Get();
   if (!scroll) return;
   // Content moving up shows the rows further down the board.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/gameplay/ScoresBoard.h"
+#include "game/screens/OnlineBoards.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
@@ -38,6 +39,15 @@ class ScoresPanel : public platform::Component {
   /// Reads the board and shows it from the top.
   void Open();
   void Close();
+  /// The tabs (`_tabs`, shown while online scores are on): this device's
+  /// board, or everyone's of today, this week or all time, the player's own
+  /// entries marked.
+  void ShowDevice();
+  void ShowToday() { ShowOnline(OnlineBoards::Period::Day); }
+  void ShowWeek() { ShowOnline(OnlineBoards::Period::Week); }
+  void ShowAllTime() { ShowOnline(OnlineBoards::Period::All); }
+  /// The board shown: -1 this device's, else an OnlineBoards::Period.
+  int Tab() const { return _tab; }
   /// Rows shown (one per game on the board).
   int Rows() const { return _shown; }
 
@@ -50,6 +60,10 @@ class ScoresPanel : public platform::Component {
 
  private:
   void Fill(const std::vector<BoardEntry>& board);
+  void ShowOnline(OnlineBoards::Period period);
+  void FillOnline(const OnlineBoards::Board& board);
+  void SetStatus(const std::string& text);
+  void MarkTab();
   /// Shows `_scrollHint` while the rows do not all fit the list.
   void ShowScrollHint();
   platform::Object* RowAt(size_t index);
@@ -60,8 +74,12 @@ class ScoresPanel : public platform::Component {
   platform::Ref<platform::Object> _empty;
   platform::Ref<platform::Label> _best;
   platform::Ref<platform::Object> _scrollHint;
+  platform::Ref<platform::Object> _tabs;
+  platform::Ref<platform::Label> _dateHeader;
   std::vector<platform::Ref<platform::Object>> _rows;
   int _shown = 0;
+  int _tab = -1;
+  OnlineBoards::Board::State _shownState = OnlineBoards::Board::State::None;
 };
 
 }  // namespace zarnock

@@ -135,3 +135,69 @@ TEST(ScoresPanel, TimesReadAsMinutesAndSeconds) {
   EXPECT_EQ(ScoresPanel::FormatTime(3600), "60:00");
   EXPECT_EQ(ScoresPanel::FormatTime(-3), "0:00");
 }
+
+namespace {
+
+// Online boards as the application's client gives them: Loading when
+// asked, the answer on a later frame.
+class FakeOnlineBoards : public zarnock::OnlineBoards {
+ public:
+  void Request(Period p) override {
+    asked.push_back(p);
+    boards[static_cast<int>(p)].state = Board::State::Loading;
+  }
+  Board Get(Period p) const override { return boards[static_cast<int>(p)]; }
+  std::vector<Period> asked;
+  Board boards[3];
+};
+
+}  // namespace
+
+TEST(ScoresPanel, TabsShowEveryonesBoardsWithThePlayersOwnRankMarked) {
+  MenuWithBoard m(3);
+  // Without online scores there are no tabs.
+  m.Press("ScoresButton");
+  EXPECT_FALSE(ObjectAt(m.menu, "Scores/Panel/Card/Tabs")->ActiveSelf());
+  m.Key(Key::Escape);
+
+  FakeOnlineBoards online;
+  zarnock::OnlineBoards::Install(&online);
+  m.Press("ScoresButton");
+  ASSERT_TRUE(ObjectAt(m.menu, "Scores/Panel/Card/Tabs")->ActiveSelf());
+  EXPECT_EQ(m.panel->Tab(), -1) << "this device's board first";
+  EXPECT_EQ(m.panel->Rows(), 3);
+
+  m.Press("Scores/Panel/Card/Tabs/WeekTab");
+  ASSERT_EQ(online.asked.size(), 1u);
+  EXPECT_EQ(online.asked[0], zarnock::OnlineBoards::Period::Week);
+  EXPECT_NE(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card"), "Best")->Text().find("LOADING"), std::string::npos);
+  EXPECT_EQ(m.panel->Rows(), 0);
+
+  auto& week = online.boards[1];
+  week.state = zarnock::OnlineBoards::Board::State::Ready;
+  week.entries = {{1, "Ace", 500, 9, 30, 61.5, "2027-01-03T10:00:00Z", "g1", false},
+                  {2, "", 400, 8, 20, 50, "2027-01-03T11:00:00Z", "g2", false},
+                  {41, "Me", 90, 4, 6, 20, "2027-01-03T12:00:00Z", "g3", true}};
+  m.t.Frame();
+  ASSERT_EQ(m.panel->Rows(), 3);
+  platform::Object* content = ObjectAt(m.menu, "Scores/Panel/Card/List/Content");
+  EXPECT_EQ(LabelAt(ObjectAt(content, "Row1"), "Rank")->Text(), "1");
+  EXPECT_EQ(LabelAt(ObjectAt(content, "Row1"), "Date")->Text(), "Ace");
+  EXPECT_EQ(LabelAt(ObjectAt(content, "Row1"), "Time")->Text(), "1:01");
+  EXPECT_EQ(LabelAt(ObjectAt(content, "Row2"), "Date")->Text(), "(no name)");
+  EXPECT_EQ(LabelAt(ObjectAt(content, "Row3"), "Rank")->Text(), "> 41");
+  EXPECT_EQ(LabelAt(ObjectAt(content, "Row3"), "Date")->Text(), "YOU: Me");
+  EXPECT_NE(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card"), "Best")->Text().find("YOU ARE #41"), std::string::npos);
+  EXPECT_EQ(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card/Header"), "Date")->Text(), "NAME");
+
+  // A server that does not answer says so; this device's board comes back.
+  m.Press("Scores/Panel/Card/Tabs/TodayTab");
+  online.boards[0].state = zarnock::OnlineBoards::Board::State::Failed;
+  m.t.Frame();
+  EXPECT_NE(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card"), "Best")->Text().find("DOES NOT ANSWER"), std::string::npos);
+  m.Press("Scores/Panel/Card/Tabs/DeviceTab");
+  EXPECT_EQ(m.panel->Rows(), 3);
+  EXPECT_EQ(LabelAt(ObjectAt(content, "Row1"), "Date")->Text(), "2026-12-25");
+  zarnock::OnlineBoards::Install(nullptr);
+  EXPECT_EQ(m.t.Problems(), 0) << m.t.Dump();
+}
