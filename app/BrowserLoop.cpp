@@ -25,6 +25,7 @@ namespace {
 
 std::unique_ptr<platform::Engine> g_engine;
 void (*g_afterFrame)() = nullptr;
+double (*g_beforeFrame)(double) = nullptr;
 double g_lastMs = -1;  // the previous frame's start; < 0 restarts the clock
 bool g_dataChanged = false;
 bool g_hidden = false;  // the tab is hidden: no frames, no game time
@@ -53,6 +54,7 @@ void RunOneFrame() {
   double now = emscripten_get_now();
   double dt = g_lastMs < 0 ? 0.0 : (now - g_lastMs) / 1000.0;
   g_lastMs = now;
+  if (g_beforeFrame) dt = g_beforeFrame(dt);
   g_engine->RunFrame(dt);
   if (g_afterFrame && !g_engine->HasShutDown()) g_afterFrame();
   g_frameMs[g_frameSamples++ % FRAME_SAMPLES] = static_cast<float>(emscripten_get_now() - now);
@@ -152,9 +154,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_rect(const char* name) 
 // Starts a new window of frame time samples (for measuring one stretch).
 extern "C" EMSCRIPTEN_KEEPALIVE void zarnock_page_reset_frame_times() { g_frameSamples = 0; }
 
-int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)()) {
+int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)(), double (*beforeFrame)(double)) {
   g_engine = std::move(engine);
   g_afterFrame = afterFrame;
+  g_beforeFrame = beforeFrame;
   platform::Files::SetChangeHook([] { g_dataChanged = true; });
   platform::Haptics::SetSink([](int ms) { PageVibrate(ms); });
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);

@@ -12,7 +12,8 @@ namespace zarnock {
 
 /// Hands the started engine to the page's frame loop and returns; main's
 /// caller never resumes. `afterFrame` runs after each frame the engine
-/// survives. Browser builds only.
-int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)());
+/// survives; `beforeFrame`, given the frame's real time, returns the time it
+/// is to last (a watched game's recorded one). Browser builds only.
+int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)(), double (*beforeFrame)(double) = nullptr);
 
 }  // namespace zarnock

@@ -26,11 +26,12 @@ namespace zarnock {
 // ---- The replay's input ---------------------------------------------------------
 
 GameReplayer::GameReplayer(const Recording& game)
-    : _game(game), _countBefore(GameStart::Count()), _width(game.width), _height(game.height) {
+    : _game(game), _before(platform::Input::StepHook()), _countBefore(GameStart::Count()), _width(game.width),
+      _height(game.height) {
   platform::Input::SetStepHook(this);
 }
 
-GameReplayer::~GameReplayer() { platform::Input::SetStepHook(nullptr); }
+GameReplayer::~GameReplayer() { platform::Input::SetStepHook(_before); }
 
 uint64_t GameReplayer::GameFrame() const {
   return _startFrame ? platform::Time::FrameCount() - _startFrame + 1 : 0;
@@ -38,6 +39,12 @@ uint64_t GameReplayer::GameFrame() const {
 
 void GameReplayer::OnInputStep(std::vector<platform::InputEvent>& events) {
   const uint64_t frame = platform::Time::FrameCount();
+  for (const platform::InputEvent& e : events) {
+    using Type = platform::InputEvent::Type;
+    if ((e.type == Type::Key && e.down && (e.key == platform::Key::Escape || e.key == platform::Key::Backspace)) ||
+        (e.type == Type::Button && e.down) || (e.type == Type::Touch && e.phase == platform::PointerPhase::Down))
+      _stopAsked = true;
+  }
   events.clear();
   if (!_startFrame) {
     if (GameStart::Count() == _countBefore || GameStart::StartFrame() != frame) return;

@@ -6,8 +6,8 @@
 // place of whatever the window or a script delivered, the input starts from
 // what the recording says was held, and the screen keeps the recorded size.
 // The caller runs each frame with the recorded frame time
-// (Recording::DtOfFrame). Installed from construction to destruction; one at
-// a time.
+// (Recording::DtOfFrame). Installed from construction to destruction, in
+// place of the hook installed before (a recorder), which it puts back.
 //
 // VerifyGame is the whole check, for the command line and for a server that
 // links this library: recording bytes in, a verdict out. It starts an engine
@@ -41,9 +41,14 @@ class GameReplayer : public platform::InputStepHook {
   void OnInputStep(std::vector<platform::InputEvent>& events) override;
   /// The game's frame that the engine runs now (1 = its first), 0 before it began.
   uint64_t GameFrame() const;
+  /// The player (not the recording) pressed Escape, Backspace, a mouse
+  /// button or a touch since the replay began: a watch ends on it.
+  bool StopAsked() const { return _stopAsked; }
 
  private:
   const Recording& _game;
+  platform::InputStepHook* _before;
+  bool _stopAsked = false;
   uint64_t _countBefore;
   uint64_t _startFrame = 0;
   size_t _nextEvent = 0;

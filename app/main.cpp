@@ -18,6 +18,7 @@
 #include "GameRecorder.h"
 #include "OnlineScores.h"
 #include "GameReplay.h"
+#include "GameWatcher.h"
 #include "ScriptedInput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
@@ -88,14 +89,16 @@ void SendFinishedGame(zarnock::GameRecorder& recorder, zarnock::OnlineScores* on
     online->Submit(zarnock::FormatRecording(game));
 }
 
-int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::OnlineScores* online,
-                const zarnock::CommandLine& cl) {
+int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::GameWatcher* watcher,
+                zarnock::OnlineScores* online, const zarnock::CommandLine& cl) {
   const auto started = Now();
   long frames = std::max(1L, std::lround(cl.seconds * cl.fps));
+  const double frameDt = 1.0 / cl.fps;
   for (long i = 0; i < frames && !engine.HasShutDown(); ++i) {
     if (i == frames - 1 && !cl.screenshot.empty()) engine.RequestScreenshot(cl.screenshot);
-    engine.RunFrame();
+    engine.RunFrame(watcher ? watcher->BeforeFrame(frameDt) : frameDt);
     if (i == 0 && StartFailed(engine)) return EXIT_CANNOT_START;
+    if (watcher) watcher->AfterFrame();
     if (recorder) {
       recorder->AfterFrame();
       if (online && recorder->TakeGameEnded()) SendFinishedGame(*recorder, online);
@@ -140,8 +143,8 @@ void Pace(Clock::time_point& next, double period) {
 // oversleeping one frame is made up in the next. With a recorder, each game
 // that ends (its card up, or its scene left) is saved to the data folder as
 // the last game, off the frame.
-int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::OnlineScores* online,
-              const std::string& recordFile) {
+int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::GameWatcher* watcher,
+              zarnock::OnlineScores* online, const std::string& recordFile) {
   constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
   auto next = last;
@@ -151,9 +154,13 @@ int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock
     // Whole microseconds keep the recording short, and exact all the same.
     double dt = std::round(std::chrono::duration<double>(now - last).count() * 1e6) / 1e6;
     last = now;
+    // A watched game runs at its recorded pace, frame for frame.
+    if (watcher) dt = watcher->BeforeFrame(dt);
+    const bool watching = watcher && watcher->Watching();
     engine.RunFrame(dt);
     if (first && StartFailed(engine)) return EXIT_CANNOT_START;
     first = false;
+    if (watcher) watcher->AfterFrame();
     if (recorder && !engine.HasShutDown()) {
       recorder->AfterFrame();
       if (recorder->TakeGameEnded()) {
@@ -164,7 +171,7 @@ int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock
     }
     int target = platform::Time::TargetFrameRate();
     if (target <= 0) target = DEFAULT_FPS;
-    Pace(next, 1.0 / target);
+    Pace(next, watching ? dt : 1.0 / target);
   }
   return EXIT_OK;
 }
@@ -222,8 +229,13 @@ int RunReplayed(const std::string& file, const std::string& text, const std::str
 // What the page's frame loop drives beside the engine, from Run on.
 std::unique_ptr<zarnock::OnlineScores> g_pageOnline;
 std::unique_ptr<zarnock::GameRecorder> g_pageRecorder;
+std::unique_ptr<zarnock::GameWatcher> g_pageWatcher;
+
+// A watched game runs frame for frame at its recorded times.
+double BeforePageFrame(double dt) { return g_pageWatcher ? g_pageWatcher->BeforeFrame(dt) : dt; }
 
 void AfterPageFrame() {
+  if (g_pageWatcher) g_pageWatcher->AfterFrame();
   if (g_pageRecorder) {
     g_pageRecorder->AfterFrame();
     if (g_pageRecorder->TakeGameEnded()) SendFinishedGame(*g_pageRecorder, g_pageOnline.get());
@@ -319,8 +331,10 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   }
 
   // Every game is recorded: the board keeps the recordings of its games,
-  // a window keeps the last game's, and --record writes the run's.
+  // a window keeps the last game's, and --record writes the run's. The
+  // board's games can be watched in the run.
   const bool recording = true;
+  std::unique_ptr<zarnock::GameWatcher> watcher;
   // Before the engine, so that they outlive it: its teardown fires the
   // quitting event, which saves the recordings. (In the browser the page
   // takes them over with the engine.)
@@ -341,7 +355,7 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
   // Online scores: the server and name given here are kept for later runs.
-  if (recording) {
+  if (recording && !IN_BROWSER) {
     auto settings = zarnock::LoadOnlineScoresSettings(engine.DataDir());
     const auto before = settings;
     if (!cl.scoresServer.empty()) settings.server = cl.scoresServer == "off" ? "" : cl.scoresServer;
@@ -354,8 +368,9 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     zarnock::OnlineBoards::Install(online.get());  // the scores screen's tabs
   }
   if (recording) {
-    recorder = std::make_unique<zarnock::GameRecorder>(zarnock::ContentVersion(opts.contentDir), opts.touch,
-                                                       !cl.recordFile.empty());
+    const std::string content = zarnock::ContentVersion(opts.contentDir);
+    recorder = std::make_unique<zarnock::GameRecorder>(content, opts.touch, !cl.recordFile.empty());
+    watcher = std::make_unique<zarnock::GameWatcher>(content);
     // At quit, before anything is torn down, so the last game's result is its last.
     // By value: in the browser the run's frame is gone when the page quits.
     engine.Quitting().Subscribe(platform::Callback::Lambda(
@@ -377,15 +392,16 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     std::fprintf(stderr, "zarnock: --record: cannot write \"%s\"\n", cl.recordFile.c_str());
     return status == EXIT_OK ? EXIT_NOT_SAVED : status;
   };
-  if (cl.headless) return recorded(RunHeadless(engine, recorder.get(), online.get(), cl));
+  if (cl.headless) return recorded(RunHeadless(engine, recorder.get(), watcher.get(), online.get(), cl));
 #if defined(ZARNOCK_WEB_BROWSER)
   g_pageOnline = std::move(online);
   g_pageRecorder = std::move(recorder);
+  g_pageWatcher = std::move(watcher);
   page = std::move(enginePtr);
   return EXIT_OK;
 #else
   (void)page;
-  return recorded(RunWindow(engine, recorder.get(), online.get(), cl.recordFile));
+  return recorded(RunWindow(engine, recorder.get(), watcher.get(), online.get(), cl.recordFile));
 #endif
 }
 
@@ -406,7 +422,7 @@ int main(int argc, char** argv) {
   }
 #if defined(ZARNOCK_WEB_BROWSER)
   // Outside the guard: the page's frame loop leaves main by unwinding.
-  if (page) return zarnock::RunInBrowser(std::move(page), AfterPageFrame);
+  if (page) return zarnock::RunInBrowser(std::move(page), AfterPageFrame, BeforePageFrame);
 #endif
   return status;
 }

@@ -55,7 +55,8 @@ void LeaderboardController::ReportFinishedGame(GameSession& session) {
 
 void LeaderboardController::ReportGame() {
   GameSession* session = _followed.Get();
-  if (!session || _reported.Get() == session) return;
+  // A watched recording is no game of the player's.
+  if (!session || _reported.Get() == session || GameStart::Watching()) return;
   _reported = session;
   BoardEntry game;
   game.score = session->Score();

@@ -6,12 +6,15 @@
 
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/BestScoreLabel.h"
+#include "game/screens/GameWatch.h"
+#include "game/screens/KeyboardFocus.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/UIFacility.h"
 #include "platform/ui/UIRect.h"
 
 namespace zarnock {
@@ -23,6 +26,8 @@ using platform::Key;
 using platform::Object;
 
 namespace {
+
+constexpr platform::Color SELECTED_TINT{1.0f, 0.82f, 0.35f, 1};
 
 void SetText(Object* row, const char* child, std::string text) {
   Object* o = row->FindChild(child);
@@ -59,6 +64,8 @@ std::string ScoresPanel::FormatTime(double seconds) {
 void ScoresPanel::OnEnabled() {
   if (Object* p = _panel.Get()) p->SetActive(false);
   if (Object* row = _row.Get()) row->SetActive(false);
+  // Back from watching one of its games: the board again.
+  if (GameWatch::TakeBackToBoard()) Open();
 }
 
 bool ScoresPanel::IsOpen() const {
@@ -71,6 +78,8 @@ void ScoresPanel::Open() {
   if (!p || IsOpen()) return;
   p->SetActive(true);
   if (Object* tabs = _tabs.Get()) tabs->SetActive(OnlineBoards::Installed() != nullptr);
+  _selected = -1;
+  _presses.clear();
   ShowDevice();
 }
 
@@ -140,6 +149,51 @@ void ScoresPanel::FillOnline(const OnlineBoards::Board& board) {
   else SetStatus(std::string("EVERYONE ") + of);
 }
 
+void ScoresPanel::Watch(int row) {
+  // The online boards' games are watched on the service, not here.
+  if (_tab >= 0 || row < 0 || row >= _shown) return;
+  _selected = row;
+  GameWatch::Request(_recordings[static_cast<size_t>(row)]);
+}
+
+int ScoresPanel::RowUnder(platform::Vec2 pixels) const {
+  const platform::ScrollView* scroll = _scroll.Get();
+  const platform::UIRect* viewport = scroll ? scroll->Viewport() : nullptr;
+  auto inside = [&](const platform::UIRect& rect) {
+    platform::Vec3 c[4];
+    rect.GetWorldCorners(c);
+    return pixels.x >= c[0].x && pixels.x <= c[2].x && pixels.y >= c[0].y && pixels.y <= c[2].y;
+  };
+  // The list's rows are under the pointer only where the list shows them,
+  // and only when nothing lies on top of the list there.
+  if (!viewport || !inside(*viewport)) return -1;
+  platform::UIFacility* ui = platform::UIFacility::Current();
+  bool onList = false;
+  for (const Object* o = ui ? ui->HitTest(pixels) : nullptr; o && !onList; o = o->Parent()) onList = o == scroll->GetObject();
+  if (!onList) return -1;
+  for (int i = 0; i < _shown; ++i) {
+    const Object* row = _rows[static_cast<size_t>(i)].Get();
+    const platform::UIRect* rect = row ? row->GetComponent<platform::UIRect>() : nullptr;
+    if (rect && inside(*rect)) return i;
+  }
+  return -1;
+}
+
+void ScoresPanel::HandleTaps() {
+  for (const platform::Pointer& p : Input::Pointers()) {
+    if (p.pressedThisFrame) {
+      std::erase_if(_presses, [&](const Press& q) { return q.pointer == p.id; });
+      _presses.push_back({p.id, p.position, RowUnder(p.position)});
+    }
+    if (!p.releasedThisFrame) continue;
+    auto it = std::find_if(_presses.begin(), _presses.end(), [&](const Press& q) { return q.pointer == p.id; });
+    if (it == _presses.end()) continue;
+    const Press press = *it;
+    _presses.erase(it);
+    if (press.row >= 0 && (p.position - press.at).Length() <= TAP_SLOP && RowUnder(p.position) == press.row) Watch(press.row);
+  }
+}
+
 void ScoresPanel::Close() {
   if (Object* p = _panel.Get()) p->SetActive(false);
 }
@@ -170,6 +224,8 @@ void ScoresPanel::Fill(const std::vector<BoardEntry>& board) {
     SetText(row, "Clump", std::to_string(e.largestClump));
     SetText(row, "Time", FormatTime(e.timeSurvived));
     SetText(row, "Date", e.date);
+    if (_recordings.size() <= i) _recordings.resize(i + 1);
+    _recordings[i] = e.recording;
     if (auto* rect = row->GetComponent<platform::UIRect>()) rect->anchoredPosition = {0, -ROW_HEIGHT * static_cast<float>(i)};
     row->SetActive(true);
     ++_shown;
@@ -197,6 +253,16 @@ void ScoresPanel::ShowScrollHint() {
   hint->SetActive(c[1].y - c[0].y > v[1].y - v[0].y + 0.5f);
 }
 
+void ScoresPanel::ShowSelection() {
+  for (int i = 0; i < _shown; ++i) {
+    Object* row = _rows[static_cast<size_t>(i)].Get();
+    if (!row) continue;
+    const platform::Color tint = i == _selected ? SELECTED_TINT : platform::Color{1, 1, 1, 1};
+    for (Object* cell : row->Children())
+      if (auto* label = cell->GetComponent<platform::Label>()) label->tint = {tint.r, tint.g, tint.b, label->tint.a};
+  }
+}
+
 void ScoresPanel::OnFrameUpdate() {
   if (!IsOpen()) return;
   // An online board's answer arrives on a later frame.
@@ -206,11 +272,23 @@ void ScoresPanel::OnFrameUpdate() {
       if (board.state != _shownState) FillOnline(board);
     }
   }
+  if (std::string told = GameWatch::TakeMessage(); !told.empty())
+    if (platform::Label* best = _best.Get()) best->SetText(std::move(told));
   platform::ScrollView* scroll = _scroll.Get();
   if (!scroll) return;
   // Content moving up shows the rows further down the board.
-  if (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) scroll->ScrollBy(ROW_HEIGHT);
-  if (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) scroll->ScrollBy(-ROW_HEIGHT);
+  if ((Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) && _shown > 0) {
+    if (_selected >= 0) scroll->ScrollBy(ROW_HEIGHT);
+    _selected = std::min(_selected + 1, _shown - 1);
+  }
+  if ((Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) && _shown > 0) {
+    scroll->ScrollBy(-ROW_HEIGHT);
+    _selected = std::max(_selected - 1, 0);
+  }
+  if ((Input::GetKeyDown(Key::Enter) || Input::GetKeyDown(Key::Space)) && !KeyboardFocus::Showing())
+    Watch(std::max(_selected, 0));
+  HandleTaps();
+  ShowSelection();
 }
 
 }  // namespace zarnock

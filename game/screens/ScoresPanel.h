@@ -8,8 +8,14 @@
 // "Date" are filled in. The list cuts rows at its edges as they scroll
 // (the UI kit clips a scroll view's content), and `_scrollHint` shows only
 // when there are more rows than fit. Pointers drag the list and the wheel scrolls it
-// (the scroll view itself); Up / Down (W / S) scroll it by a row, and
-// Escape or Backspace press Back (a KeyboardShortcut in the content).
+// (the scroll view itself); Up / Down (W / S) choose a row (scrolling by a
+// row), and Escape or Backspace press Back (a KeyboardShortcut in the
+// content).
+//
+// Choosing a game watches it (GameWatch): a tap or click on its row, or
+// Enter / Space on the row chosen with the keys. The watch comes back to
+// the board; what went wrong (no recording, a damaged one) is told in the
+// line under the board.
 
 #include <string>
 #include <vector>
@@ -17,6 +23,7 @@
 #include "game/gameplay/ScoresBoard.h"
 #include "game/screens/OnlineBoards.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -53,6 +60,12 @@ class ScoresPanel : public platform::Component {
 
   /// "1:05" for 65 seconds (whole seconds, rounded down).
   static std::string FormatTime(double seconds);
+  /// Watches the game of a row (0 = the best).
+  void Watch(int row);
+  /// The row chosen with the keys, -1 for none.
+  int Selected() const { return _selected; }
+  /// A press and release closer than this (pixels) is a tap, not a drag.
+  static constexpr float TAP_SLOP = 16;
 
  protected:
   void OnEnabled() override;
@@ -66,7 +79,12 @@ class ScoresPanel : public platform::Component {
   void MarkTab();
   /// Shows `_scrollHint` while the rows do not all fit the list.
   void ShowScrollHint();
+  /// The row chosen with the keys is the warm one.
+  void ShowSelection();
   platform::Object* RowAt(size_t index);
+  /// The shown row under a screen point, or -1.
+  int RowUnder(platform::Vec2 pixels) const;
+  void HandleTaps();
 
   platform::Ref<platform::Object> _panel;
   platform::Ref<platform::ScrollView> _scroll;
@@ -77,9 +95,17 @@ class ScoresPanel : public platform::Component {
   platform::Ref<platform::Object> _tabs;
   platform::Ref<platform::Label> _dateHeader;
   std::vector<platform::Ref<platform::Object>> _rows;
+  std::vector<std::string> _recordings;  // of the shown rows
   int _shown = 0;
   int _tab = -1;
   OnlineBoards::Board::State _shownState = OnlineBoards::Board::State::None;
+  int _selected = -1;
+  struct Press {
+    int pointer;
+    platform::Vec2 at;
+    int row;
+  };
+  std::vector<Press> _presses;
 };
 
 }  // namespace zarnock

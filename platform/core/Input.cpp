@@ -231,6 +231,7 @@ const char* Input::KeyName(Key key) {
 }
 
 void Input::SetStepHook(InputStepHook* hook) { g_hook = hook; }
+InputStepHook* Input::StepHook() { return g_hook; }
 
 void Input::InjectKey(Key key, bool down) { g.queue.push_back({EvType::Key, key, 0, down}); }
 void Input::InjectMouseButton(int button, bool down) { g.queue.push_back({EvType::Button, Key::None, button, down}); }

@@ -79,6 +79,8 @@ class Input {
   /// Installs the input step hook (one at a time; nullptr removes it). Not
   /// owned; it stays installed across engine starts until removed.
   static void SetStepHook(InputStepHook* hook);
+  /// The installed hook, or nullptr.
+  static InputStepHook* StepHook();
 
   // ---- Feeding (backends and tests) ----------------------------------------
   static void InjectKey(Key key, bool down);

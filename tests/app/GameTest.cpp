@@ -13,13 +13,19 @@
 
 #include "GameRecorder.h"
 #include "GameReplay.h"
+#include "GameWatcher.h"
 #include "Recording.h"
 #include "TestEngine.h"
+#include "game/gameplay/GameConfig.h"
 #include "game/gameplay/GameSession.h"
 #include "game/gameplay/GameStart.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
 #include "game/gameplay/ScoresBoard.h"
+#include "game/screens/ScoresPanel.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UIRect.h"
 #include "platform/core/Files.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/SceneManager.h"
@@ -322,4 +328,113 @@ TEST(Game, TheBoardsGamesKeepTheirRecordingsAndOnlyThey) {
   zarnock::GameVerdict v = zarnock::VerifyGame(text, Options());
   EXPECT_EQ(v.outcome, ReplayOutcome::Verified) << v.reason;
   EXPECT_EQ(v.summary["score"], board.front().score);
+}
+
+namespace {
+
+// A run with the watcher in its frame loop, as the window's and the page's.
+struct WatchingRun {
+  GameRun run;
+  zarnock::GameWatcher watcher{"content"};
+  explicit WatchingRun(TestEngineOptions o) : run(o) {}
+  void Frame() {
+    run.t().engine().RunFrame(watcher.BeforeFrame(1.0 / 60));
+    watcher.AfterFrame();
+    run.recorder().AfterFrame();
+  }
+  zarnock::ScoresPanel* Panel() {
+    auto panels = run.t().engine().FindAll<zarnock::ScoresPanel>();
+    return panels.empty() ? nullptr : panels.front();
+  }
+  // The line under the board's title.
+  std::string BoardLine() {
+    platform::Object* o = Panel() ? Panel()->GetObject() : nullptr;
+    for (const char* name : {"Panel", "Card", "Best"}) o = o ? o->FindChild(name) : nullptr;
+    auto* label = o ? o->GetComponent<platform::Label>() : nullptr;
+    return label ? label->Text() : "";
+  }
+};
+
+}  // namespace
+
+TEST(Game, WatchingABoardGamePlaysItToItsEndAndComesBackToTheBoard) {
+  TestEngineOptions o;
+  o.firstScene = "Menu";
+  WatchingRun w(o);
+  w.Frame();
+  // A game played to its end, and on the board.
+  GameStart::FixNextSeed(GAME_SEED);
+  platform::SceneManager::LoadScene(GameStart::SCENE);
+  size_t next = 0;
+  for (int f = 1; f < 60 * 300 && !(f > 10 && zarnock::Player::Destroyed()); ++f) {
+    for (; next < std::size(STEERING) && STEERING[next].frame == f; ++next) w.run.t().Key(STEERING[next].key, STEERING[next].down);
+    w.Frame();
+  }
+  ASSERT_TRUE(zarnock::Player::Destroyed());
+  for (int f = 0; f < 60 * 3; ++f) w.Frame();
+  platform::SceneManager::LoadScene("Menu");
+  for (int f = 0; f < 3; ++f) w.Frame();
+  platform::SaveQueue::Wait();
+  const auto board = zarnock::ScoresBoard::Load();
+  ASSERT_EQ(board.size(), 1u);
+  const int best = zarnock::GameConfig::HighScore();
+
+  // Chosen with the keys: Down, Enter.
+  ASSERT_TRUE(w.Panel());
+  w.Panel()->Open();
+  w.Frame();
+  w.run.t().Key(Key::Down, true);
+  w.Frame();
+  w.run.t().Key(Key::Down, false);
+  w.run.t().Key(Key::Enter, true);
+  w.Frame();
+  w.run.t().Key(Key::Enter, false);
+  w.Frame();
+  ASSERT_TRUE(w.watcher.Watching()) << w.BoardLine() << "\n" << w.run.t().Dump();
+  for (int f = 0; f < 60 * 400 && w.watcher.Watching(); ++f) w.Frame();
+  ASSERT_FALSE(w.watcher.Watching());
+  EXPECT_TRUE(w.watcher.LastAgreed()) << w.watcher.LastSummary();
+  EXPECT_EQ(w.watcher.LastSummary()["score"], board.front().score);
+  w.Frame();
+  w.Frame();
+  EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "Menu");
+  ASSERT_TRUE(w.Panel());
+  EXPECT_TRUE(w.Panel()->IsOpen()) << "back on the board";
+  platform::SaveQueue::Wait();
+  EXPECT_EQ(zarnock::ScoresBoard::Load(), board) << "a watched game is no game of the board";
+  EXPECT_EQ(zarnock::GameConfig::HighScore(), best);
+
+  // A tap on the row watches it too; Escape goes back at once.
+  auto tapRow = [&] {
+    platform::Object* row = w.run.t().engine().FindObject("Row1");
+    ASSERT_TRUE(row);
+    platform::Vec3 c[4];
+    row->GetComponent<platform::UIRect>()->GetWorldCorners(c);
+    const platform::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    w.run.t().Pointer(-1, PointerPhase::Down, at);
+    w.Frame();
+    w.run.t().Pointer(-1, PointerPhase::Up, at);
+    w.Frame();
+    w.Frame();
+  };
+  tapRow();
+  ASSERT_TRUE(w.watcher.Watching()) << w.BoardLine();
+  for (int f = 0; f < 30; ++f) w.Frame();
+  w.run.t().Key(Key::Escape, true);
+  w.Frame();
+  w.run.t().Key(Key::Escape, false);
+  EXPECT_FALSE(w.watcher.Watching());
+  for (int f = 0; f < 3; ++f) w.Frame();
+  EXPECT_TRUE(w.Panel() && w.Panel()->IsOpen());
+
+  // A damaged or missing recording is told on the board.
+  const std::string path = zarnock::ScoresBoard::RecordingPath(board.front().recording);
+  ASSERT_TRUE(platform::Files::WriteAtomic(path, "{\"recording\":\"zarnock-game\"}\n"));
+  tapRow();
+  EXPECT_FALSE(w.watcher.Watching());
+  EXPECT_EQ(w.BoardLine(), "THE RECORDING OF THIS GAME IS DAMAGED");
+  ASSERT_TRUE(platform::Files::Delete(path));
+  tapRow();
+  EXPECT_FALSE(w.watcher.Watching());
+  EXPECT_EQ(w.BoardLine(), "THE RECORDING OF THIS GAME IS MISSING");
 }

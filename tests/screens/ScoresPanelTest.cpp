@@ -85,6 +85,8 @@ TEST(ScoresPanel, ScrollsByTouchMouseWheelAndKeysAndBackCloses) {
   ASSERT_FLOAT_EQ(m.Position(), 1) << "opens at the top";
 
   m.Key(Key::Down);
+  EXPECT_FLOAT_EQ(m.Position(), 1) << "the first Down chooses the top game, in view";
+  m.Key(Key::Down);
   const float byKey = m.Position();
   EXPECT_LT(byKey, 1);
   m.Key(Key::Up);
