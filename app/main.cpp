@@ -355,7 +355,7 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   }
   if (!script.empty()) engine.AddFacility(std::make_unique<zarnock::ScriptedInput>(std::move(script), cl.height));
   // Online scores: the server and name given here are kept for later runs.
-  if (recording && !IN_BROWSER) {
+  if (recording) {
     auto settings = zarnock::LoadOnlineScoresSettings(engine.DataDir());
     const auto before = settings;
     if (!cl.scoresServer.empty()) settings.server = cl.scoresServer == "off" ? "" : cl.scoresServer;
