@@ -24,12 +24,15 @@ for seed in 7 11 13 17 19 23; do
 done
 "$game" --headless --seconds 2.5 --input "$here/docs/scores-click-input.jsonl" --data-dir "$data/over" \
   --screenshot "$here/docs/scores.png" >/dev/null
-# Phones: the touch form (--touch) in portrait and landscape, the same game
-# steered by holding the on-screen buttons (docs/touch-*-input.jsonl: the
-# weave above as taps and holds at each screen's button positions).
-"$game" --headless --touch --size 390x844 --seconds 22 --seed 7 --input "$here/docs/touch-portrait-input.jsonl" \
+# Phones: the touch form (--touch). Upright, the menu, and a game asking to
+# turn the phone (docs/touch-portrait-input.jsonl taps PLAY); on its side,
+# a game steered by holding the on-screen buttons (docs/touch-landscape-input.jsonl:
+# the weave above as taps and holds at the buttons).
+"$game" --headless --touch --size 390x844 --seconds 3 --seed 1 --data-dir "$data/portrait-menu" \
+  --screenshot "$here/docs/phone-portrait-menu.png" >/dev/null
+"$game" --headless --touch --size 390x844 --seconds 3 --seed 7 --input "$here/docs/touch-portrait-input.jsonl" \
   --data-dir "$data/portrait" --screenshot "$here/docs/phone-portrait.png" >/dev/null
 "$game" --headless --touch --size 844x390 --seconds 22 --seed 7 --input "$here/docs/touch-landscape-input.jsonl" \
   --data-dir "$data/landscape" --screenshot "$here/docs/phone-landscape.png" >/dev/null
 echo "Wrote docs/menu.png, docs/clump.png, docs/new-best.png, docs/game-over.png, docs/scores.png," \
-  "docs/phone-portrait.png and docs/phone-landscape.png"
+  "docs/phone-portrait-menu.png, docs/phone-portrait.png and docs/phone-landscape.png"

@@ -57,6 +57,7 @@ void PauseController::ShowTurnPrompt(bool show) {
   platform::Object* prompt = _turnPrompt.Get();
   if (!prompt && show && !_turnPhonePrompt.empty()) {
     prompt = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(_turnPhonePrompt), GetObject());
+    prompt->SetName(TURN_PROMPT_NAME);
     _turnPrompt = prompt;
   }
   if (prompt) prompt->SetActive(show);

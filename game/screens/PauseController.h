@@ -44,6 +44,8 @@ class PauseController : public platform::Component {
   /// The music while paused, in dB against its level in play.
   static constexpr float PAUSED_MUSIC_DB = -14.0f;
   static constexpr const char* MENU_SCENE = "Menu";
+  /// The name the turn-your-phone prompt's object goes by.
+  static constexpr const char* TURN_PROMPT_NAME = "TurnPhone";
 
   static void Describe(platform::TypeBuilder<PauseController>& t);
   int ExecutionOrder() const override { return EXEC_ORDER; }

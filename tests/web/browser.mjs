@@ -202,8 +202,9 @@ async function runForm(browser, url, form) {
     const before = await page.evaluate(() => window.zarnockState());
     await sleep(1000);
     const after = await page.evaluate(() => window.zarnockState());
-    check(prompt && prompt.active && after.seconds - before.seconds < 0.05,
-          `upright, the game asks to turn the phone and waits (${(after.seconds - before.seconds).toFixed(3)} s of play)`);
+    const flown = after.ship.x - before.ship.x;
+    check(prompt && prompt.active && Math.abs(flown) < 1e-4,
+          `upright, the game asks to turn the phone and waits (the ship flew ${flown.toFixed(3)})`);
     await shot(page, `web-${form.name}-turn.png`);
     await page.setViewportSize({ width: form.height, height: form.width });
     await sleep(500);
