@@ -267,13 +267,19 @@ async function runForm(browser, url, form) {
     check(step < 1.0, `a tap on Resume plays on smoothly (ship moved ${step.toFixed(3)} in the first frames)`);
 
     // Turning the phone lays the game out again for the new shape.
-    for (const [w, h] of [[form.height, form.width], [form.width, form.height]]) {
+    // (An upright phone went sideways to play: up again and back.)
+    const shapes = form.height > form.width ? [[form.width, form.height], [form.height, form.width]]
+                                            : [[form.height, form.width], [form.width, form.height]];
+    for (const [w, h] of shapes) {
       await page.setViewportSize({ width: w, height: h });
       const turnedState = await waitForState(page, (s) => (s.screen.w > s.screen.h) === (w > h), `the ${w}x${h} layout`, 5000);
       const spin = await rect(page, 'SpinRight');
       check(spin && spin.active && spin.x >= 0 && spin.y >= 0 && spin.x + spin.w <= w + 1 && spin.y + spin.h <= h + 1,
             `turned to ${w}x${h}, the screen is ${turnedState.screen.w}x${turnedState.screen.h} and the touch buttons fit`);
     }
+    // Upright in between, the game paused to ask for the turn: play on.
+    const waiting = await rect(page, 'ResumeButton');
+    if (waiting && waiting.active) await page.touchscreen.tap(center(waiting).x, center(waiting).y);
   }
 
   await page.evaluate(() => Module.ccall('zarnock_page_reset_frame_times', null, [], []));
