@@ -73,13 +73,13 @@ enum class Sent { Done, Again, Later };
 }
 
 
-const char* PeriodPath(OnlineBoards::Period p) {
+[[maybe_unused]] const char* PeriodPath(OnlineBoards::Period p) {
   return p == OnlineBoards::Period::Day ? "day" : p == OnlineBoards::Period::Week ? "week" : "all";
 }
 
 // How many of the top a board shows, and how many around the player below it.
-constexpr int BOARD_TOP = 20;
-constexpr int BOARD_AROUND = 5;
+[[maybe_unused]] constexpr int BOARD_TOP = 20;
+[[maybe_unused]] constexpr int BOARD_AROUND = 5;
 
 // A board answer's entries; none when it is not one.
 [[maybe_unused]] std::vector<OnlineEntry> ParseBoard(const std::string& body, const std::string& me) {
