@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "CommandLine.h"
 #include "ContentVersion.h"
 #include "game/gameplay/GameSession.h"
 #include "game/gameplay/GameStart.h"
@@ -174,6 +175,22 @@ GameVerdict CheckGame(const Recording& game, const ReplayOptions& options) {
     return Verdict(ReplayOutcome::Malformed,
                    "the game is " + std::to_string(game.frames) + " frames long (at most " + std::to_string(most) + ")",
                    &game);
+  // The parser refuses these too; a recording made in code meets them here.
+  if (const double seconds = game.Seconds(); !(seconds <= Recording::MAX_SECONDS))
+    return Verdict(ReplayOutcome::Malformed,
+                   "the game lasts " + std::to_string(static_cast<int64_t>(seconds)) + " s of game time (at most " +
+                       std::to_string(static_cast<int64_t>(Recording::MAX_SECONDS)) + ")",
+                   &game);
+  auto fits = [](int w, int h) {
+    return w >= static_cast<int>(MIN_SIDE) && h >= static_cast<int>(MIN_SIDE) && w <= static_cast<int>(MAX_SIDE) &&
+           h <= static_cast<int>(MAX_SIDE) && static_cast<uint64_t>(w) * static_cast<uint64_t>(h) <= MAX_PIXELS;
+  };
+  bool sized = fits(game.width, game.height);
+  for (const Recording::SizeChange& c : game.sizes) sized = sized && fits(c.width, c.height);
+  if (!sized) return Verdict(ReplayOutcome::Malformed, "its screen is larger than --size allows", &game);
+  if (game.prefs.dump().size() > Recording::MAX_PREFS_BYTES)
+    return Verdict(ReplayOutcome::Malformed, "its preferences take more than " +
+                                                 std::to_string(Recording::MAX_PREFS_BYTES) + " bytes", &game);
   return Verdict(ReplayOutcome::Verified, "", &game);
 }
 

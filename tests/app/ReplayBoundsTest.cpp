@@ -7,11 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "GameReplay.h"
 #include "Processes.h"
 #include "Recording.h"
 #include "TestEngine.h"
+#include "game/gameplay/GameStart.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 
@@ -200,5 +203,36 @@ TEST(ReplayBounds, ARecordingMadeAfterRecoveryReplaysToItsSummary) {
     auto replayed = Zarnock(dir, "--headless --replay " + rec);
     EXPECT_EQ(replayed.status, 0) << c.name << "\n" << replayed.err;
     EXPECT_EQ(platform::Json::parse(LastLine(replayed.out)), platform::Json::parse(LastLine(text))["summary"]) << c.name;
+  }
+}
+
+// The same bounds hold for a recording made in code and handed to the
+// replay directly (as a server linking the replay may do).
+TEST(ReplayBounds, TheReplayItselfHoldsTheBounds) {
+  zarnock::Recording r;
+  r.simulation = zarnock::SIMULATION_VERSION;
+  r.content = "c";
+  r.width = 1280;
+  r.height = 720;
+  r.frames = 600;
+  r.dts = {{1, 1.0 / 60}};
+  zarnock::ReplayOptions options;
+  options.contentVersion = "c";
+  EXPECT_TRUE(zarnock::CheckGame(r, options).Verified()) << zarnock::CheckGame(r, options).reason;
+  struct Case {
+    const char* name;
+    std::function<void(zarnock::Recording&)> change;
+  } cases[] = {
+      {"game time", [](zarnock::Recording& g) { g.dts = {{1, 1.0 / 60}, {2, 13.0}}; }},
+      {"frames", [](zarnock::Recording& g) { g.frames = zarnock::Recording::MAX_FRAMES + 1; }},
+      {"size", [](zarnock::Recording& g) { g.width = g.height = 16384; }},
+      {"size change", [](zarnock::Recording& g) { g.sizes = {{5, 8192, 8192}}; }},
+      {"preferences", [](zarnock::Recording& g) { g.prefs["pad"] = std::string(zarnock::Recording::MAX_PREFS_BYTES, 'x'); }},
+  };
+  for (const Case& c : cases) {
+    zarnock::Recording g = r;
+    c.change(g);
+    EXPECT_EQ(zarnock::CheckGame(g, options).outcome, zarnock::ReplayOutcome::Malformed) << c.name;
+    EXPECT_EQ(zarnock::ReplayGame(g, options).outcome, zarnock::ReplayOutcome::Malformed) << c.name;
   }
 }
