@@ -71,6 +71,13 @@ constexpr float MIN_HINT_PX = 16;
 constexpr float MIN_CONTRAST = 4.5f;
 constexpr float MIN_LARGE_CONTRAST = 3.0f;
 constexpr float LARGE_TEXT_PX = 24;
+// Held buttons keep out of the system's swipe margins at the screen's edges.
+constexpr float MIN_HELD_EDGE_PX = 24;
+// The ship's reach: its vertical range and half its size (world units), and
+// how far inside the screen that must stay (px).
+constexpr float SHIP_RANGE_Y = 4.0f;
+constexpr float SHIP_HALF_SIZE = 0.6f;
+constexpr float FIELD_EDGE_PX = 8;
 // The brightest thing the game draws under the HUD (a ship outline, a TNT crate).
 constexpr platform::Color BRIGHTEST_CONTENT{1, 1, 1, 1};
 
@@ -283,6 +290,24 @@ void CheckLayout(const std::string& where) {
   }
 
   if (!playing) return;
+  // The field the ship can reach is clear of the screen's edges, and nothing
+  // of the HUD or the controls lies over it.
+  const platform::Camera* camera = platform::Camera::Main();
+  if (camera && zarnock::Player::I() && !zarnock::Player::Destroyed()) {
+    const float x = zarnock::Player::I()->GetObject()->Position().x;
+    const platform::Vec2 a = camera->WorldToScreen({x - SHIP_HALF_SIZE, -SHIP_RANGE_Y - SHIP_HALF_SIZE});
+    const platform::Vec2 b = camera->WorldToScreen({x + SHIP_HALF_SIZE, SHIP_RANGE_Y + SHIP_HALF_SIZE});
+    const Rect reach{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    EXPECT_TRUE(reach.x >= FIELD_EDGE_PX && reach.y >= FIELD_EDGE_PX && reach.x + reach.width <= w - FIELD_EDGE_PX &&
+                reach.y + reach.height <= h - FIELD_EDGE_PX)
+        << "the ship's reach " << Describe(reach) << " runs to the screen's edge";
+    Object* controls = Find("GameplayHUD/TouchControls");
+    for (const UIElementBox& e : shown) {
+      if (!Below(e.object, hud) && !(controls && Below(e.object, controls))) continue;
+      EXPECT_FALSE(Overlap(reach, e.screen)) << PathOf(e.object) << " " << Describe(e.screen) << " lies over the ship's reach "
+                                             << Describe(reach);
+    }
+  }
   int touchButtons = 0;
   for (const UIElementBox& b : shown) {
     const auto* button = b.object->GetComponent<zarnock::MobileInputButton>();
@@ -291,7 +316,7 @@ void CheckLayout(const std::string& where) {
     const std::string name = PathOf(b.object);
     const Rect& r = b.screen;
     EXPECT_GE(std::min(r.width, r.height), std::max(MIN_BUTTON_PX, shortSide * MIN_BUTTON_SHARE)) << name;
-    const float edge = EDGE_SHARE * shortSide;
+    const float edge = std::max(EDGE_SHARE * shortSide, MIN_HELD_EDGE_PX);
     EXPECT_TRUE(r.x >= edge && r.y >= edge && r.x + r.width <= w - edge && r.y + r.height <= h - edge)
         << name << " too close to the edge: " << Describe(r);
     // Thumb zones: the lower half, climb and dive at the left, spin at the right.
