@@ -18,6 +18,7 @@ void MenuArt::Describe(platform::TypeBuilder<MenuArt>& t) {
   t.Field("scale", &MenuArt::scale);
   t.Field("portraitScale", &MenuArt::portraitScale);
   t.Field("spin", &MenuArt::spin);
+  t.Field("portraitMinAspect", &MenuArt::portraitMinAspect);
 }
 
 void MenuArt::OnEnabled() {
@@ -37,6 +38,9 @@ void MenuArt::Place() {
   const float halfHeight = camera->OrthographicSize();
   const float halfWidth = halfHeight * static_cast<float>(platform::Screen::Width()) / h;
   const bool tall = platform::UIRect::PortraitScreen();
+  const bool room = !tall || h >= portraitMinAspect * static_cast<float>(platform::Screen::Width());
+  for (platform::Object* child : GetObject()->Children())
+    if (child->ActiveSelf() != room) child->SetActive(room);
   const platform::Vec2 at = tall ? portraitAnchor : anchor;
   const platform::Vec3 centre = camera->GetObject()->Position();
   platform::Object* o = GetObject();

@@ -5,7 +5,9 @@
 // or top; `portraitAnchor` on a screen taller than wide), at `scale` (or
 // `portraitScale`) times its size, turning `spin` degrees a second. Anchors
 // keep a piece clear of the view's edges and of the menu's buttons on every
-// shape from 21:9 to 9:20.
+// shape from 21:9 to 9:20. An upright screen less than `portraitMinAspect`
+// times as high as wide (a tablet) has no room beside the menu: the piece
+// hides there (its children go inactive).
 //
 //   { "type": "MenuArt", "anchor": [0.14, 0.4], "portraitAnchor": [0.3, 0.85],
 //     "scale": 1.3, "portraitScale": 0.9, "spin": 6 }
@@ -24,6 +26,7 @@ class MenuArt : public platform::Component {
   float portraitScale = 1;
   /// Degrees a second (real time), counter-clockwise.
   float spin = 0;
+  float portraitMinAspect = 1.6f;
 
   static void Describe(platform::TypeBuilder<MenuArt>& t);
 

@@ -25,6 +25,7 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/DeviceHint.h"
 #include "game/screens/Menu.h"
+#include "game/screens/MenuArt.h"
 #include "game/gameplay/ScoresBoard.h"
 #include "game/screens/VolumeSlider.h"
 #include "platform/core/Engine.h"
@@ -33,6 +34,7 @@
 #include "platform/core/SaveQueue.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/render/ShapeRenderer.h"
 #include "platform/render/TextMetrics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -287,6 +289,39 @@ void CheckLayout(const std::string& where) {
     const float contrast = Contrast(Over(text, text.a * e.groupAlpha, under), under);
     EXPECT_GE(contrast, e.textPixels >= LARGE_TEXT_PX ? MIN_LARGE_CONTRAST : MIN_CONTRAST)
         << name << " text \"" << e.label->Text() << "\" at " << e.textPixels << " px has a contrast of " << contrast;
+  }
+
+  // The menu's decoration is whole on the screen and clear of the buttons and the text.
+  std::vector<zarnock::MenuArt*> art;
+  for (Object* root : platform::Engine::Current()->RootObjects())
+    if (auto* a = root->GetComponent<zarnock::MenuArt>(); a && root->ActiveInHierarchy()) art.push_back(a);
+  const platform::Camera* view = platform::Camera::Main();
+  for (const zarnock::MenuArt* a : art) {
+    if (!view || top > 0) break;  // a panel covers the menu
+    std::vector<platform::ShapeRenderer*> shapes;
+    a->GetObject()->GetComponentsInChildren<platform::ShapeRenderer>(shapes);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const platform::ShapeRenderer* r : shapes) {
+      std::vector<platform::Vec2> local = r->points;
+      if (r->shape == platform::ShapeKind::Circle)
+        local = {{-r->radius, -r->radius}, {r->radius, r->radius}, {-r->radius, r->radius}, {r->radius, -r->radius}};
+      if (r->shape == platform::ShapeKind::Box)
+        local = {{-r->size.x / 2, -r->size.y / 2}, {r->size.x / 2, r->size.y / 2}, {-r->size.x / 2, r->size.y / 2},
+                 {r->size.x / 2, -r->size.y / 2}};
+      for (const platform::Vec2 p : local) {
+        const platform::Vec2 px = view->WorldToScreen(r->GetObject()->TransformPoint({p.x, p.y, 0}).XY());
+        x0 = std::min(x0, px.x), y0 = std::min(y0, px.y), x1 = std::max(x1, px.x), y1 = std::max(y1, px.y);
+      }
+    }
+    const Rect box{x0, y0, x1 - x0, y1 - y0};
+    const std::string name = a->GetObject()->Name();
+    EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.width <= w && box.y + box.height <= h)
+        << name << " " << Describe(box) << " is cut by the screen's edge";
+    for (const UIElementBox& e : shown) {
+      if (Interactive(e)) EXPECT_FALSE(Overlap(box, e.screen)) << name << " " << Describe(box) << " lies under " << PathOf(e.object);
+      if (e.label && !e.label->Text().empty() && Overlap(box, TextBox(e)))
+        ADD_FAILURE() << name << " " << Describe(box) << " lies under the text of " << PathOf(e.object);
+    }
   }
 
   if (!playing) return;
