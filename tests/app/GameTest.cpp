@@ -287,47 +287,52 @@ TEST(Game, AnEditedRecordingEndsOtherwiseOrIsRefused) {
 }
 
 TEST(Game, TheBoardsGamesKeepTheirRecordingsAndOnlyThey) {
-  TestEngineOptions o;
-  o.firstScene = "Menu";
-  GameRun run(o);
-  run.Frame();
-  // Ten games lost at once (score 0) fill the board; then a played game
-  // scores and pushes the last of them off.
-  std::vector<std::string> quick;
-  for (int g = 0; g < zarnock::ScoresBoard::SIZE; ++g) {
-    platform::SceneManager::LoadScene(GameStart::SCENE);
-    run.Frames(2);
-    zarnock::Player::I()->Sticky()->onDestroyed.Fire();
-    run.Frames(3);
-    quick.push_back(zarnock::ScoresBoard::LastPlaced().recording);
-  }
-  Played played = PlayTheGame(run, false, false);
-  ASSERT_GT(played.summary["score"].get<int>(), 0);
-  for (int f = 0; f < 60 * 300 && !zarnock::Player::Destroyed(); ++f) run.Frame();
-  ASSERT_TRUE(zarnock::Player::Destroyed()) << "the game goes on and on";
-  run.Frames(60 * 3);  // the card is up
-  const std::string best = zarnock::ScoresBoard::LastPlaced().recording;
-  platform::SceneManager::LoadScene("Menu");
-  run.Frames(2);
-  platform::SaveQueue::Wait();
-
-  const auto board = zarnock::ScoresBoard::Load();
-  ASSERT_EQ(board.size(), static_cast<size_t>(zarnock::ScoresBoard::SIZE));
-  EXPECT_EQ(board.front().recording, best);
-  std::vector<std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(run.t().DataDir() + "/games")) files.push_back(e.path().stem().string());
-  std::sort(files.begin(), files.end());
-  std::vector<std::string> ids;
-  for (const auto& e : board) ids.push_back(e.recording);
-  std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(files, ids) << "one recording for each game on the board, none for the rest";
-  EXPECT_EQ(std::count(files.begin(), files.end(), quick.back()), 0) << "the game that left the board took its recording along";
-
+  // The replay below runs an engine of its own: this run's ends first.
   std::string text;
-  ASSERT_TRUE(platform::Files::ReadText(zarnock::ScoresBoard::RecordingPath(best), text));
+  int bestScore = -1;
+  {
+    TestEngineOptions o;
+    o.firstScene = "Menu";
+    GameRun run(o);
+    run.Frame();
+    // Ten games lost at once (score 0) fill the board; then a played game
+    // scores and pushes the last of them off.
+    std::vector<std::string> quick;
+    for (int g = 0; g < zarnock::ScoresBoard::SIZE; ++g) {
+      platform::SceneManager::LoadScene(GameStart::SCENE);
+      run.Frames(2);
+      zarnock::Player::I()->Sticky()->onDestroyed.Fire();
+      run.Frames(3);
+      quick.push_back(zarnock::ScoresBoard::LastPlaced().recording);
+    }
+    Played played = PlayTheGame(run, false, false);
+    ASSERT_GT(played.summary["score"].get<int>(), 0);
+    for (int f = 0; f < 60 * 300 && !zarnock::Player::Destroyed(); ++f) run.Frame();
+    ASSERT_TRUE(zarnock::Player::Destroyed()) << "the game goes on and on";
+    run.Frames(60 * 3);  // the card is up
+    const std::string best = zarnock::ScoresBoard::LastPlaced().recording;
+    platform::SceneManager::LoadScene("Menu");
+    run.Frames(2);
+    platform::SaveQueue::Wait();
+
+    const auto board = zarnock::ScoresBoard::Load();
+    ASSERT_EQ(board.size(), static_cast<size_t>(zarnock::ScoresBoard::SIZE));
+    EXPECT_EQ(board.front().recording, best);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(run.t().DataDir() + "/games")) files.push_back(e.path().stem().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> ids;
+    for (const auto& e : board) ids.push_back(e.recording);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(files, ids) << "one recording for each game on the board, none for the rest";
+    EXPECT_EQ(std::count(files.begin(), files.end(), quick.back()), 0) << "the game that left the board took its recording along";
+
+    ASSERT_TRUE(platform::Files::ReadText(zarnock::ScoresBoard::RecordingPath(best), text));
+    bestScore = board.front().score;
+  }
   zarnock::GameVerdict v = zarnock::VerifyGame(text, Options());
   EXPECT_EQ(v.outcome, ReplayOutcome::Verified) << v.reason;
-  EXPECT_EQ(v.summary["score"], board.front().score);
+  EXPECT_EQ(v.summary["score"], bestScore);
 }
 
 namespace {
