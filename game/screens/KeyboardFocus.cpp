@@ -39,17 +39,6 @@ platform::Rect ScreenRect(const platform::Component& c) {
 
 Vec2 Centre(const platform::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
-// The top-most element at the centre of `o` is `o` or one of its children.
-bool Uncovered(platform::UIFacility& ui, const platform::Object* o) {
-  const platform::UIRect* r = o->GetComponent<platform::UIRect>();
-  if (!r) return false;
-  platform::Vec3 k[4];
-  r->GetWorldCorners(k);
-  for (const platform::Object* top = ui.HitTest({(k[0].x + k[2].x) / 2, (k[0].y + k[2].y) / 2}); top; top = top->Parent())
-    if (top == o) return true;
-  return false;
-}
-
 }  // namespace
 
 void KeyboardFocus::Describe(platform::TypeBuilder<KeyboardFocus>& t) {
@@ -80,7 +69,7 @@ void KeyboardFocus::Gather(std::vector<platform::Button*>& out) const {
   if (!ui) return;
   GetObject()->GetComponentsInChildren<platform::Button>(out);
   std::erase_if(out, [ui](platform::Button* b) {
-    return !b->IsActiveAndEnabled() || !b->interactable || !Uncovered(*ui, b->GetObject());
+    return !b->IsActiveAndEnabled() || !b->interactable || !ui->Uncovered(b->GetObject());
   });
   // Reading order: rows from the top (buttons whose centres are within half
   // the shorter one's height share a row), left to right in a row.
@@ -98,11 +87,11 @@ bool KeyboardFocus::ArrowsFree(const std::vector<platform::Button*>& reachable) 
   std::vector<platform::ScrollView*> scrolls;
   GetObject()->GetComponentsInChildren<platform::ScrollView>(scrolls);
   for (const platform::ScrollView* s : scrolls)
-    if (s->IsActiveAndEnabled() && Uncovered(*ui, s->GetObject())) return false;
+    if (s->IsActiveAndEnabled() && ui->Uncovered(s->GetObject())) return false;
   std::vector<VolumeSlider*> sliders;
   GetObject()->GetComponentsInChildren<VolumeSlider>(sliders);
   for (const VolumeSlider* s : sliders)
-    if (s->IsActiveAndEnabled() && Uncovered(*ui, s->GetObject())) return false;
+    if (s->IsActiveAndEnabled() && ui->Uncovered(s->GetObject())) return false;
   return true;
 }
 

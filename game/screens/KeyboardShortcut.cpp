@@ -51,11 +51,8 @@ bool KeyboardShortcut::Covered() const {
   if (!rect || !ui) return false;
   platform::Vec3 c[4];
   rect->GetWorldCorners(c);
-  const platform::Object* top = ui->HitTest({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2});
-  for (const platform::Object* o = top; o; o = o->Parent()) {
-    if (o == GetObject()) return false;
-  }
-  return top != nullptr;
+  // Nothing at all under its centre (no target there) is not covered.
+  return ui->HitTest({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2}) && !ui->Uncovered(GetObject());
 }
 
 ZK_COMPONENT(KeyboardShortcut, "KeyboardShortcut");

@@ -177,6 +177,16 @@ Object* UIFacility::HitTest(Vec2 pixels) {
   return HitNode(pixels);
 }
 
+bool UIFacility::Uncovered(const Object* o) {
+  const UIRect* r = o ? o->GetComponent<UIRect>() : nullptr;
+  if (!r) return false;
+  Vec3 c[4];
+  r->GetWorldCorners(c);
+  for (const Object* top = HitTest({(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2}); top; top = top->Parent())
+    if (top == o) return true;
+  return false;
+}
+
 Object* UIFacility::HitNode(Vec2 pixels) const {
   for (size_t i = _nodes.size(); i-- > 0;) {
     const Node& n = _nodes[i];

@@ -64,6 +64,9 @@ class UIFacility : public Facility, public Drawable {
 
   /// The object of the top-most raycast target at a screen point, or nullptr.
   Object* HitTest(Vec2 pixels);
+  /// Whether the top-most target at the centre of `o`'s rectangle is `o` or
+  /// one of its children: nothing (a panel, an overlay) covers it there.
+  bool Uncovered(const Object* o);
   /// The drawn elements (with an Image or a Label) of every enabled
   /// screen-space canvas, in draw order: for layout checks and tools.
   void LaidOut(std::vector<UIElementBox>& out);
