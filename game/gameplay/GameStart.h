@@ -25,7 +25,7 @@ namespace zarnock {
 /// Changes whenever the rules or the engine's results change, so that a
 /// seeded game with the same input may end differently: recordings name
 /// the version that made them and are refused by another.
-inline constexpr int SIMULATION_VERSION = 2;
+inline constexpr int SIMULATION_VERSION = 3;
 
 class GameSession;
 
