@@ -318,7 +318,9 @@ void CheckLayout(const std::string& where) {
     EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.width <= w && box.y + box.height <= h)
         << name << " " << Describe(box) << " is cut by the screen's edge";
     for (const UIElementBox& e : shown) {
-      if (Interactive(e)) EXPECT_FALSE(Overlap(box, e.screen)) << name << " " << Describe(box) << " lies under " << PathOf(e.object);
+      if (Interactive(e)) {
+        EXPECT_FALSE(Overlap(box, e.screen)) << name << " " << Describe(box) << " lies under " << PathOf(e.object);
+      }
       if (e.label && !e.label->Text().empty() && Overlap(box, TextBox(e)))
         ADD_FAILURE() << name << " " << Describe(box) << " lies under the text of " << PathOf(e.object);
     }
