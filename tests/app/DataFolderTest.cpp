@@ -208,6 +208,9 @@ TEST(DataFolder, FifosAndOtherNonFilesAreToldAndSkippedWithoutBlocking) {
                    "timeout -s KILL 20 ");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  auto replay = Zarnock(dir, "--headless --replay " + dir.File("input.fifo"), "timeout -s KILL 20 ");
+  EXPECT_EQ(replay.status, 2);
+  EXPECT_NE(replay.err.find("not a regular file"), std::string::npos) << replay.err;
 
   // Content too: a FIFO in place of a content file is told, not waited on.
   const std::string content = dir.File("content");
