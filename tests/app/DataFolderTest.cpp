@@ -152,7 +152,8 @@ TEST(DataFolder, ASecondInstanceOnTheSameFolderIsRefused) {
 // stops, the next run finds the best and the board agreeing, and no best
 // lower than before.
 TEST(DataFolder, AGameEndKilledAtAnyFlushLeavesBestAndBoardAgreeing) {
-  if (RunCommand("command -v strace >/dev/null").status != 0) GTEST_SKIP() << "strace is not installed";
+  if (RunCommand("strace -f -o /dev/null true 2>/dev/null").status != 0)
+    GTEST_SKIP() << "strace is not installed, or may not trace here";
   TempDir dir;
   const std::string base = dir.File("base");
   ASSERT_EQ(Zarnock(dir, SHORT_GAME + " --data-dir " + base).status, 0);
