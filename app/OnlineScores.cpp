@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/gameplay/ScoresBoard.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -105,6 +106,16 @@ enum class Sent { Done, Again, Later };
 }
 
 // The top, then the part around the player that the top does not hold.
+// Keeps a fetched recording where the watcher reads the board's games.
+[[maybe_unused]] bool KeepFetched(const std::string& gameId, const std::string& text) {
+  return platform::Files::MakeDirs(platform::Files::DataPath(ScoresBoard::RECORDINGS_FOLDER)) &&
+         platform::Files::WriteAtomic(ScoresBoard::RecordingPath(OnlineBoards::LocalRecordingId(gameId)), text);
+}
+
+[[maybe_unused]] bool ValidGameId(const std::string& id) {
+  return id.size() >= 16 && id.size() <= 64 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 [[maybe_unused]] void AddAround(std::vector<OnlineEntry>& board, std::vector<OnlineEntry> around) {
   const int64_t last = board.empty() ? 0 : board.back().rank;
   for (auto& e : around)
@@ -158,6 +169,19 @@ class HttpOnlineScores final : public OnlineScores {
     std::lock_guard lock(_state->m);
     return _state->boards[static_cast<int>(period)];
   }
+  void FetchRecording(const std::string& gameId) override {
+    {
+      std::lock_guard lock(_state->m);
+      _state->fetchId = gameId;
+      _state->fetch = ValidGameId(gameId) ? Fetch::Loading : Fetch::Failed;
+      _state->fetchWanted = _state->fetch == Fetch::Loading;
+    }
+    _state->cv.notify_all();
+  }
+  Fetch Fetched(const std::string& gameId) const override {
+    std::lock_guard lock(_state->m);
+    return _state->fetchId == gameId ? _state->fetch : Fetch::None;
+  }
 
   bool Flush(double seconds) override {
     std::unique_lock lock(_state->m);
@@ -177,6 +201,9 @@ class HttpOnlineScores final : public OnlineScores {
     bool nameSent = false;  // the display name has reached the server this run
     Board boards[3];
     bool boardWanted[3] = {};
+    std::string fetchId;
+    Fetch fetch = Fetch::None;
+    bool fetchWanted = false;
     int failures = 0;       // tries in a row that failed
   };
 
@@ -256,7 +283,20 @@ class HttpOnlineScores final : public OnlineScores {
   }
 
   static bool BoardsWanted(const State& s) {
-    return s.boardWanted[0] || s.boardWanted[1] || s.boardWanted[2];
+    return s.boardWanted[0] || s.boardWanted[1] || s.boardWanted[2] || s.fetchWanted;
+  }
+
+  static void FetchWanted(State& s, httplib::Client& http) {
+    std::string id;
+    {
+      std::lock_guard lock(s.m);
+      if (!std::exchange(s.fetchWanted, false)) return;
+      id = s.fetchId;
+    }
+    auto r = http.Get("/v1/games/" + id + "/recording");
+    const bool ok = r && r->status == 200 && KeepFetched(id, r->body);
+    std::lock_guard lock(s.m);
+    if (s.fetchId == id && !s.fetchWanted) s.fetch = ok ? Fetch::Ready : Fetch::Failed;
   }
 
   static void Run(State& s) {
@@ -274,6 +314,7 @@ class HttpOnlineScores final : public OnlineScores {
         fresh.swap(s.incoming);
       }
       ReadBoards(s, http);
+      FetchWanted(s, http);
       for (auto& t : fresh) QueueGame(s.queueDir, t);
       auto files = QueuedGames(s.queueDir);
       if (files.empty() || pause > 0) {
@@ -357,6 +398,12 @@ class WebOnlineScores final : public OnlineScores {
     _boardWanted[p] = true;
   }
   Board Get(Period period) const override { return _boards[static_cast<int>(period)]; }
+  void FetchRecording(const std::string& gameId) override {
+    _fetchId = gameId;
+    _fetch = ValidGameId(gameId) ? Fetch::Loading : Fetch::Failed;
+    _fetchWanted = _fetch == Fetch::Loading;
+  }
+  Fetch Fetched(const std::string& gameId) const override { return gameId == _fetchId ? _fetch : Fetch::None; }
 
   void Pump() override {
     if (_step != Step::None) return;
@@ -370,6 +417,14 @@ class WebOnlineScores final : public OnlineScores {
       }
       _boardPeriod = p;
       return Start(Step::BoardTop, "GET", BoardPath(p, false), "");
+    }
+    if (_fetchWanted) {
+      _fetchWanted = false;
+      if (!_online) {
+        _fetch = Fetch::Failed;
+        return;
+      }
+      return Start(Step::Recording, "GET", "/v1/games/" + _fetchId + "/recording", "");
     }
     if (!_online || emscripten_get_now() < _nextTryMs) return;
     auto files = QueuedGames(_queueDir);
@@ -392,7 +447,7 @@ class WebOnlineScores final : public OnlineScores {
   }
 
  private:
-  enum class Step { None, Probe, Register, Name, Send, BoardTop, BoardAround };
+  enum class Step { None, Probe, Register, Name, Send, BoardTop, BoardAround, Recording };
 
   std::string BoardPath(int p, bool around) const {
     std::string path = std::string("/v1/boards/") + PeriodPath(static_cast<Period>(p));
@@ -418,6 +473,9 @@ class WebOnlineScores final : public OnlineScores {
         if (status == 200 && !_s.playerId.empty()) Start(Step::BoardAround, "GET", BoardPath(_boardPeriod, true), "");
         return;
       }
+      case Step::Recording:
+        if (!_fetchWanted) _fetch = status == 200 && KeepFetched(_fetchId, body) ? Fetch::Ready : Fetch::Failed;
+        return;
       case Step::BoardAround:
         if (status == 200) AddAround(_boards[_boardPeriod].entries, ParseBoard(body, _s.playerId));
         return;
@@ -471,6 +529,9 @@ class WebOnlineScores final : public OnlineScores {
   int _id = 0, _failures = 0, _boardPeriod = 0;
   Board _boards[3];
   bool _boardWanted[3] = {};
+  std::string _fetchId;
+  Fetch _fetch = Fetch::None;
+  bool _fetchWanted = false;
   double _nextTryMs = 0;
   bool _probed = false, _online = true, _nameSent = false;
 };

@@ -35,6 +35,15 @@ class OnlineBoards {
   /// The board as last answered (Loading while a request is out).
   virtual Board Get(Period period) const = 0;
 
+  /// Fetches a board game's recording into the data folder, to be watched
+  /// as the local board's games are (under LocalRecordingId). One at a time.
+  virtual void FetchRecording(const std::string& gameId) = 0;
+  enum class Fetch { None, Loading, Ready, Failed };
+  /// Where the fetch of `gameId` stands.
+  virtual Fetch Fetched(const std::string& gameId) const = 0;
+  /// The recording id (ScoresBoard's form) a fetched game is kept under.
+  static std::string LocalRecordingId(const std::string& gameId) { return gameId.substr(0, 16) + "-99"; }
+
   /// The installed implementation, or nullptr (online scores off).
   static OnlineBoards* Installed();
   static void Install(OnlineBoards* boards);

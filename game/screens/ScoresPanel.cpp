@@ -64,8 +64,12 @@ std::string ScoresPanel::FormatTime(double seconds) {
 void ScoresPanel::OnEnabled() {
   if (Object* p = _panel.Get()) p->SetActive(false);
   if (Object* row = _row.Get()) row->SetActive(false);
-  // Back from watching one of its games: the board again.
-  if (GameWatch::TakeBackToBoard()) Open();
+  // Back from watching one of its games: the board again, on its tab.
+  if (GameWatch::TakeBackToBoard()) {
+    const int tab = _lastTab;
+    Open();
+    if (tab >= 0 && OnlineBoards::Installed()) ShowOnline(static_cast<OnlineBoards::Period>(tab));
+  }
 }
 
 bool ScoresPanel::IsOpen() const {
@@ -94,7 +98,7 @@ void ScoresPanel::MarkTab() {
 }
 
 void ScoresPanel::ShowDevice() {
-  _tab = -1;
+  _tab = _lastTab = -1;
   MarkTab();
   if (platform::Label* h = _dateHeader.Get()) h->SetText("DATE");
   Fill(ScoresBoard::Load());
@@ -103,7 +107,7 @@ void ScoresPanel::ShowDevice() {
 void ScoresPanel::ShowOnline(OnlineBoards::Period period) {
   OnlineBoards* online = OnlineBoards::Installed();
   if (!online || !IsOpen()) return;
-  _tab = static_cast<int>(period);
+  _tab = _lastTab = static_cast<int>(period);
   MarkTab();
   if (platform::Label* h = _dateHeader.Get()) h->SetText("NAME");
   online->Request(period);
@@ -119,6 +123,7 @@ void ScoresPanel::FillOnline(const OnlineBoards::Board& board) {
   _shownState = board.state;
   std::vector<BoardEntry> rows;
   std::vector<const OnlineEntry*> online;
+  _onlineGames.clear();
   for (const OnlineEntry& e : board.entries) {
     BoardEntry b;
     b.score = static_cast<int>(e.score);
@@ -127,6 +132,7 @@ void ScoresPanel::FillOnline(const OnlineBoards::Board& board) {
     b.timeSurvived = e.timeSurvived;
     rows.push_back(b);
     online.push_back(&e);
+    _onlineGames.push_back(e.gameId);
   }
   Fill(rows);
   // Their own ranks and names; the player's entries say so.
@@ -150,10 +156,15 @@ void ScoresPanel::FillOnline(const OnlineBoards::Board& board) {
 }
 
 void ScoresPanel::Watch(int row) {
-  // The online boards' games are watched on the service, not here.
-  if (_tab >= 0 || row < 0 || row >= _shown) return;
+  if (row < 0 || row >= _shown) return;
   _selected = row;
-  GameWatch::Request(_recordings[static_cast<size_t>(row)]);
+  if (_tab < 0) return GameWatch::Request(_recordings[static_cast<size_t>(row)]);
+  // Everyone's games are fetched from the service first, then watched the same way.
+  OnlineBoards* online = OnlineBoards::Installed();
+  if (!online || static_cast<size_t>(row) >= _onlineGames.size()) return;
+  _fetching = _onlineGames[static_cast<size_t>(row)];
+  online->FetchRecording(_fetching);
+  SetStatus("FETCHING THE GAME...");
 }
 
 int ScoresPanel::RowUnder(platform::Vec2 pixels) const {
@@ -265,7 +276,18 @@ void ScoresPanel::ShowSelection() {
 
 void ScoresPanel::OnFrameUpdate() {
   if (!IsOpen()) return;
-  // An online board's answer arrives on a later frame.
+  // An online board's answer, or a game fetched to watch, arrives on a later frame.
+  if (OnlineBoards* online = OnlineBoards::Installed(); online && !_fetching.empty()) {
+    switch (online->Fetched(_fetching)) {
+      case OnlineBoards::Fetch::Ready:
+        GameWatch::Request(OnlineBoards::LocalRecordingId(std::exchange(_fetching, "")));
+        break;
+      case OnlineBoards::Fetch::Loading: break;
+      default:
+        _fetching.clear();
+        SetStatus("THE GAME COULD NOT BE FETCHED");
+    }
+  }
   if (_tab >= 0) {
     if (OnlineBoards* online = OnlineBoards::Installed()) {
       OnlineBoards::Board board = online->Get(static_cast<OnlineBoards::Period>(_tab));

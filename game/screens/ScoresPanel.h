@@ -98,6 +98,9 @@ class ScoresPanel : public platform::Component {
   std::vector<std::string> _recordings;  // of the shown rows
   int _shown = 0;
   int _tab = -1;
+  static inline int _lastTab = -1;  // the tab to come back to after a watch
+  std::vector<std::string> _onlineGames;  // the game id of each online row
+  std::string _fetching;                   // the online game being fetched to watch
   OnlineBoards::Board::State _shownState = OnlineBoards::Board::State::None;
   int _selected = -1;
   struct Press {

@@ -10,6 +10,7 @@
 #include "ScreensTestSupport.h"
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/screens/GameWatch.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
@@ -149,8 +150,12 @@ class FakeOnlineBoards : public zarnock::OnlineBoards {
     boards[static_cast<int>(p)].state = Board::State::Loading;
   }
   Board Get(Period p) const override { return boards[static_cast<int>(p)]; }
+  void FetchRecording(const std::string& gameId) override { fetching = gameId; }
+  Fetch Fetched(const std::string& gameId) const override { return gameId == fetching ? fetch : Fetch::None; }
   std::vector<Period> asked;
   Board boards[3];
+  std::string fetching;
+  Fetch fetch = Fetch::Loading;
 };
 
 }  // namespace
@@ -177,9 +182,9 @@ TEST(ScoresPanel, TabsShowEveryonesBoardsWithThePlayersOwnRankMarked) {
 
   auto& week = online.boards[1];
   week.state = zarnock::OnlineBoards::Board::State::Ready;
-  week.entries = {{1, "Ace", 500, 9, 30, 61.5, "2027-01-03T10:00:00Z", "g1", false},
-                  {2, "", 400, 8, 20, 50, "2027-01-03T11:00:00Z", "g2", false},
-                  {41, "Me", 90, 4, 6, 20, "2027-01-03T12:00:00Z", "g3", true}};
+  week.entries = {{1, "Ace", 500, 9, 30, 61.5, "2027-01-03T10:00:00Z", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+                  {2, "", 400, 8, 20, 50, "2027-01-03T11:00:00Z", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", false},
+                  {41, "Me", 90, 4, 6, 20, "2027-01-03T12:00:00Z", "cccccccccccccccccccccccccccccccc", true}};
   m.t.Frame();
   ASSERT_EQ(m.panel->Rows(), 3);
   platform::Object* content = ObjectAt(m.menu, "Scores/Panel/Card/List/Content");
@@ -191,6 +196,21 @@ TEST(ScoresPanel, TabsShowEveryonesBoardsWithThePlayersOwnRankMarked) {
   EXPECT_EQ(LabelAt(ObjectAt(content, "Row3"), "Date")->Text(), "YOU: Me");
   EXPECT_NE(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card"), "Best")->Text().find("YOU ARE #41"), std::string::npos);
   EXPECT_EQ(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card/Header"), "Date")->Text(), "NAME");
+
+  // Watching an entry: its recording is fetched from the service, then
+  // watched as the device's own games are.
+  zarnock::GameWatch::SetAvailable(true);  // as a frame loop that plays recordings says
+  m.panel->Watch(1);
+  EXPECT_EQ(online.fetching, std::string(32, 'b'));
+  m.t.Frame();
+  EXPECT_FALSE(zarnock::GameWatch::TakeRequest()) << "not before the recording is here";
+  online.fetch = zarnock::OnlineBoards::Fetch::Ready;
+  m.t.Frame();
+  EXPECT_EQ(zarnock::GameWatch::TakeRequest(), zarnock::OnlineBoards::LocalRecordingId(std::string(32, 'b')));
+  m.panel->Watch(0);
+  online.fetch = zarnock::OnlineBoards::Fetch::Failed;
+  m.t.Frame();
+  EXPECT_NE(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card"), "Best")->Text().find("COULD NOT BE FETCHED"), std::string::npos);
 
   // A server that does not answer says so; this device's board comes back.
   m.Press("Scores/Panel/Card/Tabs/TodayTab");

@@ -1,6 +1,6 @@
 // The online scores end to end: scripts/serve.sh serves the browser game and
-// the scores service on 127.0.0.1; chromium plays a game as a phone held
-// upright; the game reaches the board verified, and its entry can be
+// the scores service on 127.0.0.1; chromium plays a game as a phone on its
+// side (844x390); the game reaches the board verified, and its entry can be
 // watched: its recording, fetched from the service, replays to the same end.
 //
 //   node scores.mjs --root REPO [--chromium PATH] [--native build/app/zarnock]
@@ -43,10 +43,10 @@ const api = async (p) => (await fetch(base + p)).json();
 
 let browser;
 try {
-  console.log(`browser: a phone plays against serve.sh (${base})`);
+  console.log(`browser: a phone (844x390, touch) plays against serve.sh (${base})`);
   browser = await chromium.launch({ executablePath, args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
   const context = await browser.newContext({
-    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
   const page = await context.newPage();
   const errors = [];
