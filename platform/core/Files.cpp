@@ -234,7 +234,7 @@ std::string Files::ResolveLinks(const std::string& path) {
 int Files::RemoveLeftTemporaries(const std::string& folder) {
   int removed = 0;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     // "<file>.tmp.<process>.<count>", as TempSuffix names them.
     const size_t at = name.rfind(".tmp.");

@@ -58,8 +58,8 @@ class Files {
   /// with the process.
   static LockResult LockFolder(const std::string& folder, std::string& why);
   /// Removes the temporary files writers killed in the middle of a save
-  /// left in `folder` (call it holding the folder's lock: no writer is busy
-  /// there then). Returns how many went.
+  /// left in `folder` and the folders in it (call it holding the folder's
+  /// lock, before any writer starts). Returns how many went.
   static int RemoveLeftTemporaries(const std::string& folder);
   static constexpr const char* LOCK_FILE = "zarnock.lock";
 };

@@ -141,10 +141,13 @@ TEST(DataFolder, ASecondInstanceOnTheSameFolderIsRefused) {
   // folder clears it, and no other.
   Write(data + "/prefs.json.tmp.12345.0", "{\"highScore\":");
   Write(data + "/notes.tmp.txt", "the player's own");
+  fs::create_directories(data + "/games");
+  Write(data + "/games/7.jsonl.tmp.12345.3", "{\"recording\":");
   auto after = Zarnock(dir, SHORT_GAME + " --data-dir " + data);
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(StoredBest(data), Score(after));
   EXPECT_FALSE(fs::exists(data + "/prefs.json.tmp.12345.0"));
+  EXPECT_FALSE(fs::exists(data + "/games/7.jsonl.tmp.12345.3"));
   EXPECT_TRUE(fs::exists(data + "/notes.tmp.txt"));
 }
 
