@@ -223,3 +223,18 @@ TEST(ScoresPanel, TabsShowEveryonesBoardsWithThePlayersOwnRankMarked) {
   zarnock::OnlineBoards::Install(nullptr);
   EXPECT_EQ(m.t.Problems(), 0) << m.t.Dump();
 }
+
+namespace {
+
+// "drag to scroll" only where there is something to scroll.
+TEST(ScoresPanel, TheScrollHintShowsOnlyWhenTheRowsDoNotAllFit) {
+  for (const int games : {3, ScoresBoard::SIZE}) {
+    MenuWithBoard m(games);
+    m.Press("ScoresButton");
+    const bool scrolls = m.list->Content()->Rect().height > m.list->Viewport()->Rect().height + 0.5f;
+    EXPECT_EQ(ObjectAt(m.menu, "Scores/Panel/Card/Hint")->ActiveInHierarchy(), scrolls) << games << " games";
+    EXPECT_EQ(scrolls, games == ScoresBoard::SIZE) << "ten rows overflow the list at 1280x720, three do not";
+  }
+}
+
+}  // namespace
