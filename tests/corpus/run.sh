@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The same game on every build: a corpus of game recordings, made by the
-# native build (gcc, Release) and, when given, by the browser build in
-# chromium, replays to the recorded summaries on every build at hand: the
+# native build (gcc, Release) and by the browser build in chromium (a phone
+# and a desktop game, tests/corpus/browser.mjs, where chromium and the web
+# tests' packages are installed: tests/web/run.sh installs them), replays to
+# the recorded summaries on every build at hand: the
 # native one, the clang build of scripts/sanitize.sh (build-asan/) and the
 # node build of the browser game (build-web/). A build that is missing is
 # named and skipped; ZARNOCK_CORPUS_BUILDS=all makes a missing build fail.
@@ -20,6 +22,12 @@ trap 'rm -rf "$work"' EXIT
 corpus=${ZARNOCK_CORPUS_OUT:-$work/corpus}
 mkdir -p "$corpus"
 docs=$here/docs
+
+failed=0
+missing() {
+  echo "  skipped $1: $2"
+  if [ "${ZARNOCK_CORPUS_BUILDS:-}" = all ]; then failed=1; fi
+}
 
 # Splits a run's recording file into one file per game: NAME-1.jsonl, ...
 split_games() {
@@ -44,10 +52,18 @@ touch-s11 --seed 11 --touch --size 390x844 --seconds 40 --input $docs/touch-port
 steered-s5 --seed 5 --seconds 150 --input $here/tests/fixtures/reference/steered-input.jsonl
 LIST
 for extra in "$@"; do cp "$extra" "$corpus/"; done
+browser_games=""
+if [ -f "$here/build-web/app/zarnock.html" ] && command -v chromium >/dev/null && [ -d "$here/tests/web/node_modules/playwright-core" ]; then
+  echo "corpus: browser games (chromium)"
+  if node "$here/tests/corpus/browser.mjs" --site "$here/build-web/app" --out "$corpus" --chromium "$(command -v chromium)"; then
+    browser_games=yes
+  else
+    echo "  FAILED: the browser build's games"; browser_failed=1
+  fi
+fi
 games=("$corpus"/*.jsonl)
 echo "  ${#games[@]} games"
 
-failed=0
 replay_all() {  # NAME PROGRAM...
   local name=$1; shift
   local bad=0
@@ -64,11 +80,9 @@ replay_all() {  # NAME PROGRAM...
   if [ $bad = 0 ]; then echo "  ok: $name: every game ends with its recorded summary"; else failed=1; fi
 }
 
-missing() {
-  echo "  skipped $1: $2"
-  if [ "${ZARNOCK_CORPUS_BUILDS:-}" = all ]; then failed=1; fi
-}
 
+[ -n "$browser_games" ] || [ -n "${browser_failed:-}" ] || missing "browser games" "no browser build, chromium or web test packages (scripts/web.sh --build-only, tests/web/run.sh)"
+[ -z "${browser_failed:-}" ] || failed=1
 echo "corpus: replays"
 replay_all "native (gcc)" "$native"
 if [ -x "$clang" ]; then
