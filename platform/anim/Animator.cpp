@@ -23,12 +23,7 @@ constexpr double MAX_WRAPS = 1000;
 }  // namespace
 
 void FieldTraits<AnimatorUpdateMode, void>::Load(const Json& j, AnimatorUpdateMode& out, FieldContext& ctx) {
-  if (j.is_string()) {
-    const auto& s = j.get_ref<const std::string&>();
-    if (s == "scaled") { out = AnimatorUpdateMode::Scaled; return; }
-    if (s == "unscaled") { out = AnimatorUpdateMode::Unscaled; return; }
-  }
-  ctx.Fail("expected \"scaled\" or \"unscaled\"");
+  LoadEnum(j, out, ctx, {{"scaled", AnimatorUpdateMode::Scaled}, {"unscaled", AnimatorUpdateMode::Unscaled}});
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {

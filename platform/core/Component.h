@@ -31,6 +31,7 @@
 #include <type_traits>
 
 #include "platform/core/Contact.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
@@ -56,7 +57,7 @@ class Component : public Lifetime {
   /// Enables or disables this component; hooks run before the call returns.
   void SetEnabled(bool enabled);
   /// Enabled, and its object active in the hierarchy.
-  bool IsActiveAndEnabled() const { return _activeEnabled; }
+  bool IsActiveAndEnabled() const { return _life.Live(); }
   /// Ascending order of calls in every phase (default 0).
   virtual int ExecutionOrder() const { return 0; }
 
@@ -74,7 +75,9 @@ class Component : public Lifetime {
   /// The registered type name, or "Component".
   std::string_view TypeName() const;
 
-  bool DestroyRequested() const { return _destroyRequested; }
+  bool DestroyRequested() const { return _life.DestroyRequested(); }
+  /// Where it is in its life (Lifecycle.h).
+  const LifeRecord& Life() const { return _life; }
   int ExecutionOrderCached() const { return _order; }
   uint64_t CreationSeq() const { return _seq; }
 
@@ -123,7 +126,7 @@ class Component : public Lifetime {
   virtual void OnScroll(const PointerEvent&, float /*wheel*/) {}
 
  private:
-  friend class Engine;
+  friend class Lifecycle;
   friend class FramePhases;
   friend class Object;
   friend class RoutineScheduler;
@@ -150,16 +153,9 @@ class Component : public Lifetime {
   int _order = 0;              // cached ExecutionOrder()
   uint32_t _routineEpoch = 0;  // bumped to stop hosted routines
   uint32_t _hookSlot[HOOK_COUNT] = {};  // its slots in the frame loop's hook lists
-  uint32_t _startSlot = 0;              // its slot in the engine's pending starts, while queued
   uint8_t _hooks = HOOKS_UNKNOWN;       // bits of the hooks its class implements
-  bool _enabled = true;
-  bool _created = false;
-  bool _activeEnabled = false;
-  bool _started = false;
-  bool _startQueued = false;
-  bool _destroyRequested = false;
-  bool _destroyedCalled = false;
-  bool _dying = false;  // its destruction is being carried out
+  bool _enabled = true;                 // its own switch (SetEnabled)
+  LifeRecord _life;                     // written by the Lifecycle alone
 
  public:
   // Called by the engine and by facilities that dispatch callbacks.

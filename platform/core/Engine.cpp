@@ -140,12 +140,12 @@ void Engine::RunFrame(double dt) {
   // 3. Physics steps.
   for (int i = 0; i < steps; ++i) {
     _frameClock.BeginStep();
-    RunPendingStarts();
-    RunPhase(Hook::PhysicsStep);
+    _life.RunPendingStarts();
+    _life.RunPhase(Hook::PhysicsStep);
     for (auto& f : _facilities) Guard(nullptr, "PhysicsStep", [&] { f->PhysicsStep(static_cast<float>(Clock::FIXED_STEP)); });
     // The step's destruction point is part of the step: due times compare
     // with the step's time, and its hooks read it too.
-    DestructionPoint(_clock.Now());
+    _life.DestructionPoint(_clock.Now());
     _frameClock.EndStep();
   }
 
@@ -155,8 +155,8 @@ void Engine::RunFrame(double dt) {
   for (auto& f : _facilities) Guard(nullptr, "RoutePointers", [&] { f->AfterInput(); });
 
   // 5. Frame updates.
-  RunPendingStarts();
-  RunPhase(Hook::FrameUpdate);
+  _life.RunPendingStarts();
+  _life.RunPhase(Hook::FrameUpdate);
 
   // 6. Routines.
   _routines.ResumeFrameWaits();
@@ -165,11 +165,11 @@ void Engine::RunFrame(double dt) {
   for (auto& f : _facilities) Guard(nullptr, "Animate", [&] { f->Animate(static_cast<float>(_clock.deltaTime)); });
 
   // 8. After updates.
-  RunPhase(Hook::AfterUpdate);
+  _life.RunPhase(Hook::AfterUpdate);
   for (auto& f : _facilities) Guard(nullptr, "AfterUpdate", [&] { f->AfterUpdate(static_cast<float>(_clock.unscaledDeltaTime)); });
 
   // 9. Destruction point.
-  DestructionPoint(_clock.Now());
+  _life.DestructionPoint(_clock.Now());
 
   // 10. Rendering.
   if (_renderEveryFrame || _renderNext) {
@@ -186,7 +186,7 @@ void Engine::RunFrame(double dt) {
 
 void Engine::RestartGameTime() {
   const double by = -_clock.gameTime;
-  for (PendingDestroy& d : _destroyQueue) d.due += by;
+  _life.ShiftDestroyTimes(by);
   _routines.ShiftGameTime(by);
   _clock.gameTime = 0;
   _clock.fixedTime = 0;
@@ -214,8 +214,7 @@ void Engine::Shutdown() {
 void Engine::TearDownAll() {
   // Persistent or not, every object goes.
   DestroyTopLevel(false);
-  _destroyQueue.clear();
-  _pendingStarts.clear();
+  _life.ForgetPending();
 }
 
 void Engine::DestroyTopLevel(bool keepPersistent) {
@@ -229,22 +228,22 @@ void Engine::DestroyTopLevel(bool keepPersistent) {
     if (roots.empty()) return;
     for (auto& ref : roots) {
       Object* root = ref.Get();
-      if (root && !root->_parent) DestroyObjectNow(root);
+      if (root && !root->Parent()) _life.DestroyObjectNow(root);
     }
   }
 }
 
 std::vector<Object*> Engine::RootObjects() const {
   std::vector<Object*> roots;
-  for (const auto& o : _objects) if (!o->Parent() && !o->_building) roots.push_back(o.get());
-  std::sort(roots.begin(), roots.end(), [](const Object* a, const Object* b) { return a->_seq < b->_seq; });
+  for (const auto& o : _objects) if (!o->Parent() && !o->Building()) roots.push_back(o.get());
+  std::sort(roots.begin(), roots.end(), [](const Object* a, const Object* b) { return a->CreationSeq() < b->CreationSeq(); });
   return roots;
 }
 
 Object* Engine::FindObject(std::string_view name) const {
   Object* first = nullptr;
   for (const auto& o : _objects)
-    if (!o->_building && o->Name() == name && (!first || o->_seq < first->_seq)) first = o.get();
+    if (!o->Building() && o->Name() == name && (!first || o->CreationSeq() < first->CreationSeq())) first = o.get();
   return first;
 }
 

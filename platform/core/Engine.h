@@ -41,6 +41,7 @@
 #include "platform/core/Facility.h"
 #include "platform/core/FrameClock.h"
 #include "platform/core/FramePhases.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
@@ -152,20 +153,20 @@ class Engine {
   }
 
   // ---- Used by Object, SceneManager and the instancers ------------------------
-  Object* NewObject(std::string name, bool building);
-  /// An object of no engine, for a template's prototype: it never runs a
-  /// hook, is never listed and is freed with its owner.
-  static std::unique_ptr<Object> NewDetachedObject(std::string name);
-  void FinishBuild(std::span<Object* const> roots);
-  void FinishBuild(Object* root) { FinishBuild(std::span<Object* const>(&root, 1)); }
-  void RequestDestroy(Object* o, float delay);
-  void RequestDestroy(Component* c, float delay);
-  void OnAttached(Component* c);
-  void OnActiveChanged(Object* o);
-  void OnParentChanged(Object* o, Object* oldParent);
-  void BeginHierarchyEdit() { ++_hierarchyEdits; }
-  void EndHierarchyEdit();
-  void NotifyEnabledChanged(Component* c);
+  // The engine's side of objects and components is its Lifecycle.
+  Lifecycle& Life() { return _life; }
+  Object* NewObject(std::string name, bool building) { return _life.NewObject(std::move(name), building); }
+  static std::unique_ptr<Object> NewDetachedObject(std::string name) { return Lifecycle::NewDetachedObject(std::move(name)); }
+  void FinishBuild(std::span<Object* const> roots) { _life.FinishBuild(roots); }
+  void FinishBuild(Object* root) { _life.FinishBuild(std::span<Object* const>(&root, 1)); }
+  void RequestDestroy(Object* o, float delay) { _life.RequestDestroy(o, delay); }
+  void RequestDestroy(Component* c, float delay) { _life.RequestDestroy(c, delay); }
+  void OnAttached(Component* c) { _life.OnAttached(c); }
+  void OnActiveChanged(Object* o) { _life.OnActiveChanged(o); }
+  void OnParentChanged(Object* o, Object* oldParent) { _life.OnParentChanged(o, oldParent); }
+  void BeginHierarchyEdit() { _life.BeginHierarchyEdit(); }
+  void EndHierarchyEdit() { _life.EndHierarchyEdit(); }
+  void NotifyEnabledChanged(Component* c) { _life.NotifyEnabledChanged(c); }
   void QueueSceneLoad(std::string name, std::shared_ptr<SceneLoadOperation> op);
   const std::string& ActiveSceneName() const { return _activeScene; }
   /// Calls `fn` and logs (instead of propagating) any exception, naming where.
@@ -176,74 +177,9 @@ class Engine {
   [[gnu::cold, gnu::noinline]] static void ReportHookException(const Component* c, const char* hook);
 
  private:
-  struct PendingDestroy {
-    Ref<Object> object;
-    Ref<Component> component;
-    double due;
-  };
-
   void LoadPendingScene();
-  void RunPhase(Hook hook);
-  /// Keeps the hook lists' run flag equal to active-and-enabled and started.
-  void SyncLive(Component* c) { _phases.SetLive(c, c->_activeEnabled && c->_started); }
-  void RunPendingStarts();
-  /// Carries out the destroy requests due at game time `time`.
-  void DestructionPoint(double time);
-  void DestroyObjectNow(Object* o);
-  void DestroyComponentNow(Component* c);
-  /// OnCreated and OnEnabled as due, then queued for its start.
-  void Activate(Component* c);
-  /// Activates in execution order.
-  void ActivateBatch(std::vector<Component*>& batch);
-  /// OnDisabled when it should no longer be active.
-  void Deactivate(Component* c);
-  void CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable, std::vector<Component*>& disable);
-  void ApplyDisable(std::vector<Component*>& disable);
-  void ForgetPendingStart(Component* c);
-  bool ShouldBeActive(const Component* c) const;
   void TearDownAll();
-  void NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents);
   void DestroyTopLevel(bool keepPersistent);
-
-  /// Vectors lent to one call at a time and kept with their buffers, so that
-  /// builds, activations and destructions allocate no lists; calls that nest
-  /// (hooks that build or destroy) borrow vectors of their own.
-  template <class T>
-  class ScratchPool {
-   public:
-    class Lease {
-     public:
-      explicit Lease(ScratchPool& pool) : _pool(pool), _v(pool.Take()) {}
-      ~Lease() {
-        _v->clear();
-        _pool._free.push_back(_v);
-      }
-      Lease(const Lease&) = delete;
-      Lease& operator=(const Lease&) = delete;
-      std::vector<T>& operator*() { return *_v; }
-      std::vector<T>* operator->() { return _v; }
-
-     private:
-      ScratchPool& _pool;
-      std::vector<T>* _v;
-    };
-
-   private:
-    std::vector<T>* Take() {
-      if (_free.empty()) {
-        _all.push_back(std::make_unique<std::vector<T>>());
-        _free.reserve(_all.size());
-        return _all.back().get();
-      }
-      std::vector<T>* v = _free.back();
-      _free.pop_back();
-      return v;
-    }
-    std::vector<std::unique_ptr<std::vector<T>>> _all;
-    std::vector<std::vector<T>*> _free;
-  };
-  using ObjectScratch = ScratchPool<Object*>::Lease;
-  using ComponentScratch = ScratchPool<Component*>::Lease;
 
   EngineOptions _options;
   std::string _dataDir;
@@ -256,25 +192,12 @@ class Engine {
   std::vector<std::unique_ptr<Facility>> _facilities;
   std::vector<std::unique_ptr<Object>> _objects;
   FramePhases _phases;  // per hook: the components that implement it
-  ScratchPool<Object*> _objectScratch;
-  ScratchPool<Component*> _componentScratch;
-  std::vector<Component*> _pendingStarts;   // queued for OnStarted; blanked when forgotten
-  std::vector<Component*> _startBatch;      // the pending starts one round carries out
-  std::vector<PendingDestroy> _destroyQueue;
-  std::vector<PendingDestroy> _dueScratch;  // the entries one destruction round carries out
-  int _hierarchyEdits = 0;                   // open HierarchyEdit scopes
-  // Re-parented during the open edit, and their old and new parents that
-  // listen. Plain pointers: an object destroyed while the edit is open
-  // leaves these lists first.
-  std::vector<Object*> _editMoved, _editParents;
-  uint32_t _editRound = 0;
+  Lifecycle _life{*this, _objects, _phases, _clock};
   std::string _pendingScene;
   std::vector<std::shared_ptr<SceneLoadOperation>> _pendingOps;
   std::string _activeScene;
   std::string _screenshotPath;
   uint64_t _generation = 0;
-  uint64_t _nextSeq = 1;
-  uint64_t _nextObjectSeq = 1;
   bool _hasPendingScene = false;
   bool _started = false;
   bool _loadedAScene = false;

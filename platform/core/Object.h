@@ -139,6 +139,10 @@ class Object final : public Lifetime {
   bool DestroyRequested() const { return _destroyRequested; }
   /// Its destruction (with its whole subtree) is being carried out now.
   bool Dying() const { return _dying; }
+  /// Being assembled by an instancer (no hooks yet).
+  bool Building() const { return _building; }
+  /// Creation order among the engine's objects.
+  uint64_t CreationSeq() const { return _seq; }
 
   // ---- Transform -----------------------------------------------------------
   Vec3 LocalPosition() const { return _localPosition; }
@@ -272,7 +276,7 @@ class Object final : public Lifetime {
   bool CallOperation(std::string_view name, const std::string& arg = {});
 
  private:
-  friend class Engine;
+  friend class Lifecycle;
   friend class HierarchyEdit;
   friend class TemplateInstancer;
   friend class Component;

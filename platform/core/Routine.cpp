@@ -27,7 +27,7 @@ RoutineScheduler::~RoutineScheduler() { Clear(); }
 
 bool RoutineScheduler::Start(Component* host, Routine routine) {
   Object* o = host->GetObject();
-  bool dying = !host->IsAlive() || host->_destroyedCalled || host->_dying || (o && o->_dying);
+  bool dying = !host->IsAlive() || host->Life().Ending() || (o && o->_dying);
   if (!o || dying || !o->ActiveInHierarchy()) {
     Log::Error(std::string("Cannot start a routine on ") + std::string(host->TypeName()) + " of \"" +
                (o ? o->Name() : std::string("?")) + "\": " +

@@ -55,6 +55,17 @@ Object* FieldContext::FindId(const std::string& id) const {
 
 namespace detail {
 
+std::string ExpectedOneOf(std::span<const std::string_view> names) {
+  std::string out = "expected ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+    out += '"';
+    out += names[i];
+    out += '"';
+  }
+  return out;
+}
+
 float ReadFloat(const Json& j, FieldContext& ctx) {
   if (!j.is_number()) ctx.Fail("expected a number");
   return j.get<float>();

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -95,6 +96,8 @@ template <class T>
 struct IsVector<std::vector<T>> : std::true_type { using Element = T; };
 
 float ReadFloat(const Json& j, FieldContext& ctx);
+/// "expected \"a\", \"b\" or \"c\"" for the names of an enum.
+std::string ExpectedOneOf(std::span<const std::string_view> names);
 Vec3 ReadVec3(const Json& j, FieldContext& ctx, float defaultZ);
 Color ReadColor(const Json& j, FieldContext& ctx);
 }  // namespace detail
@@ -117,6 +120,39 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v
   }
   static void Copy(const T& src, T& dst, const CloneContext&) { dst = src; }
 };
+
+/// One value of an enum as content names it.
+template <class E>
+struct EnumName {
+  std::string_view name;
+  E value;
+};
+
+/// The one reader of enums that content writes by name: `names` lists each
+/// value's name; with `numbers`, the value's number (0 for the first of an
+/// enum numbered 0, 1, 2, ... in the order of `names`) reads too. Anything
+/// else fails with the list of names. Each enum's FieldTraits::Load is one
+/// call to this.
+template <class E, size_t N>
+void LoadEnum(const Json& j, E& out, FieldContext& ctx, const EnumName<E> (&names)[N], bool numbers = false) {
+  if (j.is_string()) {
+    const auto& s = j.get_ref<const std::string&>();
+    for (const EnumName<E>& n : names)
+      if (n.name == s) {
+        out = n.value;
+        return;
+      }
+  } else if (numbers && j.is_number_integer()) {
+    const auto v = j.get<int64_t>();
+    if (v >= 0 && v < static_cast<int64_t>(N)) {
+      out = static_cast<E>(v);
+      return;
+    }
+  }
+  std::string_view all[N];
+  for (size_t i = 0; i < N; ++i) all[i] = names[i].name;
+  ctx.Fail(detail::ExpectedOneOf(all));
+}
 
 template <>
 struct FieldTraits<std::string> {

@@ -8,16 +8,7 @@ namespace platform {
 ZK_COMPONENT(Rigidbody2D, "Rigidbody2D");
 
 void FieldTraits<BodyType>::Load(const Json& j, BodyType& out, FieldContext& ctx) {
-  if (j.is_string()) {
-    const std::string& s = j.get_ref<const std::string&>();
-    if (s == "dynamic") out = BodyType::Dynamic;
-    else if (s == "kinematic") out = BodyType::Kinematic;
-    else if (s == "static") out = BodyType::Static;
-    else ctx.Fail("expected \"dynamic\", \"kinematic\" or \"static\"");
-    return;
-  }
-  if (!j.is_number_integer() || j.get<int>() < 0 || j.get<int>() > 2) ctx.Fail("expected \"dynamic\", \"kinematic\" or \"static\"");
-  out = static_cast<BodyType>(j.get<int>());
+  LoadEnum(j, out, ctx, {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}}, true);
 }
 
 void Rigidbody2D::Describe(TypeBuilder<Rigidbody2D>& t) {

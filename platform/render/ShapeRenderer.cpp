@@ -17,19 +17,7 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 }  // namespace
 
 void FieldTraits<ShapeKind, void>::Load(const Json& j, ShapeKind& out, FieldContext& ctx) {
-  if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (v < 0 || v > 2) ctx.Fail("expected \"polygon\", \"circle\" or \"box\"");
-    out = static_cast<ShapeKind>(v);
-    return;
-  }
-  if (j.is_string()) {
-    const auto& s = j.get_ref<const std::string&>();
-    if (s == "polygon") { out = ShapeKind::Polygon; return; }
-    if (s == "circle") { out = ShapeKind::Circle; return; }
-    if (s == "box") { out = ShapeKind::Box; return; }
-  }
-  ctx.Fail("expected \"polygon\", \"circle\" or \"box\"");
+  LoadEnum(j, out, ctx, {{"polygon", ShapeKind::Polygon}, {"circle", ShapeKind::Circle}, {"box", ShapeKind::Box}}, true);
 }
 
 void ShapeRenderer::Describe(TypeBuilder<ShapeRenderer>& t) {

@@ -9,19 +9,7 @@ namespace platform {
 ZK_COMPONENT(TextRenderer, "TextRenderer");
 
 void FieldTraits<TextAlign, void>::Load(const Json& j, TextAlign& out, FieldContext& ctx) {
-  if (j.is_number_integer()) {
-    int v = j.get<int>();
-    if (v < 0 || v > 2) ctx.Fail("expected \"left\", \"center\" or \"right\"");
-    out = static_cast<TextAlign>(v);
-    return;
-  }
-  if (j.is_string()) {
-    const auto& s = j.get_ref<const std::string&>();
-    if (s == "left") { out = TextAlign::Left; return; }
-    if (s == "center") { out = TextAlign::Center; return; }
-    if (s == "right") { out = TextAlign::Right; return; }
-  }
-  ctx.Fail("expected \"left\", \"center\" or \"right\"");
+  LoadEnum(j, out, ctx, {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}}, true);
 }
 
 void TextRenderer::Describe(TypeBuilder<TextRenderer>& t) {

@@ -11,22 +11,12 @@ namespace platform {
 ZK_COMPONENT(Canvas, "Canvas");
 
 void FieldTraits<CanvasSpace, void>::Load(const Json& j, CanvasSpace& out, FieldContext& ctx) {
-  if (j.is_string()) {
-    const auto& s = j.get_ref<const std::string&>();
-    if (s == "screen") { out = CanvasSpace::Screen; return; }
-    if (s == "world") { out = CanvasSpace::World; return; }
-  }
-  ctx.Fail("expected \"screen\" or \"world\"");
+  LoadEnum(j, out, ctx, {{"screen", CanvasSpace::Screen}, {"world", CanvasSpace::World}});
 }
 
 void FieldTraits<CanvasScaleMode, void>::Load(const Json& j, CanvasScaleMode& out, FieldContext& ctx) {
-  if (j.is_string()) {
-    const auto& s = j.get_ref<const std::string&>();
-    if (s == "short") { out = CanvasScaleMode::ShortSide; return; }
-    if (s == "height") { out = CanvasScaleMode::MatchHeight; return; }
-    if (s == "min") { out = CanvasScaleMode::Shrink; return; }
-  }
-  ctx.Fail("expected \"short\", \"height\" or \"min\"");
+  LoadEnum(j, out, ctx,
+           {{"short", CanvasScaleMode::ShortSide}, {"height", CanvasScaleMode::MatchHeight}, {"min", CanvasScaleMode::Shrink}});
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {

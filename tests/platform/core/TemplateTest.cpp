@@ -1,6 +1,8 @@
 // Templates, copies and the errors bad content gives.
 
 #include "platform/core/Template.h"
+#include "platform/anim/Animator.h"
+#include "platform/physics/Rigidbody2D.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +165,41 @@ TEST(Templates, OperationsAreCalledByName) {
   EXPECT_TRUE(o->CallOperation("Ping", "hi"));
   EXPECT_FALSE(o->CallOperation("Pong"));
   EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"x:ping(hi)"}));
+}
+
+// The named enums share one reader: names, numbers where allowed, and an
+// error that lists the names.
+TEST(Templates, NamedEnumsReadTheirNamesAndRefuseAnythingElseListingThem) {
+  FieldContext ctx;
+  ctx.file = "f.json";
+  ctx.place = "bodyType";
+  BodyType body = BodyType::Dynamic;
+  FieldTraits<BodyType>::Load(Json("static"), body, ctx);
+  EXPECT_EQ(body, BodyType::Static);
+  FieldTraits<BodyType>::Load(Json(1), body, ctx);
+  EXPECT_EQ(body, BodyType::Kinematic);
+  struct Bad {
+    Json value;
+    bool numbersAllowed;
+  };
+  for (const Bad& bad : {Bad{Json("Static"), true}, Bad{Json(3), true}, Bad{Json(-1), true}, Bad{Json(1.0), true},
+                         Bad{Json(nullptr), true}}) {
+    SCOPED_TRACE(bad.value.dump());
+    try {
+      FieldTraits<BodyType>::Load(bad.value, body, ctx);
+      ADD_FAILURE() << "accepted";
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find("expected \"dynamic\", \"kinematic\" or \"static\""), std::string::npos) << e.what();
+    }
+  }
+  // An enum read by name only refuses its numbers.
+  AnimatorUpdateMode mode = AnimatorUpdateMode::Scaled;
+  FieldTraits<AnimatorUpdateMode>::Load(Json("unscaled"), mode, ctx);
+  EXPECT_EQ(mode, AnimatorUpdateMode::Unscaled);
+  try {
+    FieldTraits<AnimatorUpdateMode>::Load(Json(0), mode, ctx);
+    ADD_FAILURE() << "accepted a number";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("expected \"scaled\" or \"unscaled\""), std::string::npos) << e.what();
+  }
 }

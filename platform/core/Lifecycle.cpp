@@ -1,7 +1,6 @@
-// The engine's side of objects and components: creation and builds,
-// activation (created, enabled, disabled), re-parenting, destruction
-// requests and destruction points, pending starts and running a phase's
-// hook list. The frame loop itself is in Engine.cpp.
+// The engine's side of objects and components (see Lifecycle.h for the
+// states and the table). The frame loop itself is in Engine.cpp.
+#include "platform/core/Lifecycle.h"
 
 #include <algorithm>
 
@@ -31,12 +30,71 @@ void SortByOrder(std::vector<Component*>& batch) {
 }
 }  // namespace
 
+Lifecycle::Lifecycle(Engine& engine, std::vector<std::unique_ptr<Object>>& objects, FramePhases& phases, Clock& clock)
+    : _engine(engine), _objects(objects), _phases(phases), _clock(clock) {}
+
+// ---- The table -------------------------------------------------------------------
+
+LifeStep Lifecycle::Next(LifeState state, bool created, bool started, LifeEvent event) {
+  using S = LifeState;
+  using H = LifeHook;
+  const LifeStep stay{state, H::None};
+  switch (event) {
+    case LifeEvent::Create:
+      return state == S::New ? LifeStep{S::Idle, H::OnCreated} : stay;
+    case LifeEvent::Enable:
+      return state == S::Idle ? LifeStep{S::Live, H::OnEnabled} : stay;
+    case LifeEvent::Disable:
+      return state == S::Live ? LifeStep{S::Idle, H::OnDisabled} : stay;
+    case LifeEvent::Start:
+      return state == S::Live && !started ? LifeStep{S::Live, H::OnStarted} : stay;
+    case LifeEvent::Kill:
+      if (state == S::Live) return {S::Dying, H::OnDisabled};
+      return state == S::New || state == S::Idle ? LifeStep{S::Dying, H::None} : stay;
+    case LifeEvent::Bury:
+      if (state == S::Gone) return stay;
+      return {S::Gone, created && state != S::New ? H::OnDestroyed : H::None};
+  }
+  return stay;
+}
+
+void Lifecycle::Take(Component* c, LifeEvent event) {
+  LifeRecord& r = c->_life;
+  const LifeStep step = Next(r._state, r._created, r._started, event);
+  r._state = step.to;
+  switch (step.hook) {
+    case LifeHook::None: break;
+    case LifeHook::OnCreated:
+      r._created = true;
+      _engine.Guard(c, "OnCreated", [&] { c->OnCreated(); });
+      break;
+    case LifeHook::OnEnabled:
+      SyncLive(c);
+      _engine.Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
+      break;
+    case LifeHook::OnDisabled:
+      SyncLive(c);
+      _engine.Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
+      break;
+    case LifeHook::OnStarted:
+      r._started = true;
+      SyncLive(c);
+      _engine.Guard(c, "OnStarted", [&] { c->OnStarted(); });
+      break;
+    case LifeHook::OnDestroyed:
+      _engine.Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
+      break;
+  }
+}
+
+void Lifecycle::SyncLive(Component* c) { _phases.SetLive(c, c->_life.Live() && c->_life._started); }
+
 // ---- Objects and components ------------------------------------------------------
 
-Object* Engine::NewObject(std::string name, bool building) {
+Object* Lifecycle::NewObject(std::string name, bool building) {
   auto o = std::unique_ptr<Object>(new Object());
   o->_name = std::move(name);
-  o->_engine = this;
+  o->_engine = &_engine;
   o->_building = building;
   o->_index = _objects.size();
   o->_seq = _nextObjectSeq++;
@@ -45,14 +103,14 @@ Object* Engine::NewObject(std::string name, bool building) {
   return raw;
 }
 
-std::unique_ptr<Object> Engine::NewDetachedObject(std::string name) {
+std::unique_ptr<Object> Lifecycle::NewDetachedObject(std::string name) {
   auto o = std::unique_ptr<Object>(new Object());
   o->_name = std::move(name);
   o->_building = true;
   return o;
 }
 
-void Engine::OnAttached(Component* c) {
+void Lifecycle::OnAttached(Component* c) {
   c->_seq = _nextSeq++;
   c->_order = c->ExecutionOrder();
   _phases.Add(c);
@@ -62,47 +120,40 @@ void Engine::OnAttached(Component* c) {
   Activate(c);
 }
 
-bool Engine::ShouldBeActive(const Component* c) const {
-  return c->_enabled && c->_object->_activeInHierarchy && !c->_object->_building && !c->_destroyedCalled &&
-         !c->_dying && !c->_object->_dying && c->IsAlive();
+bool Lifecycle::ShouldBeActive(const Component* c) const {
+  return c->_enabled && c->_object->_activeInHierarchy && !c->_object->_building && !c->_life.Ending() &&
+         !c->_object->_dying && c->IsAlive();
 }
 
-void Engine::Activate(Component* c) {
-  if (!c->IsAlive() || c->_destroyedCalled || c->_dying || c->_object->_dying) return;
-  if (!c->_created && c->_object->_activeInHierarchy && !c->_object->_building) {
-    c->_created = true;
-    Guard(c, "OnCreated", [&] { c->OnCreated(); });
-  }
-  if (ShouldBeActive(c) && !c->_activeEnabled) {
-    c->_activeEnabled = true;
-    SyncLive(c);
-    Guard(c, "OnEnabled", [&] { c->OnEnabled(); });
-    if (!c->_started && !c->_startQueued) {
-      c->_startQueued = true;
-      c->_startSlot = static_cast<uint32_t>(_pendingStarts.size());
+void Lifecycle::Activate(Component* c) {
+  LifeRecord& r = c->_life;
+  if (!c->IsAlive() || r.Ending() || c->_object->_dying) return;
+  if (r._state == LifeState::New && c->_object->_activeInHierarchy && !c->_object->_building)
+    Take(c, LifeEvent::Create);
+  if (ShouldBeActive(c) && !r.Live()) {
+    Take(c, LifeEvent::Enable);
+    if (!r._started && !r._startQueued) {
+      r._startQueued = true;
+      r._startSlot = static_cast<uint32_t>(_pendingStarts.size());
       _pendingStarts.push_back(c);
     }
   }
 }
 
-void Engine::ActivateBatch(std::vector<Component*>& batch) {
+void Lifecycle::ActivateBatch(std::vector<Component*>& batch) {
   SortByOrder(batch);
   for (Component* c : batch) Activate(c);
 }
 
-void Engine::Deactivate(Component* c) {
-  if (c->_activeEnabled && !ShouldBeActive(c)) {
-    c->_activeEnabled = false;
-    SyncLive(c);
-    Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
-  }
+void Lifecycle::Deactivate(Component* c) {
+  if (c->_life.Live() && !ShouldBeActive(c)) Take(c, LifeEvent::Disable);
 }
 
-void Engine::ApplyDisable(std::vector<Component*>& disable) {
+void Lifecycle::ApplyDisable(std::vector<Component*>& disable) {
   for (Component* c : disable) Deactivate(c);
 }
 
-void Engine::CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable,
+void Lifecycle::CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable,
                                std::vector<Component*>& disable) {
   bool was = o->_activeInHierarchy;
   bool now = parentActive && o->_activeSelf;
@@ -118,7 +169,7 @@ void Engine::CollectActivation(Object* o, bool parentActive, std::vector<Compone
   for (Object* child : o->_children) CollectActivation(child, now, enable, disable);
 }
 
-void Engine::OnActiveChanged(Object* o) {
+void Lifecycle::OnActiveChanged(Object* o) {
   if (o->_building) {
     o->_activeInHierarchy = (!o->_parent || o->_parent->_activeInHierarchy) && o->_activeSelf;
     return;
@@ -130,7 +181,7 @@ void Engine::OnActiveChanged(Object* o) {
   ActivateBatch(*enable);
 }
 
-void Engine::OnParentChanged(Object* o, Object* oldParent) {
+void Lifecycle::OnParentChanged(Object* o, Object* oldParent) {
   Object* newParent = o->_parent;
   if (o->_building) {
     // Parts of a build hear nothing until FinishBuild.
@@ -147,7 +198,7 @@ void Engine::OnParentChanged(Object* o, Object* oldParent) {
   NotifyParentChanged({o}, {oldParent, newParent});
 }
 
-void Engine::EndHierarchyEdit() {
+void Lifecycle::EndHierarchyEdit() {
   if (_hierarchyEdits == 0 || --_hierarchyEdits > 0) return;
   std::vector<Object*> moved, parents;
   moved.swap(_editMoved);
@@ -155,7 +206,7 @@ void Engine::EndHierarchyEdit() {
   NotifyParentChanged(moved, parents);
 }
 
-void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents) {
+void Lifecycle::NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents) {
   std::vector<Component*> enable, disable;
   for (Object* o : moved) CollectActivation(o, !o->_parent || o->_parent->_activeInHierarchy, enable, disable);
   ApplyDisable(disable);
@@ -198,7 +249,7 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
       if (!mayListen(t, i)) continue;
       Component* c = t->_components[i].get();
       if (!(c->_hooks & Component::PARENT_HOOK)) continue;  // its class does not listen
-      Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
+      _engine.Guard(c, "OnParentChanged", [&] { c->OnParentChanged(); });
     }
   }
   ActivateBatch(enable);
@@ -209,19 +260,19 @@ void Engine::NotifyParentChanged(const std::vector<Object*>& moved, const std::v
     p->_editMark = round;
     for (size_t i = 0; i < p->_components.size(); ++i) {
       Component* c = p->_components[i].get();
-      if (c->_destroyedCalled || !(c->_hooks & Component::CHILDREN_HOOK)) continue;
-      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+      if (c->_life.State() == LifeState::Gone || !(c->_hooks & Component::CHILDREN_HOOK)) continue;
+      _engine.Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
     }
   }
 }
 
-void Engine::NotifyEnabledChanged(Component* c) {
+void Lifecycle::NotifyEnabledChanged(Component* c) {
   if (c->_object->_building) return;
   if (ShouldBeActive(c)) Activate(c);
   else Deactivate(c);
 }
 
-void Engine::FinishBuild(std::span<Object* const> roots) {
+void Lifecycle::FinishBuild(std::span<Object* const> roots) {
   ObjectScratch tree(_objectScratch);
   for (Object* r : roots) CollectTree(r, *tree);
   for (Object* o : *tree) o->_building = false;
@@ -238,24 +289,24 @@ void Engine::FinishBuild(std::span<Object* const> roots) {
     if (!p || !p->IsAlive()) continue;
     for (size_t i = 0; i < p->_components.size(); ++i) {
       Component* c = p->_components[i].get();
-      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+      _engine.Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
     }
   }
 }
 
-void Engine::RequestDestroy(Object* o, float delay) {
+void Lifecycle::RequestDestroy(Object* o, float delay) {
   if (!o || !o->IsAlive()) return;
   if (delay <= 0) o->_destroyRequested = true;
   _destroyQueue.push_back({Ref<Object>(o), Ref<Component>(), _clock.Now() + std::max(0.0f, delay)});
 }
 
-void Engine::RequestDestroy(Component* c, float delay) {
+void Lifecycle::RequestDestroy(Component* c, float delay) {
   if (!c || !c->IsAlive()) return;
-  if (delay <= 0) c->_destroyRequested = true;
+  if (delay <= 0) c->_life._destroyRequested = true;
   _destroyQueue.push_back({Ref<Object>(), Ref<Component>(c), _clock.Now() + std::max(0.0f, delay)});
 }
 
-void Engine::DestructionPoint(double time) {
+void Lifecycle::DestructionPoint(double time) {
   // Requests made by the hooks run here are carried out in further rounds.
   for (int rounds = 0; rounds < 64 && !_destroyQueue.empty(); ++rounds) {
     double now = time + 1e-9;
@@ -275,15 +326,16 @@ void Engine::DestructionPoint(double time) {
   }
 }
 
-void Engine::ForgetPendingStart(Component* c) {
-  if (!c->_startQueued) return;
-  c->_startQueued = false;
+void Lifecycle::ForgetPendingStart(Component* c) {
+  LifeRecord& r = c->_life;
+  if (!r._startQueued) return;
+  r._startQueued = false;
   // Blanked in place: tearing down many components that never started stays
   // linear. The slot may be stale (its batch is running): then it is not c's.
-  if (c->_startSlot < _pendingStarts.size() && _pendingStarts[c->_startSlot] == c) _pendingStarts[c->_startSlot] = nullptr;
+  if (r._startSlot < _pendingStarts.size() && _pendingStarts[r._startSlot] == c) _pendingStarts[r._startSlot] = nullptr;
 }
 
-void Engine::DestroyObjectNow(Object* root) {
+void Lifecycle::DestroyObjectNow(Object* root) {
   ObjectScratch scratch(_objectScratch);
   std::vector<Object*>& tree = *scratch;
   CollectTree(root, tree);
@@ -303,22 +355,10 @@ void Engine::DestroyObjectNow(Object* root) {
     for (size_t i = 0; i < o->_components.size(); ++i) {
       Component* c = o->_components[i].get();
       ++c->_routineEpoch;
-      if (c->_activeEnabled) {
-        c->_activeEnabled = false;
-        SyncLive(c);
-        Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
-      }
+      Take(c, LifeEvent::Kill);
     }
   for (Object* o : tree)
-    for (size_t i = 0; i < o->_components.size(); ++i) {
-      Component* c = o->_components[i].get();
-      if (c->_created && !c->_destroyedCalled) {
-        c->_destroyedCalled = true;
-        Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
-      } else {
-        c->_destroyedCalled = true;
-      }
-    }
+    for (size_t i = 0; i < o->_components.size(); ++i) Take(o->_components[i].get(), LifeEvent::Bury);
   Object* parent = root->_parent;
   if (parent) {
     auto& siblings = parent->_children;
@@ -337,7 +377,7 @@ void Engine::DestroyObjectNow(Object* root) {
   if (parent && parent->IsAlive() && !parent->_destroyRequested) {
     for (size_t i = 0; i < parent->_components.size(); ++i) {
       Component* c = parent->_components[i].get();
-      Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
+      _engine.Guard(c, "OnChildrenChanged", [&] { c->OnChildrenChanged(); });
     }
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
@@ -353,20 +393,11 @@ void Engine::DestroyObjectNow(Object* root) {
   }
 }
 
-void Engine::DestroyComponentNow(Component* c) {
+void Lifecycle::DestroyComponentNow(Component* c) {
   Object* o = c->_object;
-  c->_dying = true;
   ++c->_routineEpoch;
-  if (c->_activeEnabled) {
-    c->_activeEnabled = false;
-    SyncLive(c);
-    Guard(c, "OnDisabled", [&] { c->OnDisabled(); });
-  }
-  if (c->_created && !c->_destroyedCalled) {
-    c->_destroyedCalled = true;
-    Guard(c, "OnDestroyed", [&] { c->OnDestroyed(); });
-  }
-  c->_destroyedCalled = true;
+  Take(c, LifeEvent::Kill);
+  Take(c, LifeEvent::Bury);
   _phases.Remove(c);
   ForgetPendingStart(c);
   c->MarkDead();
@@ -379,7 +410,7 @@ void Engine::DestroyComponentNow(Component* c) {
 
 // ---- Phases ---------------------------------------------------------------------
 
-void Engine::RunPendingStarts() {
+void Lifecycle::RunPendingStarts() {
   while (!_pendingStarts.empty()) {
     // The batch keeps its buffer from round to round; starts cannot nest.
     _startBatch.clear();
@@ -390,28 +421,38 @@ void Engine::RunPendingStarts() {
     // this batch runs are checked by their flags (their memory lives until
     // the next destruction point, and the batch never outlives one).
     for (Component* c : _startBatch) {
-      c->_startQueued = false;
-      if (c->_started || c->_destroyedCalled || !c->_activeEnabled) continue;
-      c->_started = true;
-      SyncLive(c);
-      Guard(c, "OnStarted", [&] { c->OnStarted(); });
+      c->_life._startQueued = false;
+      Take(c, LifeEvent::Start);
     }
   }
   _startBatch.clear();
 }
 
-void Engine::RunPhase(Hook hook) {
+void Lifecycle::RunPhase(Hook hook) {
   switch (hook) {
     case Hook::PhysicsStep:
-      _phases.Run(hook, [&](Component* c) { Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); });
+      _phases.Run(hook, [&](Component* c) { _engine.Guard(c, "OnPhysicsStep", [&] { c->OnPhysicsStep(); }); });
       break;
     case Hook::FrameUpdate:
-      _phases.Run(hook, [&](Component* c) { Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); });
+      _phases.Run(hook, [&](Component* c) { _engine.Guard(c, "OnFrameUpdate", [&] { c->OnFrameUpdate(); }); });
       break;
     case Hook::AfterUpdate:
-      _phases.Run(hook, [&](Component* c) { Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); });
+      _phases.Run(hook, [&](Component* c) { _engine.Guard(c, "OnAfterUpdate", [&] { c->OnAfterUpdate(); }); });
       break;
   }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void Lifecycle::ShiftDestroyTimes(double by) {
+  for (PendingDestroy& d : _destroyQueue) d.due += by;
+}
+
+void Lifecycle::ForgetPending() {
+  _destroyQueue.clear();
+  _pendingStarts.clear();
 }
 
 }  // namespace platform
