@@ -17,6 +17,12 @@
 
 namespace zarnock {
 
+namespace {
+// The templates this class spawns, prepared by the session ahead of play.
+const bool SPAWNS = GameSession::SpawnsTemplates(
+    {Explosive::PLAYER_BOOM_SOUND, Explosive::TNT_BOOM_SOUND, Explosive::STICKY_BOOM_SOUND});
+}  // namespace
+
 using platform::Object;
 using platform::Vec3;
 
@@ -44,7 +50,7 @@ void Explosive::DoTheBoom(Vec3 boomPoint, TurretBullet* bullet) {
   _sticky->onDestroyed.Fire();
   if (_sticky->IsPlayer()) return;
   if (bullet && bullet->WasShotFromPlayer())
-    if (GameSession* session = GameSession::Of(*this)) session->AddPointsForShootingSomething(_sticky->IsTNT());
+    if (GameSession* session = GameSession::Of(*this)) session->ReportShot(_sticky->IsTNT());
 
   Sticky* parent = nullptr;
   std::vector<Sticky*> pieces = _sticky->BreakOff(&parent);

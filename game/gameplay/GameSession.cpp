@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "game/gameplay/Explosive.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/Player.h"
-#include "game/gameplay/SpawnController.h"
 #include "game/gameplay/Sticky.h"
-#include "game/gameplay/Turret.h"
-#include "game/gameplay/TurretBullet.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -38,6 +34,7 @@ void GameSession::OnEnabled() {
   if (GameSession* other = Current(); other && other != this)
     platform::Log::Warning("a second game session was enabled; the newer one is the scene's");
   _current = this;
+  if (Life().Started()) _currentChanged.Fire();  // else at its start, see OnStarted
   StartRoutine(PrepareSpawnedTemplates());
   if (Player* ship = _ship.Get()) FollowShipTree(ship, true);
   // A ship enabled before its session (built by hand, not by a scene load)
@@ -52,12 +49,26 @@ void GameSession::OnEnabled() {
   }
 }
 
+namespace {
+// The spawning classes' templates, in the order of their registration.
+std::vector<std::string>& Registered() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+// The library's sound service spawns its defaults; the library cannot name
+// them to the game, so the session does.
+const bool SPAWNS = GameSession::SpawnsTemplates({vantrel::SoundController::DEFAULT_SOUNDS});
+}  // namespace
+
+bool GameSession::SpawnsTemplates(std::initializer_list<const char*> paths) {
+  for (const char* p : paths) Registered().emplace_back(p);
+  return true;
+}
+
 std::vector<std::string> GameSession::SpawnedTemplates() {
-  std::vector<std::string> paths = {SpawnController::TURRET_TEMPLATE, SpawnController::TNT_TEMPLATE,
-                                    Turret::BULLET_TEMPLATE, Turret::SPAWN_SOUND_TEMPLATE,
-                                    TurretBullet::COLLIDE_SOUND_TEMPLATE, Explosive::PLAYER_BOOM_SOUND,
-                                    Explosive::TNT_BOOM_SOUND, Explosive::STICKY_BOOM_SOUND,
-                                    vantrel::SoundController::DEFAULT_SOUNDS};
+  // Sorted: the order of static registration depends on the link.
+  std::vector<std::string> paths = Registered();
+  std::sort(paths.begin(), paths.end());
   try {
     std::vector<std::string> bucketed;
     for (const auto& [name, bucket] : GameConfig::ResourceBuckets())
@@ -85,8 +96,19 @@ platform::Routine GameSession::PrepareSpawnedTemplates() {
   }
 }
 
+void GameSession::OnStarted() {
+  // After every component of the scene subscribed to this session on
+  // enable: what follows the session by CurrentChanged (the leaderboard
+  // hook) hears its events after them. The game-over card reads the best
+  // score before the board takes the game (see GameplayUI).
+  if (_current.Get() == this) _currentChanged.Fire();
+}
+
 void GameSession::OnDisabled() {
-  if (_current.Get() == this) _current = nullptr;
+  if (_current.Get() == this) {
+    _current = nullptr;
+    _currentChanged.Fire();
+  }
   // The ship may outlive the session (the scene goes object by object).
   if (Player* ship = _ship.Get()) FollowShipTree(ship, false);
 }
@@ -119,11 +141,6 @@ void GameSession::SetButtonHeld(MobileInputButton& button, bool held) {
   auto it = std::find(_heldButtons.begin(), _heldButtons.end(), &button);
   if (held && it == _heldButtons.end()) _heldButtons.push_back(&button);
   if (!held && it != _heldButtons.end()) _heldButtons.erase(it);
-}
-
-void GameSession::AddPointsForShootingSomething(bool isTNT) {
-  _score.score += _score.Multiplier() * (isTNT ? SHOOT_TNT_POINTS : SHOOT_STICKY_POINTS);
-  onScoreChanged.Fire();
 }
 
 ZK_COMPONENT(GameSession, "GameSession");

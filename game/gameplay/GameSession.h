@@ -5,8 +5,9 @@
 //
 // The session holds the ship, the score state and the run's events. The
 // ship registers itself when enabled; the score keeper advances the score
-// state each frame; the explosion code adds shooting points; the HUD and the
-// spawner listen to the events. Components reach their session with
+// state each frame; the explosion code reports bodies the clump shot, for
+// which the score keeper adds the points; the HUD and the spawner listen to
+// the events. Components reach their session with
 // GameSession::Of (their own object or an ancestor first, else the session of
 // the loaded scene).
 //
@@ -15,6 +16,7 @@
 // turret shot or lethal trash does not read and build its template in the
 // middle of play.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,13 +54,15 @@ class GameSession : public platform::Component {
   /// Before the ship (-2), so the ship finds its session when both are made
   /// together.
   static constexpr int EXEC_ORDER = -3;
-  static constexpr int SHOOT_TNT_POINTS = 3;
-  static constexpr int SHOOT_STICKY_POINTS = 1;
 
   static void Describe(platform::TypeBuilder<GameSession>&) {}
 
   /// The enabled session of the loaded scene, or nullptr (the menu has none).
   static GameSession* Current() { return _current.Get(); }
+  /// Fired whenever Current() changes (a session started, enabled again or
+  /// disabled): what lives across scenes (the leaderboard hook) follows the
+  /// sessions by it, from the session's start.
+  static platform::Event& CurrentChanged() { return _currentChanged; }
   /// The session `component` plays in: one on its object or an ancestor,
   /// else Current().
   static GameSession* Of(const platform::Component& component);
@@ -75,17 +79,20 @@ class GameSession : public platform::Component {
   const ScoreState& Scoring() const { return _score; }
   int Score() const { return _score.score; }
   int Multiplier() const { return _score.Multiplier(); }
-  /// A body shot by the clump's own turret: 3 (TNT) or 1 times the
-  /// multiplier, then onScoreChanged.
-  void AddPointsForShootingSomething(bool isTNT);
+  /// A body shot by the clump's own turret exploded: onTNTShot or
+  /// onStickyShot (the score keeper adds the points).
+  void ReportShot(bool isTNT) { (isTNT ? onTNTShot : onStickyShot).Fire(); }
 
   /// On-screen buttons have been made for this game.
   bool HasTouchButtons() const { return _touchButtons; }
   /// The on-screen buttons held now, in the order they were pressed.
   const std::vector<MobileInputButton*>& HeldButtons() const { return _heldButtons; }
-  /// Every template a game may spawn: the resource buckets' and the
-  /// spawners' own, each once, in a fixed order.
+  /// Every template a game may spawn: the ones the spawning classes name
+  /// (SpawnsTemplates) and the resource buckets', each once, in a fixed order.
   static std::vector<std::string> SpawnedTemplates();
+  /// Called once by each spawning class, from its own source file, with the
+  /// templates it spawns: `const bool SPAWNS = GameSession::SpawnsTemplates({...});`.
+  static bool SpawnsTemplates(std::initializer_list<const char*> paths);
 
   /// Called by the buttons when made and when pressed or let go.
   void AddTouchButton() { _touchButtons = true; }
@@ -98,6 +105,10 @@ class GameSession : public platform::Component {
   platform::Event onShipTreeChanged;
   /// Fired after the score changed.
   platform::Event onScoreChanged;
+  /// Fired when a TNT, or another sticky body, that the clump's own turret
+  /// shot explodes.
+  platform::Event onTNTShot;
+  platform::Event onStickyShot;
   /// Fired when a part of the multiplier may have changed.
   platform::Event onMultiplierChanged;
   /// Fired when the game ended with a new best score (already stored).
@@ -111,6 +122,7 @@ class GameSession : public platform::Component {
 
  protected:
   void OnEnabled() override;
+  void OnStarted() override;
   void OnDisabled() override;
 
  private:
@@ -119,6 +131,7 @@ class GameSession : public platform::Component {
   platform::Routine PrepareSpawnedTemplates();
 
   static inline platform::Ref<GameSession> _current;
+  static inline platform::Event _currentChanged;
 
   platform::Ref<Player> _ship;
   ScoreState _score;

@@ -44,7 +44,14 @@ double ScoreController::TimeSurvived() {
 }
 
 void ScoreController::AddPointsForShootingSomething(bool isTNT) {
-  if (GameSession* s = GameSession::Current()) s->AddPointsForShootingSomething(isTNT);
+  if (GameSession* s = GameSession::Current()) s->ReportShot(isTNT);
+}
+
+void ScoreController::AddShotPoints(int points) {
+  GameSession* session = _session.Get();
+  if (!session) return;
+  session->Scoring().score += session->Multiplier() * points;
+  session->onScoreChanged.Fire();
 }
 
 void ScoreController::OnEnabled() {
@@ -54,6 +61,8 @@ void ScoreController::OnEnabled() {
     platform::Log::Error("ScoreController needs a GameSession in its scene");
     return;
   }
+  session->onTNTShot.Subscribe(platform::Callback::Of<&ScoreController::HandleTNTShot>(this));
+  session->onStickyShot.Subscribe(platform::Callback::Of<&ScoreController::HandleStickyShot>(this));
   ScoreState& s = session->Scoring();
   s.avoidanceMultiplier = 0;
   s.survivalMultiplier = 0;
@@ -76,6 +85,8 @@ void ScoreController::OnEnabled() {
 
 void ScoreController::OnDisabled() {
   if (GameSession* session = _session.Get()) {
+    session->onTNTShot.Unsubscribe(platform::Callback::Of<&ScoreController::HandleTNTShot>(this));
+    session->onStickyShot.Unsubscribe(platform::Callback::Of<&ScoreController::HandleStickyShot>(this));
     session->onShipTreeChanged.Unsubscribe(platform::Callback::Of<&ScoreController::HandlePlayerStickiesChanged>(this));
     session->onShipDestroyed.Unsubscribe(platform::Callback::Of<&ScoreController::HandlePlayerDestroyed>(this));
   }

@@ -3,7 +3,9 @@
 // grows by the multiplier: 1 + avoidance part (whole 2 s periods with
 // nothing attached to the ship) + survival part (whole 5 s periods alive) +
 // sticky part (1 per body in the ship's tree, 10 more per TNT). Bodies shot
-// by the clump's own turrets add 3 (TNT) or 1 times the multiplier.
+// by the clump's own turrets add 3 (TNT) or 1 times the multiplier: the
+// explosion reports them to the session (onTNTShot, onStickyShot), and this
+// keeper adds the points.
 // Deadlines are absolute game times; a late frame pays every whole period.
 // It also keeps the game's records for the summary and the scores board:
 // the highest multiplier, the largest clump and the time survived.
@@ -30,8 +32,8 @@ class ScoreController : public platform::Component {
   static constexpr float SURVIVAL_MULTIPLIER_PERIOD = 5.0f;
   static constexpr int MULT_PER_DESCENDANT = 1;
   static constexpr int MULT_PER_TNT = 10;
-  static constexpr int SHOOT_TNT_POINTS = GameSession::SHOOT_TNT_POINTS;
-  static constexpr int SHOOT_STICKY_POINTS = GameSession::SHOOT_STICKY_POINTS;
+  static constexpr int SHOOT_TNT_POINTS = 3;
+  static constexpr int SHOOT_STICKY_POINTS = 1;
 
   static void Describe(platform::TypeBuilder<ScoreController>& t);
 
@@ -52,8 +54,9 @@ class ScoreController : public platform::Component {
   /// Game seconds from the start of scoring to the ship's destruction (or to
   /// now while it lives); 0 without a session.
   static double TimeSurvived();
-  /// Adds the points for a body shot by the clump's own turret to the current
-  /// session. Does nothing without a session.
+  /// A body shot by the clump's own turret: reported to the current session,
+  /// whose score keeper adds SHOOT_TNT_POINTS or SHOOT_STICKY_POINTS times
+  /// the multiplier. Does nothing without a session.
   static void AddPointsForShootingSomething(bool isTNT);
 
   int ExecutionOrder() const override { return EXEC_ORDER; }
@@ -65,6 +68,9 @@ class ScoreController : public platform::Component {
 
  private:
   void HandlePlayerStickiesChanged();
+  void HandleTNTShot() { AddShotPoints(SHOOT_TNT_POINTS); }
+  void HandleStickyShot() { AddShotPoints(SHOOT_STICKY_POINTS); }
+  void AddShotPoints(int points);
   bool CheckAvoidanceMultiplier();
   bool CheckSurvivalMultiplier();
   bool CheckScorePeriod();

@@ -1,3 +1,4 @@
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/SpawnController.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@
 #include "vantrel/Extensions.h"
 
 namespace zarnock {
+
+namespace {
+// The templates this class spawns, prepared by the session ahead of play.
+const bool SPAWNS = GameSession::SpawnsTemplates({SpawnController::TURRET_TEMPLATE, SpawnController::TNT_TEMPLATE});
+}  // namespace
 
 using platform::Callback;
 using platform::Object;

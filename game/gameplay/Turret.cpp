@@ -2,11 +2,17 @@
 
 #include <cassert>
 
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/TurretBullet.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 
 namespace zarnock {
+
+namespace {
+// The templates this class spawns, prepared by the session ahead of play.
+const bool SPAWNS = GameSession::SpawnsTemplates({Turret::BULLET_TEMPLATE, Turret::SPAWN_SOUND_TEMPLATE});
+}  // namespace
 
 using platform::Object;
 using platform::Quat;

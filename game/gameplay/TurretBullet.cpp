@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/Sticky.h"
 #include "game/gameplay/Turret.h"
 #include "game/gameplay/Visuals.h"
@@ -10,6 +11,11 @@
 #include "platform/physics/Rigidbody2D.h"
 
 namespace zarnock {
+
+namespace {
+// The templates this class spawns, prepared by the session ahead of play.
+const bool SPAWNS = GameSession::SpawnsTemplates({TurretBullet::COLLIDE_SOUND_TEMPLATE});
+}  // namespace
 
 using platform::Object;
 

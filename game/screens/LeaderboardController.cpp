@@ -23,11 +23,13 @@ void LeaderboardController::Init() {
 
 void LeaderboardController::OnEnabled() {
   _i = this;
-  Follow(GameSession::Current());
+  GameSession::CurrentChanged().Subscribe(platform::Callback::Of<&LeaderboardController::FollowCurrent>(this));
+  FollowCurrent();
 }
 
 void LeaderboardController::OnDisabled() {
   if (_i.Get() == this) _i = nullptr;
+  GameSession::CurrentChanged().Unsubscribe(platform::Callback::Of<&LeaderboardController::FollowCurrent>(this));
   Follow(nullptr);
 }
 

@@ -4,7 +4,8 @@
 // game goes on the local best-scores board (ScoresBoard); a new best score
 // is read, as an online leaderboard would take it, though this game talks to
 // no online service. Both are events of the game session, so the hook
-// follows whichever session is current (one per Gameplay scene).
+// follows whichever session is current (one per Gameplay scene), told of
+// each by GameSession::CurrentChanged.
 
 #include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
@@ -47,9 +48,9 @@ class LeaderboardController : public platform::Component {
  protected:
   void OnEnabled() override;
   void OnDisabled() override;
-  void OnFrameUpdate() override { Follow(GameSession::Current()); }
 
  private:
+  void FollowCurrent() { Follow(GameSession::Current()); }
   /// Listens to `session`'s finished game and new best instead of the previous one's.
   void Follow(GameSession* session);
 

@@ -21,6 +21,7 @@
 #include "game/gameplay/GameSession.h"
 #include "game/gameplay/MobileInputButton.h"
 #include "game/gameplay/Player.h"
+#include "game/gameplay/ScoreController.h"
 #include "game/gameplay/Sticky.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/DeviceHint.h"
@@ -390,7 +391,7 @@ void ShowEveryQuote(const std::string& where) {
 bool ToGameOver(TestEngine& t) {
   t.Seconds(0.5);
   // A scored first game: the card shows everything a new best brings.
-  for (int i = 0; i < 40; ++i) zarnock::GameSession::Current()->AddPointsForShootingSomething(false);
+  for (int i = 0; i < 40; ++i) zarnock::ScoreController::AddPointsForShootingSomething(false);
   zarnock::Player::I()->Sticky()->onDestroyed.Fire();
   if (!t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/CreditsButton"); }, 240)) return false;
   t.Seconds(1.5);  // the card's entrance has finished
