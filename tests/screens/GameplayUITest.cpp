@@ -16,7 +16,7 @@
 #include "platform/audio/AudioSource.h"
 #include "vantrel/SoundController.h"
 
-using namespace screens_test;
+using namespace testing_support;
 using testing_support::TestEngine;
 
 namespace {

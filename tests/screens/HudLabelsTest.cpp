@@ -9,7 +9,7 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/ui/UIRect.h"
 
-using namespace screens_test;
+using namespace testing_support;
 using testing_support::TestEngine;
 
 namespace {

@@ -105,12 +105,12 @@ TEST(ScoresBoard, ACorruptOrForeignBoardIsReplacedWithAWarningAndTheBestStillSho
 
 TEST(ScoresBoard, EveryFinishedGameReachesTheBoardThroughTheLeaderboardHook) {
   TestEngine t;
-  screens_test::SpawnShipAndScore();
+  testing_support::SpawnShipAndScore();
   t.Seconds(6);
-  screens_test::AddPoints(3);
+  testing_support::AddPoints(3);
   const int score = zarnock::ScoreController::Score();
   ASSERT_GT(score, 0);
-  screens_test::BlowUpShip();
+  testing_support::BlowUpShip();
   t.Frame();
   const auto board = ScoresBoard::Load();
   ASSERT_EQ(board.size(), 1u);

@@ -19,8 +19,8 @@
 
 using platform::Key;
 using platform::PointerPhase;
-using screens_test::LabelAt;
-using screens_test::ObjectAt;
+using testing_support::LabelAt;
+using testing_support::ObjectAt;
 using testing_support::TestEngine;
 using zarnock::ScoresBoard;
 using zarnock::ScoresPanel;

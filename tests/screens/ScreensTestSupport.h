@@ -13,7 +13,7 @@
 #include "platform/core/Template.h"
 #include "platform/ui/Label.h"
 
-namespace screens_test {
+namespace testing_support {
 
 inline platform::Object* Spawn(const char* templatePath) {
   return platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(templatePath));
@@ -51,4 +51,4 @@ inline platform::Label* LabelAt(platform::Object* root, const std::string& path)
   return o ? o->GetComponent<platform::Label>() : nullptr;
 }
 
-}  // namespace screens_test
+}  // namespace testing_support

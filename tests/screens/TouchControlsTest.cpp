@@ -9,7 +9,7 @@
 #include "vantrel/FlagController.h"
 #include "vantrel/VantrelConfig.h"
 
-using namespace screens_test;
+using namespace testing_support;
 using testing_support::TestEngine;
 using testing_support::TestEngineOptions;
 

@@ -30,8 +30,8 @@ std::vector<DrawnText> Texts(Engine& engine) {
 TEST(Label, ShadowIsDrawnFirstAtItsOffsetAndOnlyWhenVisible) {
   // At the 1920x1080 reference size a canvas unit is one pixel.
   testing_support::TestEngine t({.content = "anim", .width = 1920, .height = 1080});
-  Object* canvas = ui_test::MakeCanvas();
-  UIRect* r = ui_test::MakeElement(canvas, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 80}, {}, {0.5f, 0.5f}, false);
+  Object* canvas = testing_support::MakeCanvas();
+  UIRect* r = testing_support::MakeElement(canvas, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 80}, {}, {0.5f, 0.5f}, false);
   auto* label = r->GetObject()->AddComponent<Label>();
   label->text = "42";
   t.Frame();

@@ -16,8 +16,8 @@
 using namespace platform;
 using testing_support::Recorder;
 using testing_support::TestEngine;
-using ui_test::MakeCanvas;
-using ui_test::MakeElement;
+using testing_support::MakeCanvas;
+using testing_support::MakeElement;
 
 namespace {
 

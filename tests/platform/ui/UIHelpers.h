@@ -6,7 +6,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/UIRect.h"
 
-namespace ui_test {
+namespace testing_support {
 
 inline platform::Object* MakeCanvas(const char* name = "Canvas") {
   platform::Object* o = platform::Object::Create(name);
@@ -31,4 +31,4 @@ inline platform::UIRect* MakeElement(platform::Object* parent, const char* name,
   return r;
 }
 
-}  // namespace ui_test
+}  // namespace testing_support
