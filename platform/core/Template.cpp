@@ -122,12 +122,15 @@ const TypeInfo* ComponentType(const Scope& s, const Json& cd, const std::string&
   return t;
 }
 
-Object* BuildObject(const Json& desc, Object* parent, Scope& s, const std::string& place);
+// One walk of a description serves both loading and building. Loading a
+// template or a scene (`build` false) checks what can be checked without
+// building: the keys, the instances' resource paths, the component types and
+// their field names, the arrays. Building (`build` true) makes the
+// prototype's objects and components on the same walk, and reads the
+// values (ApplyFields) once the whole tree is there.
+Object* WalkDesc(const Json& desc, Object* parent, Scope& s, const std::string& place, bool build);
 
 Object* BuildInstance(const Json& desc, Object* parent, Scope& s, const std::string& place) {
-  for (auto it = desc.begin(); it != desc.end(); ++it)
-    if (!INSTANCE_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of a template instance");
-  if (!desc["template"].is_string()) Fail(s, place + "/template", "expected a resource path");
   std::string path = desc["template"].get<std::string>();
   for (const Scope* o = &s; o; o = o->outer)
     if (o->path == path) Fail(s, place + "/template", "template \"" + path + "\" contains itself");
@@ -138,29 +141,48 @@ Object* BuildInstance(const Json& desc, Object* parent, Scope& s, const std::str
   inner.file = tmpl->File();
   inner.path = path;
   inner.outer = &s;
-  Object* root = BuildObject(tmpl->Description(), parent, inner, "/object");
+  Object* root = WalkDesc(tmpl->Description(), parent, inner, "/object", true);
   ApplyFields(inner);
   ApplyTransformAndFlags(s, desc, root, place);
   RegisterId(s, desc, root, place);
   return root;
 }
 
-Object* BuildObject(const Json& desc, Object* parent, Scope& s, const std::string& place) {
+Object* WalkDesc(const Json& desc, Object* parent, Scope& s, const std::string& place, bool build) {
   if (!desc.is_object()) Fail(s, place, "expected an object description");
-  if (desc.contains("template")) return BuildInstance(desc, parent, s, place);
+  if (desc.contains("template")) {
+    for (auto it = desc.begin(); it != desc.end(); ++it)
+      if (!INSTANCE_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of a template instance");
+    if (!desc["template"].is_string()) Fail(s, place + "/template", "expected a resource path");
+    if (build) return BuildInstance(desc, parent, s, place);
+    if (!Resources::Exists(desc["template"].get<std::string>()))
+      Fail(s, place + "/template", "no template at resource path \"" + desc["template"].get<std::string>() + "\"");
+    return nullptr;
+  }
   for (auto it = desc.begin(); it != desc.end(); ++it)
     if (!OBJECT_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of an object");
-  s.prototype->push_back(Engine::NewDetachedObject("Object"));
-  Object* o = s.prototype->back().get();
-  if (parent) o->SetParent(parent, false);
-  ApplyTransformAndFlags(s, desc, o, place);
-  RegisterId(s, desc, o, place);
+  Object* o = nullptr;
+  if (build) {
+    s.prototype->push_back(Engine::NewDetachedObject("Object"));
+    o = s.prototype->back().get();
+    if (parent) o->SetParent(parent, false);
+    ApplyTransformAndFlags(s, desc, o, place);
+    RegisterId(s, desc, o, place);
+  }
   if (auto it = desc.find("components"); it != desc.end()) {
     if (!it->is_array()) Fail(s, place + "/components", "expected an array");
     for (size_t i = 0; i < it->size(); ++i) {
       const Json& cd = (*it)[i];
       std::string cplace = place + "/components/" + std::to_string(i);
       const TypeInfo* t = ComponentType(s, cd, cplace);
+      if (!build) {
+        for (auto f = cd.begin(); f != cd.end(); ++f) {
+          if (f.key() == "type" || f.key() == "enabled") continue;
+          if (!t->FindField(f.key()))
+            Fail(s, cplace + "/" + f.key(), "unknown field \"" + f.key() + "\" of component \"" + t->name + "\"");
+        }
+        continue;
+      }
       auto c = t->create();
       if (auto en = cd.find("enabled"); en != cd.end()) {
         if (!en->is_boolean()) Fail(s, cplace + "/enabled", "expected true or false");
@@ -172,41 +194,9 @@ Object* BuildObject(const Json& desc, Object* parent, Scope& s, const std::strin
   }
   if (auto it = desc.find("children"); it != desc.end()) {
     if (!it->is_array()) Fail(s, place + "/children", "expected an array");
-    for (size_t i = 0; i < it->size(); ++i)
-      BuildObject((*it)[i], o, s, place + "/children/" + std::to_string(i));
+    for (size_t i = 0; i < it->size(); ++i) WalkDesc((*it)[i], o, s, place + "/children/" + std::to_string(i), build);
   }
   return o;
-}
-
-void ValidateDesc(const Json& desc, const Scope& s, const std::string& place) {
-  if (!desc.is_object()) Fail(s, place, "expected an object description");
-  if (desc.contains("template")) {
-    for (auto it = desc.begin(); it != desc.end(); ++it)
-      if (!INSTANCE_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of a template instance");
-    if (!desc["template"].is_string()) Fail(s, place + "/template", "expected a resource path");
-    if (!Resources::Exists(desc["template"].get<std::string>()))
-      Fail(s, place + "/template", "no template at resource path \"" + desc["template"].get<std::string>() + "\"");
-    return;
-  }
-  for (auto it = desc.begin(); it != desc.end(); ++it)
-    if (!OBJECT_KEYS.count(it.key())) Fail(s, place + "/" + it.key(), "unknown key \"" + it.key() + "\" of an object");
-  if (auto it = desc.find("components"); it != desc.end()) {
-    if (!it->is_array()) Fail(s, place + "/components", "expected an array");
-    for (size_t i = 0; i < it->size(); ++i) {
-      const Json& cd = (*it)[i];
-      std::string cplace = place + "/components/" + std::to_string(i);
-      const TypeInfo* t = ComponentType(s, cd, cplace);
-      for (auto f = cd.begin(); f != cd.end(); ++f) {
-        if (f.key() == "type" || f.key() == "enabled") continue;
-        if (!t->FindField(f.key()))
-          Fail(s, cplace + "/" + f.key(), "unknown field \"" + f.key() + "\" of component \"" + t->name + "\"");
-      }
-    }
-  }
-  if (auto it = desc.find("children"); it != desc.end()) {
-    if (!it->is_array()) Fail(s, place + "/children", "expected an array");
-    for (size_t i = 0; i < it->size(); ++i) ValidateDesc((*it)[i], s, place + "/children/" + std::to_string(i));
-  }
 }
 
 }  // namespace
@@ -238,7 +228,7 @@ std::shared_ptr<SceneAsset> SceneAsset::FromJson(const Json& json, AssetContext&
 void TemplateInstancer::Validate(const Json& desc, const std::string& file, const std::string& place) {
   Scope s;
   s.file = file;
-  ValidateDesc(desc, s, place);
+  WalkDesc(desc, nullptr, s, place, false);
 }
 
 const Object& TemplateInstancer::Prototype(const Template& tmpl, Engine& e) {
@@ -248,7 +238,7 @@ const Object& TemplateInstancer::Prototype(const Template& tmpl, Engine& e) {
   s.prototype = &nodes;
   s.file = tmpl.File();
   s.path = tmpl.Path();
-  BuildObject(tmpl.Description(), nullptr, s, "/object");
+  WalkDesc(tmpl.Description(), nullptr, s, "/object", true);
   ApplyFields(s);
   tmpl._prototype = std::move(nodes);
   tmpl._prototypeEngine = e.Generation();
@@ -350,7 +340,7 @@ const std::vector<const Object*>& TemplateInstancer::Prototype(const SceneAsset&
   s.file = scene.File();
   const Json& objs = scene.Objects();
   for (size_t i = 0; i < objs.size(); ++i)
-    roots.push_back(BuildObject(objs[i], nullptr, s, "/objects/" + std::to_string(i)));
+    roots.push_back(WalkDesc(objs[i], nullptr, s, "/objects/" + std::to_string(i), true));
   ApplyFields(s);
   scene._prototype = std::move(nodes);
   scene._prototypeRoots = std::move(roots);
