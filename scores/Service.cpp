@@ -279,7 +279,7 @@ struct Service::Impl {
   // error that escapes it with a 500 in JSON instead of a dropped connection.
   template <class H>
   auto Route(const char* name, H handler) {
-    return [this, name, handler](const httplib::Request& req, httplib::Response& res) {
+    return [name, handler](const httplib::Request& req, httplib::Response& res) {
       t_route = name;
       try {
         handler(req, res);

@@ -80,6 +80,25 @@ try {
   fs.writeFileSync(file, recording);
   const replay = JSON.parse(execFileSync(native, ['--headless', '--replay', file]).toString().trim().split('\n').pop());
   check(replay.score === entry.score, 'its entry can be watched: the fetched recording replays to the same score');
+  // And in the game: back to the menu, SCORES, TODAY, a tap on its row plays it.
+  const tapNamed = async (name) => {
+    let r = null;
+    for (let i = 0; i < 100 && !(r && r.active); ++i) { await sleep(100); r = await rect(name); }
+    check(r && r.active, `${name} is shown`);
+    await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
+  };
+  await tapNamed('MenuButton');
+  await tapNamed('ScoresButton');
+  await tapNamed('TodayTab');
+  // Everyone's board answers on a later frame.
+  await sleep(1500);
+  await tapNamed('Row1');
+  let watched = null;
+  for (let i = 0; i < 100 && !(watched && watched.scene === 'Gameplay' && watched.frames > 30); ++i) {
+    await sleep(100);
+    watched = await state();
+  }
+  check(watched && watched.scene === 'Gameplay', 'its row on the everyone board plays it in the game');
   check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
 } finally {
