@@ -16,7 +16,13 @@ struct State {
 State _state;
 }  // namespace
 
-void GameWatch::Reset() { _state = State{}; }
+// Whether a frame loop plays recordings is the program's, not the engine's:
+// it stays.
+void GameWatch::Reset() {
+  const bool available = _state.available;
+  _state = State{};
+  _state.available = available;
+}
 void GameWatch::BackToBoard() { _state.backToBoard = true; }
 
 void GameWatch::Request(const std::string& recording) {
@@ -41,7 +47,6 @@ std::string GameWatch::TakeMessage() { return std::exchange(_state.message, {});
 
 bool GameWatch::TakeBackToBoard() { return std::exchange(_state.backToBoard, false); }
 
-// Before the frame loop says it can play recordings (after Start).
 ZK_LOAD_HOOK(-18000, &GameWatch::Reset);
 
 }  // namespace zarnock

@@ -28,7 +28,7 @@ class GameWatch {
   static void BackToBoard();
   static bool TakeBackToBoard();
 
-  /// Load-time reset.
+  /// Load-time reset (of all but Available).
   static void Reset();
 };
 

@@ -339,8 +339,9 @@ namespace {
 
 // A run with the watcher in its frame loop, as the window's and the page's.
 struct WatchingRun {
-  GameRun run;
+  // Made before the engine starts, as the program makes it.
   zarnock::GameWatcher watcher{"content"};
+  GameRun run;
   explicit WatchingRun(TestEngineOptions o) : run(o) {}
   void Frame() {
     run.t().engine().RunFrame(watcher.BeforeFrame(1.0 / 60));
