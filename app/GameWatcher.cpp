@@ -58,7 +58,10 @@ void GameWatcher::Start(const std::string& id) {
   _lastAgreed = false;
   GameStart::FixNextSeed(_game.seed);
   GameStart::SetWatching(true);
-  // The scene is built for the recorded screen, as the game was.
+  // The scene is built for the recorded screen, as the game was; the
+  // screen's own size comes back with the board.
+  _widthBefore = platform::Screen::Width();
+  _heightBefore = platform::Screen::Height();
   platform::Screen::SetSize(_game.width, _game.height);
   _replayer = std::make_unique<GameReplayer>(_game);
   platform::SceneManager::LoadScene(GameStart::SCENE);
@@ -76,6 +79,7 @@ void GameWatcher::Stop(bool atTheEnd) {
       }
     }
   _replayer.reset();
+  platform::Screen::SetSize(_widthBefore, _heightBefore);
   GameStart::SetWatching(false);
   GameWatch::BackToBoard();
   platform::Time::SetTimeScale(1);

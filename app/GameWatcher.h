@@ -49,6 +49,7 @@ class GameWatcher {
   std::unique_ptr<GameReplayer> _replayer;
   nlohmann::ordered_json _lastSummary;
   bool _lastAgreed = false;
+  int _widthBefore = 0, _heightBefore = 0;  // the screen's own size, put back after the watch
 };
 
 }  // namespace zarnock

@@ -30,6 +30,7 @@
 #include "platform/core/SaveQueue.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/render/Screen.h"
 
 using platform::Key;
 using platform::PointerPhase;
@@ -387,6 +388,7 @@ TEST(Game, WatchingABoardGamePlaysItToItsEndAndComesBackToTheBoard) {
 
   // Chosen with the keys: Down, Enter.
   ASSERT_TRUE(w.Panel());
+  platform::Screen::SetSize(1000, 600);  // the window made smaller since the game
   w.Panel()->Open();
   w.Frame();
   w.run.t().Key(Key::Down, true);
@@ -406,6 +408,8 @@ TEST(Game, WatchingABoardGamePlaysItToItsEndAndComesBackToTheBoard) {
   EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "Menu");
   ASSERT_TRUE(w.Panel());
   EXPECT_TRUE(w.Panel()->IsOpen()) << "back on the board";
+  EXPECT_EQ(platform::Screen::Width(), 1000) << "the screen's own size again";
+  EXPECT_EQ(platform::Screen::Height(), 600);
   platform::SaveQueue::Wait();
   EXPECT_EQ(zarnock::ScoresBoard::Load(), board) << "a watched game is no game of the board";
   EXPECT_EQ(zarnock::GameConfig::HighScore(), best);
