@@ -93,9 +93,10 @@ void GameRecorder::KeepForBoard() {
     if (!e.recording.empty()) kept.push_back(e.recording);
   const std::string folder = platform::Files::DataPath(ScoresBoard::RECORDINGS_FOLDER);
   platform::SaveQueue::Submit(
-      [folder, path = ScoresBoard::RecordingPath(placed.recording), text = FormatRecording(Game()), kept] {
+      // The text is made off the frame too: a long game's runs to megabytes.
+      [folder, path = ScoresBoard::RecordingPath(placed.recording), game = Game(), kept] {
         platform::SaveQueue::Outcome out;
-        out.ok = platform::Files::MakeDirs(folder) && platform::Files::WriteAtomic(path, text, &out.why);
+        out.ok = platform::Files::MakeDirs(folder) && platform::Files::WriteAtomic(path, FormatRecording(game), &out.why);
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
           const std::filesystem::path& p = entry.path();
