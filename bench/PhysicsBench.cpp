@@ -59,6 +59,14 @@ void AddRawCircle(b2Body& body, Vec2 offset) {
   body.CreateFixture(&fd);
 }
 
+// The CPU time of one call of `step`.
+template <class Step>
+double TimedMs(Step& step) {
+  double t0 = bench_support::ThreadCpuMs();
+  step();
+  return bench_support::ThreadCpuMs() - t0;
+}
+
 // Warms both worlds up, then times each iteration's raw step against the
 // layer's and reports both per step and their ratio. `advance` runs before
 // every pair of steps, outside the timing. The side that steps first swaps
@@ -76,21 +84,11 @@ void CompareSteps(benchmark::State& state, Advance&& advance, RawStep&& rawStep,
   for (auto _ : state) {
     advance();
     if (steps % 2 == 0) {
-      double t0 = bench_support::ThreadCpuMs();
-      rawStep();
-      double t1 = bench_support::ThreadCpuMs();
-      layerStep();
-      double t2 = bench_support::ThreadCpuMs();
-      rawMs += t1 - t0;
-      layerMs += t2 - t1;
+      rawMs += TimedMs(rawStep);
+      layerMs += TimedMs(layerStep);
     } else {
-      double t0 = bench_support::ThreadCpuMs();
-      layerStep();
-      double t1 = bench_support::ThreadCpuMs();
-      rawStep();
-      double t2 = bench_support::ThreadCpuMs();
-      layerMs += t1 - t0;
-      rawMs += t2 - t1;
+      layerMs += TimedMs(layerStep);
+      rawMs += TimedMs(rawStep);
     }
     ++steps;
   }

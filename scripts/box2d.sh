@@ -49,18 +49,6 @@ mkdir -p "$cache_root"
 exec 9>"$cache_root/lock"
 flock 9
 
-enable_deb_src() {
-  # deb-src lines next to the deb ones, once.
-  if apt-get source --print-uris -qq box2d >/dev/null 2>&1; then return; fi
-  local f=/etc/apt/sources.list.d/debian.sources
-  if [ -f "$f" ] && grep -q '^Types: deb$' "$f"; then
-    $sudo_cmd sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
-  elif [ -f /etc/apt/sources.list ]; then
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo_cmd tee /etc/apt/sources.list.d/zarnock-src.list >/dev/null
-  fi
-  $sudo_cmd apt-get update -qq >&2
-}
-
 # Runs a step with its output in `log`; shows the log's end and stops if the
 # step fails.
 step() {
@@ -79,7 +67,7 @@ if [ ! -f "$src_cache/ready" ]; then
   rm -rf "$src_cache"
   mkdir -p "$src_cache/download"
   log=$src_cache/build.log
-  enable_deb_src
+  "$here/scripts/deb-src.sh"
   (cd "$src_cache/download" && step apt-get source -qq box2d)
   unpacked=$(ls -d "$src_cache"/download/box2d-[0-9]*/ | awk 'NR == 1')
   mv "$unpacked" "$src"

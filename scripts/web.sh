@@ -92,18 +92,6 @@ cache_root=${ZARNOCK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zarnock-web}
 cache=$cache_root/$key
 prefix=$cache/prefix
 
-enable_deb_src() {
-  # deb-src lines next to the deb ones, once.
-  if apt-get source --print-uris -qq box2d >/dev/null 2>&1; then return; fi
-  local f=/etc/apt/sources.list.d/debian.sources
-  if [ -f "$f" ] && grep -q '^Types: deb$' "$f"; then
-    $sudo_cmd sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
-  elif [ -f /etc/apt/sources.list ]; then
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo_cmd tee /etc/apt/sources.list.d/zarnock-src.list >/dev/null
-  fi
-  $sudo_cmd apt-get update -qq
-}
-
 # Runs a build step with its output in the cache's log; shows the log's end
 # and stops if the step fails.
 step() {
@@ -119,7 +107,7 @@ build_deps() {
   # A build cut short starts over (the unpacked sources are kept).
   rm -rf "$work" "$prefix" "$cache/build.log"
   mkdir -p "$src" "$work"
-  enable_deb_src
+  "$here/scripts/deb-src.sh"
   ( cd "$src"
     for p in "${src_packages[@]}"; do
       [ "$p" = box2d ] && continue
