@@ -358,6 +358,13 @@ namespace zarnock {
 
 namespace {
 
+// Whether the page came from a scores service (zarnock-scores --static marks
+// its files with Server-Timing: zarnock-scores).
+EM_JS(int, PageServedByScores, (), {
+  const nav = performance.getEntriesByType && performance.getEntriesByType("navigation")[0];
+  return nav && nav.serverTiming && nav.serverTiming.some((e) => e.name === "zarnock-scores") ? 1 : 0;
+});
+
 // The page sends a request with fetch and hands the answer back through
 // zarnock_scores_answer (no frame waits: it arrives in a later task).
 EM_JS(void, PageScoresFetch, (int id, const char* method, const char* url, const char* auth, const char* body), {
@@ -368,7 +375,9 @@ EM_JS(void, PageScoresFetch, (int id, const char* method, const char* url, const
   if (m !== 'GET') headers['Content-Type'] = UTF8ToString(url).endsWith('/v1/games') ? 'application/x-ndjson' : 'application/json';
   const init = { method: m, headers: headers, credentials: 'omit', cache: 'no-store' };
   if (m !== 'GET') init.body = body ? UTF8ToString(body) : "";
-  fetch(UTF8ToString(url), init)
+  // Offline, no request at all (a failed one is logged on the page's console).
+  const sent = navigator.onLine === false ? Promise.reject(new Error("offline")) : fetch(UTF8ToString(url), init);
+  sent
     .then((r) => r.text().then((text) => [r.status, text, r.headers.get('Retry-After') || ""]))
     .catch(() => [0, "", ""])
     .then((a) => Module.ccall('zarnock_scores_answer', null, ['number', 'number', 'string', 'string'], [id, a[0], a[1], a[2]]));
@@ -381,13 +390,13 @@ class WebOnlineScores final : public OnlineScores {
   WebOnlineScores(std::string dataDir, OnlineScoresSettings settings)
       : _dataDir(std::move(dataDir)), _queueDir(_dataDir + "/" + QUEUE_DIR), _s(std::move(settings)) {
     _i = this;
-    _probed = !_s.server.empty();
+    _online = !_s.server.empty() || PageServedByScores();
   }
   ~WebOnlineScores() override {
     if (_i == this) _i = nullptr;
   }
   void Submit(std::string recording) override {
-    if (_probed && !_online) return;  // a page from a server that keeps no scores
+    if (!_online) return;  // a page from a server that keeps no scores
     QueueGame(_queueDir, recording);
   }
   bool Flush(double) override { return QueuedGames(_queueDir).empty(); }
@@ -407,7 +416,6 @@ class WebOnlineScores final : public OnlineScores {
 
   void Pump() override {
     if (_step != Step::None) return;
-    if (!_probed) return Start(Step::Probe, "GET", "/healthz", "");
     for (int p = 0; p < 3; ++p) {
       if (!_boardWanted[p]) continue;
       _boardWanted[p] = false;
@@ -447,7 +455,7 @@ class WebOnlineScores final : public OnlineScores {
   }
 
  private:
-  enum class Step { None, Probe, Register, Name, Send, BoardTop, BoardAround, Recording };
+  enum class Step { None, Register, Name, Send, BoardTop, BoardAround, Recording };
 
   std::string BoardPath(int p, bool around) const {
     std::string path = std::string("/v1/boards/") + PeriodPath(static_cast<Period>(p));
@@ -479,13 +487,6 @@ class WebOnlineScores final : public OnlineScores {
       case Step::BoardAround:
         if (status == 200) AddAround(_boards[_boardPeriod].entries, ParseBoard(body, _s.playerId));
         return;
-      case Step::Probe: {
-        // The page's own origin serves the game: online when it is a scores service too.
-        auto j = nlohmann::json::parse(body, nullptr, false);
-        _probed = true;
-        _online = status == 200 && j.is_object() && j.value("status", "") == "ok";
-        return;
-      }
       case Step::Register: {
         auto j = nlohmann::json::parse(body, nullptr, false);
         ok = status == 201 && j.is_object() && j.contains("token") && j["token"].is_string();
@@ -533,7 +534,7 @@ class WebOnlineScores final : public OnlineScores {
   Fetch _fetch = Fetch::None;
   bool _fetchWanted = false;
   double _nextTryMs = 0;
-  bool _probed = false, _online = true, _nameSent = false;
+  bool _online = false, _nameSent = false;
 };
 
 }  // namespace

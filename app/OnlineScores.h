@@ -46,8 +46,8 @@ bool SaveOnlineScoresSettings(const std::string& dataDir, const OnlineScoresSett
 
 /// A client of `settings.server` for the data folder `dataDir`; nullptr when
 /// online scores are off or this build has no network client. In the
-/// browser an empty server means the page's own origin, when that origin
-/// answers as a scores service.
+/// browser an empty server means the page's own origin, when the page came
+/// from a scores service (its files carry Server-Timing: zarnock-scores).
 std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, const OnlineScoresSettings& settings);
 
 /// Checks a server address: "http://host[:port]" or "https://..." with no

@@ -306,7 +306,9 @@ struct Service::Impl {
     http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
     http.set_file_extension_and_mimetype_mapping("jsonl", "application/x-ndjson");
     http.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
-    if (!opt.staticDir.empty() && !http.set_mount_point("/", opt.staticDir))
+    // The game's page learns from its own load that this origin keeps
+    // scores (the browser shows it Server-Timing, with no request of its own).
+    if (!opt.staticDir.empty() && !http.set_mount_point("/", opt.staticDir, {{"Server-Timing", "zarnock-scores"}}))
       throw std::runtime_error("--static: no folder \"" + opt.staticDir + "\"");
 
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
