@@ -6,6 +6,7 @@
 #include "game/screens/GameWatch.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/core/SaveQueue.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
@@ -34,6 +35,8 @@ void GameWatcher::Start(const std::string& id) {
     return;
   }
   const std::string path = ScoresBoard::RecordingPath(id);
+  // The game's recording may still be on its way to the disk.
+  platform::SaveQueue::Wait();
   std::string text, why;
   if (!platform::Files::Exists(path)) {
     GameWatch::Tell("THE RECORDING OF THIS GAME IS MISSING");

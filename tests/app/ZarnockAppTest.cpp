@@ -312,3 +312,44 @@ TEST(ZarnockApp, AFailedSaveIsToldInTheSummaryAndTheExitStatus) {
   EXPECT_EQ(ok.status, 0);
   EXPECT_FALSE(platform::Json::parse(LastLine(ok.out)).contains("saved"));
 }
+
+// The program's own frame loop watches a board game: a game played to its
+// end, back to the menu, SCORES (clicked where the README's picture script
+// clicks it), Down and Enter on the board; the game plays again, keeps
+// nothing, and the board comes back.
+TEST(ZarnockApp, ABoardGameIsWatchedFromTheBoardAndTheBoardComesBack) {
+  testing_support::TempDir dir;
+  std::string clicks;
+  ASSERT_TRUE(platform::Files::ReadText(std::string(ZARNOCK_FIXTURES_DIR) + "/../../docs/scores-click-input.jsonl", clicks));
+  std::ofstream script(dir.File("watch.jsonl"));
+  script << R"({"t":0.5,"key":"Enter","down":true})" "\n" R"({"t":0.6,"key":"Enter","down":false})" "\n"
+         << R"({"t":20.0,"key":"Escape","down":true})" "\n" R"({"t":20.1,"key":"Escape","down":false})" "\n";
+  std::istringstream lines(clicks);
+  for (std::string line; std::getline(lines, line);) {
+    auto j = platform::Json::parse(line, nullptr, false);
+    if (!j.is_object() || !j.contains("pointer")) continue;
+    j["t"] = j["t"].get<double>() + 21.0;
+    script << j.dump() << "\n";
+  }
+  script << R"({"t":24.0,"key":"Down","down":true})" "\n" R"({"t":24.1,"key":"Down","down":false})" "\n"
+         << R"({"t":24.5,"key":"Enter","down":true})" "\n" R"({"t":24.6,"key":"Enter","down":false})" "\n";
+  script.close();
+  auto run = [&](int seconds, const std::string& data) {
+    auto r = Zarnock("--headless --seed 5 --seconds " + std::to_string(seconds) + " --input " + dir.File("watch.jsonl") +
+                     " --data-dir " + dir.File(data));
+    EXPECT_EQ(r.status, 0) << r.out;
+    return platform::Json::parse(LastLine(r.out));
+  };
+  const auto played = run(21, "a");
+  ASSERT_EQ(played["scene"], "Menu") << "the game was over and left by 20 s: " << played;
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("a/games")), {}), 1);
+  const auto watching = run(30, "b");
+  EXPECT_EQ(watching["scene"], "Gameplay") << "watching from the board: " << watching;
+  EXPECT_GT(watching["timeSurvived"].get<double>(), 0);
+  const auto back = run(50, "c");
+  EXPECT_EQ(back["scene"], "Menu") << back;
+  std::string before, after;
+  ASSERT_TRUE(platform::Files::ReadText(dir.File("a/kvs.dat"), before));
+  ASSERT_TRUE(platform::Files::ReadText(dir.File("c/kvs.dat"), after));
+  EXPECT_EQ(after, before) << "the watched game changed the board";
+}
