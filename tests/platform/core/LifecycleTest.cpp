@@ -99,6 +99,15 @@ class Probe : public Component {
   void OnDestroyed() override { log->push_back("OnDestroyed"); }
 };
 
+/// A probe on an inactive object of the running engine, logging into `log`.
+Probe* InactiveProbe(std::vector<std::string>& log) {
+  Object* o = Object::Create("probe");
+  o->SetActive(false);
+  auto* p = o->AddComponent<Probe>();
+  p->log = &log;
+  return p;
+}
+
 struct Expect {
   const char* what;
   S state;
@@ -108,10 +117,8 @@ struct Expect {
 TEST(Lifecycle, TheEngineFollowsTheTableThroughAComponentsLife) {
   TestEngine t;
   std::vector<std::string> log;
-  Object* o = Object::Create("probe");
-  o->SetActive(false);
-  auto* p = o->AddComponent<Probe>();
-  p->log = &log;
+  Probe* p = InactiveProbe(log);
+  Object* o = p->GetObject();
   auto check = [&](const Expect& e) {
     SCOPED_TRACE(e.what);
     EXPECT_EQ(Name(p->Life().State()), std::string(Name(e.state)));
@@ -143,10 +150,8 @@ TEST(Lifecycle, TheEngineFollowsTheTableThroughAComponentsLife) {
 TEST(Lifecycle, AHookThatChangesWhatIsDueIsHeardBeforeTheNextStep) {
   TestEngine t;
   std::vector<std::string> log;
-  Object* o = Object::Create("probe");
-  o->SetActive(false);
-  auto* p = o->AddComponent<Probe>();
-  p->log = &log;
+  Probe* p = InactiveProbe(log);
+  Object* o = p->GetObject();
   p->disableWhenCreated = true;
   o->SetActive(true);
   EXPECT_EQ(Name(p->Life().State()), std::string("Idle"));
@@ -162,10 +167,7 @@ TEST(Lifecycle, AHookThatChangesWhatIsDueIsHeardBeforeTheNextStep) {
 TEST(Lifecycle, AComponentNeverCreatedIsBuriedWithoutHooks) {
   TestEngine t;
   std::vector<std::string> log;
-  Object* o = Object::Create("probe");
-  o->SetActive(false);
-  o->AddComponent<Probe>()->log = &log;
-  Object::Destroy(o);
+  Object::Destroy(InactiveProbe(log)->GetObject());
   t.Frame();
   EXPECT_TRUE(log.empty());
 }
