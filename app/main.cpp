@@ -19,7 +19,6 @@
 #include "OnlineScores.h"
 #include "GameReplay.h"
 #include "GameWatcher.h"
-#include "game/screens/GameWatch.h"
 #include "ScriptedInput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
@@ -387,8 +386,6 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   }
   engine.Start();
   if (StartFailed(engine)) return EXIT_CANNOT_START;
-  // The start's load hooks reset the watch state: say again that this run plays recordings.
-  zarnock::GameWatch::SetAvailable(watcher != nullptr);
   // A recording asked for and not written is a failed save like any other.
   auto recorded = [&](int status) {
     if (!recordLost) return status;
