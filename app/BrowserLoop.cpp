@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Haptics.h"
 #include "platform/core/Object.h"
 #include "platform/core/RunReport.h"
+#include "platform/render/AdaptiveResolution.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIRect.h"
@@ -36,6 +39,22 @@ constexpr size_t FRAME_SAMPLES = 600;
 std::array<float, FRAME_SAMPLES> g_frameMs{};
 size_t g_frameSamples = 0;
 
+// The backing store's pixels per CSS pixel: at most the device's ratio (and
+// 2, where a 3x phone's extra fill buys little to see), lowered while frames
+// come late, never below the CSS size.
+std::optional<platform::AdaptiveResolution> g_resolution;
+
+EM_JS(double, PageHighestPixelRatio, (), {
+  var ratio = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0;
+  return Math.min(ratio, 2.0);
+});
+// web/library.js reads the ratio when SDL sizes the canvas: a resize makes
+// it do so now.
+EM_JS(void, PageSetPixelRatio, (double ratio), {
+  Module.zarnockPixelRatio = ratio;
+  window.dispatchEvent(new Event('resize'));
+});
+
 // The page's side (web/shell.html, web/data.js); each call is optional.
 EM_JS(void, PageSyncData, (), { if (Module.zarnockSyncData) Module.zarnockSyncData(); });
 EM_JS(void, PageVisibility, (int hidden), { if (Module.zarnockVisibility) Module.zarnockVisibility(hidden); });
@@ -53,6 +72,7 @@ void SyncData() { PageSyncData(); }
 void RunOneFrame() {
   double now = emscripten_get_now();
   double dt = g_lastMs < 0 ? 0.0 : (now - g_lastMs) / 1000.0;
+  if (g_lastMs >= 0 && g_resolution && g_resolution->OnFrame(dt)) PageSetPixelRatio(g_resolution->Scale());
   g_lastMs = now;
   if (g_beforeFrame) dt = g_beforeFrame(dt);
   g_engine->RunFrame(dt);
@@ -75,11 +95,26 @@ void RunOneFrame() {
   }
 }
 
+// The sounds still to be made are made between frames, one short task (a
+// few milliseconds) after each frame, so neither a frame nor the page's
+// input waits for a long track, and the frames keep most of the time.
+constexpr double SYNTHESIS_SLICE_SECONDS = 0.006;
+bool g_synthesisQueued = false;
+
+void SynthesiseSlice(void*) {
+  g_synthesisQueued = false;
+  if (g_engine) platform::AudioClip::SynthesiseSome(SYNTHESIS_SLICE_SECONDS);
+}
+
 void Frame() {
   // Browsers give hidden tabs few or no animation frames; none of them runs
   // the game, so no game time passes until the tab shows again.
   if (g_hidden || !g_engine) return;
   RunOneFrame();
+  if (!g_synthesisQueued && platform::AudioClip::SynthesisPending()) {
+    g_synthesisQueued = true;
+    emscripten_async_call(SynthesiseSlice, nullptr, 0);
+  }
 }
 
 // A hidden tab counts as the player away: one more frame lets a game in play
@@ -98,6 +133,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   } else {
     g_hidden = false;
     g_lastMs = -1;
+    if (g_resolution) g_resolution->Restart();
   }
   PageVisibility(e->hidden);
   return EM_FALSE;
@@ -117,11 +153,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_state() {
     }
   }
   j["screen"] = {{"w", platform::Screen::Width()}, {"h", platform::Screen::Height()}};
+  if (g_resolution) j["renderScale"] = g_resolution->Scale();
   size_t n = std::min(g_frameSamples, FRAME_SAMPLES);
   if (n > 0) {
     std::array<float, FRAME_SAMPLES> sorted = g_frameMs;
     std::sort(sorted.begin(), sorted.begin() + static_cast<long>(n));
-    j["frameMs"] = {{"samples", n}, {"p50", sorted[n / 2]}, {"p95", sorted[std::min(n - 1, n * 95 / 100)]}};
+    j["frameMs"] = {{"samples", n}, {"p50", sorted[n / 2]}, {"p95", sorted[std::min(n - 1, n * 95 / 100)]},
+                    {"p99", sorted[std::min(n - 1, n * 99 / 100)]}, {"max", sorted[n - 1]}};
   }
   text = j.dump();
   return text.c_str();
@@ -158,6 +196,7 @@ int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)(),
   g_engine = std::move(engine);
   g_afterFrame = afterFrame;
   g_beforeFrame = beforeFrame;
+  g_resolution.emplace(1.0f, static_cast<float>(PageHighestPixelRatio()));
   platform::Files::SetChangeHook([] { g_dataChanged = true; });
   platform::Haptics::SetSink([](int ms) { PageVibrate(ms); });
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);

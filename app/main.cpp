@@ -20,6 +20,7 @@
 #include "GameReplay.h"
 #include "GameWatcher.h"
 #include "ScriptedInput.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -292,7 +293,11 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   opts.width = cl.width;
   opts.height = cl.height;
 #if defined(ZARNOCK_WEB_BROWSER)
-  if (!cl.headless) opts.backends.audio = "web";  // the page's audio worklet
+  if (!cl.headless) {
+    opts.backends.audio = "web";  // the page's audio worklet
+    // Sounds are made between frames (app/BrowserLoop.cpp), not at load.
+    platform::AudioClip::SetBackgroundSynthesis(true);
+  }
 #endif
   // One writer per data folder: a second run on it would lose the first's
   // best score at its next save. A replay plays in a folder of its own.

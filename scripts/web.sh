@@ -40,7 +40,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # --- Debian packages --------------------------------------------------------
 packages=(emscripten dpkg-dev patch cmake ninja-build make python3
-          nlohmann-json3-dev libstb-dev fonts-dejavu-core)
+          nlohmann-json3-dev libstb-dev fonts-dejavu-core python3-fonttools)
 [ $build_only -eq 0 ] && packages+=(chromium)
 # node and npm come with the nodejs package (its own npm, or Debian's).
 command -v node >/dev/null || packages+=(nodejs)
@@ -72,7 +72,7 @@ emcc_version=$(emcc --version 2>/dev/null |
   awk 'NR == 1 && match($0, /[0-9]+\.[0-9]+\.[0-9]+/) { print substr($0, RSTART, RLENGTH) }')
 [ -n "$emcc_version" ] || { echo "web.sh: emcc does not run (emcc --version)" >&2; exit 1; }
 # Bump recipe when the way the dependencies are built changes.
-recipe=2
+recipe=3
 # Prints -<package><version> for each; fails if a version is unknown.
 versions() {
   local p v
@@ -126,19 +126,24 @@ build_deps() {
     -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
   step cmake --build "$work/box2d" --parallel "$jobs"
   step cmake --install "$work/box2d"
+  # The libraries that draw nothing per frame are built for size (SDL2
+  # without its software blitters, YUV and RLE code; FreeType with only the
+  # modules a TrueType font needs); Box2D, which runs every step, for speed.
+  local small=(-DCMAKE_BUILD_TYPE=MinSizeRel)
+  cp "$here/web/ftmodule.h" "$(dir freetype)/include/freetype/config/ftmodule.h"
   echo "Building freetype for wasm"
-  step emcmake cmake -S "$(dir freetype)" -B "$work/freetype" "${common[@]}" \
+  step emcmake cmake -S "$(dir freetype)" -B "$work/freetype" "${common[@]}" "${small[@]}" \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   step cmake --build "$work/freetype" --parallel "$jobs"
   step cmake --install "$work/freetype"
   echo "Building SDL2 for wasm (its configure step is slow under emscripten)"
-  step emcmake cmake -S "$(dir libsdl2)" -B "$work/sdl2" "${common[@]}" \
+  step emcmake cmake -S "$(dir libsdl2)" -B "$work/sdl2" "${common[@]}" "${small[@]}" -DCMAKE_C_FLAGS=-DSDL_LEAN_AND_MEAN=1 \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF -DSDL_THREADS=OFF
   step cmake --build "$work/sdl2" --parallel "$jobs"
   step cmake --install "$work/sdl2"
   echo "Building SDL2_ttf for wasm"
-  step emcmake cmake -S "$(dir libsdl2-ttf)" -B "$work/sdl2_ttf" "${common[@]}" \
+  step emcmake cmake -S "$(dir libsdl2-ttf)" -B "$work/sdl2_ttf" "${common[@]}" "${small[@]}" \
     -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
     -DSDL2_DIR="$prefix/lib/cmake/SDL2" -Dfreetype_DIR="$prefix/lib/cmake/freetype"
   step cmake --build "$work/sdl2_ttf" --parallel "$jobs"

@@ -43,8 +43,30 @@ set_target_properties(stb PROPERTIES IMPORTED_LOCATION ${ZARNOCK_STB_LIBRARY}
 # The game for the browser (zarnock.html/.js/.wasm/.data beside the page's
 # manifest, icon and service worker) and for node (zarnock-node.js, real
 # files, for the headless tests). Called from app/CMakeLists.txt.
-# The text font, preloaded where the native build finds it.
+# The text font, preloaded where the native build finds it, cut down to the
+# characters the game shows (web/SubsetFont.py, on Debian's fonttools): the
+# content and the code's strings, so a changed text rebuilds it.
 set(ZARNOCK_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(ZARNOCK_WEB_FONT ${CMAKE_BINARY_DIR}/web-font/DejaVuSans.ttf)
+find_program(ZARNOCK_FONT_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(ZARNOCK_FONT_PYTHON NAMES python3 REQUIRED)
+execute_process(COMMAND ${ZARNOCK_FONT_PYTHON} -c "import fontTools.subset" RESULT_VARIABLE no_fonttools OUTPUT_QUIET ERROR_QUIET)
+if(no_fonttools)
+  message(FATAL_ERROR "${ZARNOCK_FONT_PYTHON} has no fontTools: apt-get install python3-fonttools (scripts/web.sh does)")
+endif()
+set(ZARNOCK_TEXT_DIRS ${ZARNOCK_SOURCE_ROOT}/content ${ZARNOCK_SOURCE_ROOT}/game ${ZARNOCK_SOURCE_ROOT}/app
+    ${ZARNOCK_SOURCE_ROOT}/platform/ui ${ZARNOCK_SOURCE_ROOT}/vantrel)
+set(text_globs "")
+foreach(d ${ZARNOCK_TEXT_DIRS})
+  list(APPEND text_globs ${d}/*.json ${d}/*.cpp ${d}/*.h)
+endforeach()
+file(GLOB_RECURSE ZARNOCK_TEXT_FILES CONFIGURE_DEPENDS ${text_globs})
+add_custom_command(OUTPUT ${ZARNOCK_WEB_FONT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-font
+  COMMAND ${ZARNOCK_FONT_PYTHON} ${ZARNOCK_WEB_DIR}/SubsetFont.py ${ZARNOCK_FONT} ${ZARNOCK_WEB_FONT} ${ZARNOCK_TEXT_DIRS}
+  DEPENDS ${ZARNOCK_WEB_DIR}/SubsetFont.py ${ZARNOCK_FONT} ${ZARNOCK_TEXT_FILES}
+  COMMENT "Cutting the web font down to the game's characters" VERBATIM)
+add_custom_target(zarnock_web_font DEPENDS ${ZARNOCK_WEB_FONT})
 
 function(zarnock_web_executables sources)
   set(common -sALLOW_MEMORY_GROWTH=1 -sUSE_SDL=0
@@ -55,11 +77,12 @@ function(zarnock_web_executables sources)
     --shell-file ${ZARNOCK_WEB_DIR}/shell.html
     --pre-js ${ZARNOCK_WEB_DIR}/data.js
     "SHELL:--preload-file ${ZARNOCK_CONTENT_DIR}@/content"
-    "SHELL:--preload-file ${ZARNOCK_FONT}@${ZARNOCK_FONT}")
+    "SHELL:--preload-file ${ZARNOCK_WEB_FONT}@${ZARNOCK_FONT}")
+  add_dependencies(zarnock zarnock_web_font)
   # The preloaded content is packed at link time: a changed file relinks.
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${ZARNOCK_CONTENT_DIR}/*)
   set_target_properties(zarnock PROPERTIES SUFFIX ".html"
-    LINK_DEPENDS "${ZARNOCK_WEB_DIR}/shell.html;${ZARNOCK_FONT};${ZARNOCK_WEB_DIR}/data.js;${ZARNOCK_WEB_DIR}/library.js;${content_files}")
+    LINK_DEPENDS "${ZARNOCK_WEB_DIR}/shell.html;${ZARNOCK_WEB_FONT};${ZARNOCK_WEB_DIR}/data.js;${ZARNOCK_WEB_DIR}/library.js;${content_files}")
   target_compile_definitions(zarnock PRIVATE ZARNOCK_WEB_BROWSER=1)
 
   add_executable(zarnock-node ${sources})

@@ -7,8 +7,11 @@ mergeInto(LibraryManager.library, {
 
   // The canvas backing store follows the device's pixel ratio up to 2: a
   // phone's 3x screen costs 2.25 times the fill of 2x for little to see.
+  // While frames come late the game lowers it (Module.zarnockPixelRatio, see
+  // app/BrowserLoop.cpp), never below 1.
   emscripten_get_device_pixel_ratio: function () {
     var ratio = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0;
-    return Math.min(ratio, 2.0);
+    var adapted = Module['zarnockPixelRatio'];
+    return Math.min(ratio, 2.0, adapted > 0 ? adapted : 2.0);
   },
 });

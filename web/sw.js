@@ -1,15 +1,19 @@
-// Keeps the game for offline play: the first visit stores the build, later
-// loads come from the store (then the network, for anything new). A new
-// build has a new stamp, replaces the store and drops the old one.
+// Keeps the game for offline play: later loads come from the store (then
+// the network, for anything new). The page registers this worker only once
+// the game runs, so the files it stores are the ones the page has just
+// fetched: each is revalidated against the browser's HTTP cache (a 304, no
+// second download) rather than fetched again. A new build has a new stamp,
+// replaces the store and drops the old one.
 'use strict';
 const BUILD = '@ZARNOCK_BUILD@';
 const STORE = 'zarnock-' + BUILD;
-const FILES = ['zarnock.html', 'zarnock.js', 'zarnock.wasm', 'zarnock.data',
-               'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
+// What the page loads; the icons join the store when they are first asked for.
+const FILES = ['zarnock.html', 'zarnock.js', 'zarnock.wasm', 'zarnock.data', 'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', (event) => {
-  // Past the browser's HTTP cache: the files must be this build's.
-  const requests = FILES.map((f) => new Request(f, { cache: 'reload' }));
+  // 'no-cache': a copy in the HTTP cache is used only once the server has
+  // confirmed it is current, so the store holds this build's files.
+  const requests = FILES.map((f) => new Request(f, { cache: 'no-cache' }));
   event.waitUntil(caches.open(STORE).then((store) => store.addAll(requests)).then(() => self.skipWaiting()));
 });
 

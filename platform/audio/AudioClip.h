@@ -9,7 +9,14 @@
 // time. While nothing can be heard (headless and quiet runs) a loaded recipe
 // is only checked; its samples are made the first time they are mixed, so
 // runs that never listen never pay for a minute of music.
+//
+// With background synthesis on (the browser, where a frame must not wait a
+// second for a track) every loaded recipe is only checked too, and queued:
+// SynthesiseSome makes the queued clips a slice at a time, shortest first,
+// and the mixer plays a clip that is not Ready yet as silence, so it is
+// heard from where it has got to once its samples are in.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -44,6 +51,17 @@ class AudioClip : public Asset {
   const float* Samples() const;
   /// The resource path of a loaded clip, or the name given in code.
   const std::string& Name() const { return Path().empty() ? _name : Path(); }
+  /// Whether the samples are made (Samples() returns at once).
+  bool Ready() const { return _ready.load(std::memory_order_acquire); }
+
+  /// Turns background synthesis on or off (off: the queue is dropped).
+  static void SetBackgroundSynthesis(bool on);
+  static bool BackgroundSynthesis();
+  /// Whether clips wait in the background queue.
+  static bool SynthesisPending();
+  /// Synthesises queued clips for about `budgetSeconds` of wall time; true
+  /// while some remain queued.
+  static bool SynthesiseSome(double budgetSeconds);
 
  private:
   struct Recipe;
@@ -51,6 +69,8 @@ class AudioClip : public Asset {
 
   mutable std::shared_ptr<const std::vector<float>> _samples;  // set once, by the constructor or by Samples()
   mutable std::once_flag _made;
+  mutable std::atomic<bool> _ready{false};
+  friend struct SynthesisQueue;
   std::shared_ptr<const Recipe> _recipe;  // what Samples() synthesises; none when the samples came with the clip
   size_t _frames;
   int _sampleRate;

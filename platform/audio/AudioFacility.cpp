@@ -141,7 +141,8 @@ bool AudioFacility::Step(AudioSource& s, int frames, float* out, float gainStart
   const double step = static_cast<double>(pitch) * clip->SampleRate() / OUTPUT_RATE;
   const bool loop = s.loop;
   double pos = s._position;
-  if (!out || (gainStart == 0 && gainEnd == 0)) {
+  // Silent, or a clip still being made in the background: time passes alike.
+  if (!out || (gainStart == 0 && gainEnd == 0) || (!clip->Ready() && AudioClip::BackgroundSynthesis())) {
     pos += step * frames;
     if (pos >= length) {
       if (!loop) return false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -334,25 +335,55 @@ void RenderLayer(const Layer& l, const Voice& v, std::vector<float>& out, long l
   }
 }
 
-// Applies the top-level levels to `out`; without `out` it only checks them.
-void Finish(const Reader& r, const Json& j, const std::string& place, std::vector<float>* out) {
-  if (r.Has(j, "normalize")) {
-    double peak = r.Number(j, "normalize", place, 1, 0, 1, true);
-    float max = 0;
-    if (out) for (float s : *out) max = std::max(max, std::fabs(s));
-    if (max > 0) {
-      float k = static_cast<float>(peak) / max;
-      for (float& s : *out) s *= k;
-    }
-  }
+}  // namespace
+
+// What a recipe makes: its length, each layer of each note where it sounds,
+// and the levels applied at the end. Rendering it in any number of steps
+// gives the same samples, in the same order of additions.
+struct SynthesisPlan {
+  struct Stroke {
+    Layer layer;
+    Voice voice;
+    long long start;
+    bool wrap;
+  };
+  size_t frames = 0;
+  std::vector<Stroke> strokes;
+  bool normalize = false;
+  float peak = 1;
+  float volume = 1;
+};
+
+namespace {
+
+// Reads the top-level levels into `plan`.
+void ReadLevels(const Reader& r, const Json& j, const std::string& place, SynthesisPlan* plan) {
+  bool normalize = r.Has(j, "normalize");
+  double peak = normalize ? r.Number(j, "normalize", place, 1, 0, 1, true) : 1;
   float volume = static_cast<float>(r.Number(j, "volume", place, 1, 0, 16));
-  if (volume != 1.0f && out) for (float& s : *out) s *= volume;
+  if (!plan) return;
+  plan->normalize = normalize;
+  plan->peak = static_cast<float>(peak);
+  plan->volume = volume;
 }
 
-// The renderers read the whole recipe, so every mistake is reported, and
-// return the clip's length in samples; they only make the samples when given
-// somewhere to put them.
-size_t RenderEffect(const Reader& r, const Json& j, std::vector<float>* out) {
+// Applies the top-level levels to the rendered samples.
+void ApplyLevels(const SynthesisPlan& plan, std::vector<float>& out) {
+  if (plan.normalize) {
+    float max = 0;
+    for (float s : out) max = std::max(max, std::fabs(s));
+    if (max > 0) {
+      float k = plan.peak / max;
+      for (float& s : out) s *= k;
+    }
+  }
+  if (plan.volume != 1.0f) for (float& s : out) s *= plan.volume;
+}
+
+// The readers read the whole recipe, so every mistake is reported, and
+// return the clip's length in samples; given a plan, they fill it with what
+// to render.
+size_t ReadEffect(const Reader& r, const Json& j, SynthesisPlan* plan) {
   r.Keys(j, "", {"kind", "layers", "length", "volume", "normalize", "seed", "seamless"});
   if (!j.at("layers").is_array() || j.at("layers").empty()) r.Fail("/layers", "expected an array of at least one layer");
   const Json& arr = j.at("layers");
@@ -372,16 +403,16 @@ size_t RenderEffect(const Reader& r, const Json& j, std::vector<float>* out) {
   }
   uint32_t seed = static_cast<uint32_t>(r.Integer(j, "seed", "", 1, 0, 1 << 30));
   const size_t frames = static_cast<size_t>(std::llround(length * RATE));
-  if (out) {
-    out->assign(frames, 0.0f);
+  if (plan) {
+    plan->frames = frames;
     for (size_t i = 0; i < layers.size(); ++i) {
       const Layer& l = layers[i];
       bool noiseFree = l.wave == Wave::Noise && !l.hasFreq;
       Voice v{noiseFree ? 0.0 : l.freq, l.freqEnd, l.duration, 1.0, Hash(seed, static_cast<uint32_t>(i))};
-      RenderLayer(l, v, *out, std::llround(l.start * RATE), seamless);
+      plan->strokes.push_back({l, v, std::llround(l.start * RATE), seamless});
     }
   }
-  Finish(r, j, "", out);
+  ReadLevels(r, j, "", plan);
   return frames;
 }
 
@@ -424,7 +455,7 @@ std::vector<std::string> Tokens(const std::string& pattern) {
   return out;
 }
 
-size_t RenderMusic(const Reader& r, const Json& root, std::vector<float>* out) {
+size_t ReadMusic(const Reader& r, const Json& root, SynthesisPlan* plan) {
   r.Keys(root, "", {"kind", "music", "volume", "normalize", "seed"});
   const std::string P = "/music";
   const Json& m = root.at("music");
@@ -468,7 +499,7 @@ size_t RenderMusic(const Reader& r, const Json& root, std::vector<float>* out) {
     r.Fail(P + "/tracks", "expected an array of at least one track");
   const Json& tracks = m.at("tracks");
   const size_t frames = static_cast<size_t>(std::llround(length * RATE));
-  if (out) out->assign(frames, 0.0f);
+  if (plan) plan->frames = frames;
   uint32_t seed = static_cast<uint32_t>(r.Integer(root, "seed", "", 1, 0, 1 << 30));
 
   for (size_t ti = 0; ti < tracks.size(); ++ti) {
@@ -532,7 +563,7 @@ size_t RenderMusic(const Reader& r, const Json& root, std::vector<float>* out) {
       if (step == before) r.Fail(place + "/sequence", "its patterns have no steps");
     }
 
-    for (size_t ni = 0; out && ni < notes.size(); ++ni) {
+    for (size_t ni = 0; plan && ni < notes.size(); ++ni) {
       const NoteEvent& n = notes[ni];
       long long start = std::llround(n.step * stepSeconds * RATE);
       for (size_t li = 0; li < ins->second.layers.size(); ++li) {
@@ -542,30 +573,57 @@ size_t RenderMusic(const Reader& r, const Json& root, std::vector<float>* out) {
         double fEnd = l.freqEnd > 0 && f > 0 ? f * l.freqEnd / l.freq : -1;
         Voice v{f, fEnd, n.steps * stepSeconds, volume * n.velocity,
                 Hash(Hash(seed, static_cast<uint32_t>(ti)), static_cast<uint32_t>(ni * 31 + li))};
-        RenderLayer(l, v, *out, start, true);
+        plan->strokes.push_back({l, v, start, true});
       }
     }
   }
-  Finish(r, root, "", out);
+  ReadLevels(r, root, "", plan);
   return frames;
 }
 
-size_t Read(const Json& recipe, const AssetContext& ctx, std::vector<float>* out) {
+size_t Read(const Json& recipe, const AssetContext& ctx, SynthesisPlan* plan) {
   Reader r(ctx);
   r.Object(recipe, "");
   bool effect = recipe.contains("layers"), music = recipe.contains("music");
   if (effect == music)
     r.Fail("", effect ? "has both \"layers\" and \"music\"; a sound is one or the other"
                       : "expected \"layers\" (a sound effect) or \"music\" (a looping track)");
-  return effect ? RenderEffect(r, recipe, out) : RenderMusic(r, recipe, out);
+  return effect ? ReadEffect(r, recipe, plan) : ReadMusic(r, recipe, plan);
 }
 
 }  // namespace
 
+SynthesisJob::SynthesisJob(const Json& recipe, const AssetContext& ctx) : _plan(std::make_unique<SynthesisPlan>()) {
+  Read(recipe, ctx, _plan.get());
+  _out.assign(_plan->frames, 0.0f);
+}
+
+SynthesisJob::~SynthesisJob() = default;
+
+size_t SynthesisJob::FrameCount() const { return _plan->frames; }
+
+bool SynthesisJob::Step(size_t strokes) {
+  const auto& all = _plan->strokes;
+  for (; _next < all.size() && strokes > 0; ++_next, --strokes) {
+    const SynthesisPlan::Stroke& s = all[_next];
+    RenderLayer(s.layer, s.voice, _out, s.start, s.wrap);
+  }
+  if (_next < all.size()) return false;
+  if (!_leveled) {
+    ApplyLevels(*_plan, _out);
+    _leveled = true;
+  }
+  return true;
+}
+
+std::vector<float> SynthesisJob::Take() {
+  while (!Step(SIZE_MAX)) {
+  }
+  return std::move(_out);
+}
+
 std::vector<float> Synthesizer::Render(const Json& recipe, const AssetContext& ctx) {
-  std::vector<float> out;
-  Read(recipe, ctx, &out);
-  return out;
+  return SynthesisJob(recipe, ctx).Take();
 }
 
 size_t Synthesizer::Check(const Json& recipe, const AssetContext& ctx) { return Read(recipe, ctx, nullptr); }

@@ -6,12 +6,38 @@
 // platform/audio/README.md.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/core/Resources.h"
 
 namespace platform {
+
+struct SynthesisPlan;
+
+/// One recipe rendered a little at a time (so a long track can be made
+/// between frames): reading it (in the constructor) throws as Render does;
+/// Step renders some more; Take finishes and hands over the samples, the
+/// same as Render's.
+class SynthesisJob {
+ public:
+  SynthesisJob(const Json& recipe, const AssetContext& ctx);
+  ~SynthesisJob();
+  SynthesisJob(const SynthesisJob&) = delete;
+  SynthesisJob& operator=(const SynthesisJob&) = delete;
+
+  size_t FrameCount() const;
+  /// Renders up to `strokes` more notes' layers; true once all are done.
+  bool Step(size_t strokes);
+  std::vector<float> Take();
+
+ private:
+  std::unique_ptr<SynthesisPlan> _plan;
+  std::vector<float> _out;
+  size_t _next = 0;
+  bool _leveled = false;
+};
 
 class Synthesizer {
  public:

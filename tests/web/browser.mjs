@@ -7,10 +7,10 @@
 // Serves the site on 127.0.0.1, saves screenshots and figures.json in --out
 // (default: the site folder's parent), exits non-zero on the first failure.
 import { chromium } from 'playwright-core';
-import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
+import { serve } from './server.mjs';
+import { measure } from './perf.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -25,30 +25,6 @@ if (!fs.existsSync(path.join(site, 'zarnock.html'))) {
   process.exit(2);
 }
 fs.mkdirSync(out, { recursive: true });
-
-const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
-  '.svg': 'image/svg+xml', '.png': 'image/png',
-};
-
-// A static server for the site folder, on 127.0.0.1 only.
-function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname).replace(/^\/+/, '');
-    const file = path.join(site, name);
-    if (!name || name.includes('..') || !file.startsWith(site + path.sep) || !fs.existsSync(file) ||
-        !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    const body = fs.readFileSync(file);
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                         'Content-Length': body.length, 'Cache-Control': 'no-cache' });
-    res.end(body);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 function check(ok, what) {
   if (!ok) throw new Error(what);
@@ -321,8 +297,10 @@ async function runForm(browser, url, form) {
   return figures;
 }
 
-const server = await serve();
-const url = `http://127.0.0.1:${server.address().port}/zarnock.html`;
+// Served gzipped, as a real server would: the loading bar and the wire
+// figures must hold behind compression.
+const server = await serve(site);
+const url = server.url('zarnock.html');
 const browser = await chromium.launch({
   executablePath, headless: true,
   // Headless chromium lets audio start without a gesture whatever the
@@ -333,14 +311,10 @@ const browser = await chromium.launch({
 let failed = false;
 const figures = {};
 try {
-  const download = ['zarnock.wasm', 'zarnock.js', 'zarnock.data']
-    .map((f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length)
-    .reduce((a, b) => a + b, 0);
-  figures.compressedDownloadBytes = download;
-  check(download <= 2 * 1024 * 1024, `compressed download ${(download / 1048576).toFixed(2)} MB (wasm + js + data)`);
   figures.upright = await runForm(browser, url, { name: 'phone', width: 390, height: 844, full: true });
   figures.turned = await runForm(browser, url, { name: 'phone-landscape', width: 844, height: 390, full: false });
   await runDesktop(browser, url);
+  await measure(browser, server, check, figures);
 } catch (e) {
   failed = true;
   console.error(`FAILED: ${e.message}`);

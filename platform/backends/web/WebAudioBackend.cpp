@@ -21,7 +21,10 @@ namespace {
 // The worklet keeps a queue of posted blocks. It waits for `prefill` samples
 // before it plays (again, after running dry), and drops the oldest when more
 // than `most` are queued, so a late or early frame costs neither a crackle
-// nor a growing delay.
+// nor a growing delay. The prefill is what a frame may run late by before
+// the sound gaps; each time it runs dry anyway (an underrun, counted for the
+// page in Module.zarnockAudio.underruns) it keeps half as much again, up to
+// half of `most`.
 EM_JS(int, WebAudioSupported, (), {
   return typeof AudioWorkletNode !== 'undefined' && typeof AudioContext !== 'undefined' &&
          typeof isSecureContext !== 'undefined' && isSecureContext ? 1 : 0;
@@ -35,11 +38,12 @@ EM_JS(int, WebAudioOpen, (int rate, int prefill, int most), {
     console.warn('Zarnock: no audio (' + e.message + ')');
     return 0;
   }
-  var audio = Module.zarnockAudio = { ctx: ctx, node: null };
+  var audio = Module.zarnockAudio = { ctx: ctx, node: null, underruns: 0, underrunsAt: [] };
   var code = [
     'class ZarnockOutput extends AudioWorkletProcessor {',
     '  constructor() {',
     '    super(); this.blocks = []; this.at = 0; this.queued = 0; this.waiting = true;',
+    '    this.prefill = ' + prefill + '; this.underruns = 0;',
     '    this.port.onmessage = (e) => {',
     '      this.blocks.push(e.data); this.queued += e.data.length;',
     '      while (this.queued > ' + most + ' && this.blocks.length > 1) {',
@@ -50,14 +54,21 @@ EM_JS(int, WebAudioOpen, (int rate, int prefill, int most), {
     '  process(inputs, outputs) {',
     '    const out = outputs[0][0];',
     '    let n = 0;',
-    '    if (this.waiting && this.queued >= ' + prefill + ') this.waiting = false;',
+    '    if (this.waiting && this.queued >= this.prefill) this.waiting = false;',
     '    while (!this.waiting && n < out.length && this.blocks.length) {',
     '      const b = this.blocks[0], k = Math.min(out.length - n, b.length - this.at);',
     '      out.set(b.subarray(this.at, this.at + k), n);',
     '      n += k; this.at += k; this.queued -= k;',
     '      if (this.at >= b.length) { this.blocks.shift(); this.at = 0; }',
     '    }',
-    '    if (n < out.length) { out.fill(0, n); if (!this.blocks.length) this.waiting = true; }',
+    '    if (n < out.length) {',
+    '      out.fill(0, n);',
+    '      if (!this.waiting && !this.blocks.length) {',
+    '        this.waiting = true; ++this.underruns;',
+    '        this.prefill = Math.min(Math.round(this.prefill * 1.5), ' + (most >> 1) + ');',
+    '        this.port.postMessage(this.underruns);',
+    '      }',
+    '    }',
     '    return true;',
     '  }',
     '}',
@@ -65,6 +76,10 @@ EM_JS(int, WebAudioOpen, (int rate, int prefill, int most), {
   var url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   ctx.audioWorklet.addModule(url).then(function () {
     audio.node = new AudioWorkletNode(ctx, 'zarnock-output', { numberOfInputs: 0, outputChannelCount: [1] });
+    audio.node.port.onmessage = function (e) {
+      audio.underruns = e.data;
+      audio.underrunsAt.push(Math.round(performance.now()));
+    };
     audio.node.connect(ctx.destination);
   }).catch(function (e) {
     console.warn('Zarnock: no audio (' + e.message + ')');
@@ -93,8 +108,10 @@ EM_JS(void, WebAudioClose, (), {
 
 class WebAudioBackend : public AudioBackend {
  public:
-  static constexpr int PREFILL = 2048;   // samples, about 43 ms
-  static constexpr int MOST = 12288;     // samples, about 256 ms
+  // A slow phone's frame can come 60 ms late: the sound is made that far
+  // ahead.
+  static constexpr int PREFILL = 4096;   // samples, about 85 ms
+  static constexpr int MOST = 16384;     // samples, about 340 ms
 
   ~WebAudioBackend() override {
     if (_open) WebAudioClose();
