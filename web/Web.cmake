@@ -72,7 +72,7 @@ function(zarnock_web_executables sources)
   set(common -sALLOW_MEMORY_GROWTH=1 -sUSE_SDL=0
       --js-library ${ZARNOCK_WEB_DIR}/library.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=zarnock_sdl_audio_support)
   target_link_options(zarnock PRIVATE ${common} -sENVIRONMENT=web
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0 -sGL_PREINITIALIZED_CONTEXT=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
     --shell-file ${ZARNOCK_WEB_DIR}/shell.html
     --pre-js ${ZARNOCK_WEB_DIR}/data.js

@@ -53,6 +53,7 @@ AudioFacility::AudioFacility(Engine& engine) {
   _playing.reserve(64);
   _ended.reserve(64);
   _block.resize(MAX_BLOCK);
+  _voices.reserve(64);
   g_current = this;
 }
 
@@ -74,6 +75,7 @@ void AudioFacility::SetBackend(std::unique_ptr<AudioBackend> backend) {
 void AudioFacility::StartVoice(AudioSource* source) {
   if (source->_voiceSlot >= 0) return;
   source->_voiceSlot = static_cast<int>(_playing.size());
+  source->_voiceId = ++_nextVoiceId;
   _playing.push_back(source);
 }
 
@@ -97,6 +99,11 @@ void AudioFacility::AfterUpdate(float unscaledDt) {
   _frameCarry -= whole;
   int frames = static_cast<int>(std::min(whole, static_cast<double>(MAX_BLOCK)));
 
+  if (_backend && _backend->MixesVoices()) {
+    Mix(nullptr, frames, true);  // time passes for every source; the ended ones stop
+    if (_outputStarted || !_playing.empty()) HandOverVoices();
+    return;
+  }
   bool output = _backend && (_outputStarted || !_playing.empty()) && _backend->WantsOutput();
   if (output) {
     _outputStarted = true;
@@ -105,6 +112,30 @@ void AudioFacility::AfterUpdate(float unscaledDt) {
   } else {
     Mix(nullptr, frames, true);
   }
+}
+
+void AudioFacility::HandOverVoices() {
+  if (!_backend->WantsOutput()) return;
+  _outputStarted = true;
+  const float away = Application::InFocus() ? 1.0f : 0.0f;
+  _voices.clear();
+  for (const AudioSource* s : _playing) {
+    const AudioClip* clip = s->_playingClip.get();
+    // A clip still being made joins once its samples are in, where the source has got to.
+    if (!clip || clip->FrameCount() == 0 || !clip->Ready()) continue;
+    _voices.push_back({s->_voiceId, clip, s->_position, StepOf(*s, *clip), TargetGain(*s, away), s->loop});
+  }
+  _backend->Voices(_voices.data(), _voices.size());
+}
+
+float AudioFacility::TargetGain(const AudioSource& s, float away) {
+  float target = s.volume * s.outputGroup.Gain() * away;
+  return target >= 0 ? std::min(target, MAX_GAIN) : 0.0f;
+}
+
+double AudioFacility::StepOf(const AudioSource& s, const AudioClip& clip) {
+  const float pitch = s.pitch >= MIN_PITCH ? std::min(s.pitch, MAX_PITCH) : MIN_PITCH;
+  return static_cast<double>(pitch) * clip.SampleRate() / OUTPUT_RATE;
 }
 
 void AudioFacility::MixInto(float* out, int frames) {
@@ -121,8 +152,7 @@ void AudioFacility::Mix(float* out, int frames, bool skipFresh) {
   for (AudioSource* s : _playing) {
     // A source started during this frame missed the time that went before.
     if (skipFresh && s->_startFrame == frame) continue;
-    float target = s->volume * s->outputGroup.Gain() * away;
-    target = target >= 0 ? std::min(target, MAX_GAIN) : 0.0f;
+    float target = TargetGain(*s, away);
     // Gain changes glide across the block instead of stepping (no clicks).
     float start = s->_lastGain < 0 ? target : s->_lastGain;
     s->_lastGain = target;
@@ -137,8 +167,7 @@ bool AudioFacility::Step(AudioSource& s, int frames, float* out, float gainStart
   const AudioClip* clip = s._playingClip.get();
   if (!clip || clip->FrameCount() == 0) return false;
   const double length = static_cast<double>(clip->FrameCount());
-  const float pitch = s.pitch >= MIN_PITCH ? std::min(s.pitch, MAX_PITCH) : MIN_PITCH;
-  const double step = static_cast<double>(pitch) * clip->SampleRate() / OUTPUT_RATE;
+  const double step = StepOf(s, *clip);
   const bool loop = s.loop;
   double pos = s._position;
   // Silent, or a clip still being made in the background: time passes alike.

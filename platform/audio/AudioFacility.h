@@ -67,11 +67,18 @@ class AudioFacility : public Facility {
   void Mix(float* out, int frames, bool skipFresh);
   /// Moves one source by `frames` output frames; false when it has ended.
   static bool Step(AudioSource& s, int frames, float* out, float gainStart, float gainEnd);
+  /// The level a source mixes at now, and its clip frames per output frame.
+  static float TargetGain(const AudioSource& s, float away);
+  static double StepOf(const AudioSource& s, const AudioClip& clip);
+  /// Hands the playing voices to a backend that mixes them itself.
+  void HandOverVoices();
 
   std::unique_ptr<AudioBackend> _backend;
   std::vector<AudioSource*> _playing;
   std::vector<AudioSource*> _ended;
   std::vector<float> _block;
+  std::vector<AudioBackend::Voice> _voices;
+  uint32_t _nextVoiceId = 0;
   double _frameCarry = 0;  // output frames owed but not yet whole
   bool _outputStarted = false;  // the backend has been fed; keep feeding it silence too
   bool _audible = false;

@@ -70,6 +70,7 @@ class AudioSource : public Component {
   double _position = 0;                     // in clip frames
   float _lastGain = -1;                     // gain at the end of the last mixed block; < 0 before the first
   int _voiceSlot = -1;                      // index in the facility's playing list
+  uint32_t _voiceId = 0;                    // which start this is, for backends that mix voices
   bool _playing = false;
   uint32_t _playCount = 0;
   uint64_t _startFrame = 0;                 // frame of the last Play(); that frame's time passed before it

@@ -208,6 +208,31 @@ async function runForm(browser, url, form) {
   check(audio.peak > 0.001, `the sound is not silent (peak ${audio.peak.toFixed(4)})`);
 
   if (form.full) {
+    // The mix runs in the worklet: a main thread stuck for 0.7 s (a long
+    // task) does not gap what plays. A probe after the game's node counts
+    // the render blocks that carried sound, before and during the stall.
+    const stall = await page.evaluate(async () => {
+      const ctx = window.zarnockAudioContext();
+      const code = 'class Probe extends AudioWorkletProcessor {' +
+        ' constructor() { super(); this.loud = 0; this.blocks = 0; this.port.onmessage = () => this.port.postMessage([this.loud, this.blocks]); }' +
+        ' process(inputs) { const c = inputs[0][0]; ++this.blocks; if (c && c.some((v) => v !== 0)) ++this.loud; return true; } }' +
+        ' registerProcessor("zarnock-probe", Probe);';
+      await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+      const probe = new AudioWorkletNode(ctx, 'zarnock-probe');
+      Module.zarnockAudio.node.connect(probe);
+      probe.connect(ctx.destination);
+      const read = () => new Promise((resolve) => { probe.port.onmessage = (e) => resolve(e.data); probe.port.postMessage(0); });
+      await new Promise((r) => setTimeout(r, 300));
+      const [loud0, blocks0] = await read();
+      const end = performance.now() + 700;
+      while (performance.now() < end) { /* the main thread is busy */ }
+      const [loud1, blocks1] = await read();
+      probe.disconnect();
+      return { loud: loud1 - loud0, blocks: blocks1 - blocks0, before: loud0 / Math.max(1, blocks0) };
+    });
+    check(stall.blocks > 150 && stall.loud >= 0.9 * stall.blocks,
+          `a 0.7 s main-thread stall does not gap the sound (${stall.loud} of ${stall.blocks} blocks carried sound)`);
+
     // A hidden tab: the game pauses, no frames run, the sound stops; back,
     // it waits paused without a jump until the player resumes.
     const setHidden = (hidden) => page.evaluate((h) => {

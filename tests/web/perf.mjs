@@ -34,7 +34,11 @@ function watchPage() {
     if (!fill) return;
     new MutationObserver(() => window.zarnockBar.push({ t: performance.now(), w: parseFloat(fill.style.width) || 0 }))
       .observe(fill, { attributes: true, attributeFilter: ['style'] });
+    const status = document.getElementById('status');
+    if (status) new MutationObserver(() => window.zarnockStatus.push(status.textContent))
+      .observe(status, { childList: true, characterData: true, subtree: true });
   });
+  window.zarnockStatus = [];
   window.zarnockRafMs = [];
   window.zarnockRafOn = false;
   const raf = window.requestAnimationFrame.bind(window);
@@ -165,7 +169,7 @@ async function firstVisit(browser, server, log) {
   const bar = await page.evaluate(() => {
     const ends = performance.getEntriesByType('resource')
       .filter((e) => /zarnock\.(wasm|data|js)$/.test(e.name)).map((e) => e.responseEnd);
-    return { trace: window.zarnockBar, downloadsEnd: Math.max(...ends), files: ends.length };
+    return { trace: window.zarnockBar, downloadsEnd: Math.max(...ends), files: ends.length, status: window.zarnockStatus };
   });
   return { context, page, wire, bar };
 }
@@ -194,6 +198,9 @@ export async function measure(browser, server, check, figures) {
                          steps: visit.bar.trace.length };
   judge(visit.bar.files >= 3 && full && full.t >= visit.bar.downloadsEnd - 1,
         `the loading bar is full only when the download is (full at ${figures.loadingBar.fullAtMs} ms, downloads done at ${figures.loadingBar.downloadsEndMs} ms)`);
+  const steps = visit.bar.status.filter((t) => /^Starting: /.test(t));
+  figures.startupSteps = steps;
+  judge(steps.length >= 2, `the loading screen names the start-up steps (${steps.join(' / ')})`);
   const duplicates = visit.wire.requests.filter((r, i, all) => r.status === 200 && all.findIndex((o) => o.name === r.name && o.status === 200) !== i);
   judge(duplicates.length === 0, `a first visit fetches each file once${duplicates.length ? ' (twice: ' + duplicates.map((r) => r.name).join(', ') + ')' : ''}`);
   judge(figures.wireBytes <= LIMITS.wireBytes * SLACK,
@@ -220,10 +227,7 @@ export async function measure(browser, server, check, figures) {
       run.gameStartedAt = await run.page.evaluate(() => performance.now());
       await startGame(run.page);
       fourX.push(...await frames(run.page, 30000, (end) => playUntil(run.page, run.cdp, end)));
-      const audio = await run.page.evaluate(() => (Module.zarnockAudio
-        ? { underruns: Module.zarnockAudio.underruns, at: Module.zarnockAudio.underrunsAt } : null));
-      figures.audioUnderruns = audio ? audio.underruns : null;
-      if (audio && audio.at.length) figures.audioUnderrunsAtMs = audio.at;
+      figures.audioUnderruns = await run.page.evaluate(() => (Module.zarnockAudio ? Module.zarnockAudio.underruns : null));
       const state = await run.page.evaluate(() => window.zarnockState());
       figures.renderScale = state.renderScale;
     }

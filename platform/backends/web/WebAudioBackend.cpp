@@ -1,15 +1,23 @@
-// The browser's audio output ("web" audio backend): each frame's mix is
-// posted to an AudioWorklet that plays it off the main thread, at the mix's
-// own rate, so nothing is resampled and no deprecated script node runs.
-// Browsers without audio worklets (or outside a secure context) get the
-// "sdl" backend instead.
+// The browser's audio output ("web" audio backend): the mixing itself runs
+// in an AudioWorklet, off the main thread, at the mix's own rate. Each
+// frame the engine sends the playing voices (which clip, where, how loud,
+// what pitch), and each clip's samples once; the worklet mixes them on its
+// own clock with the engine's interpolation, gain glides and limiter. So a
+// frame that runs late delays a change (a sound starting, a volume) but
+// never gaps what already plays: nothing waits on the main thread. Browsers
+// without audio worklets (or outside a secure context) get the "sdl"
+// backend instead.
 #if defined(__EMSCRIPTEN__)
 
 #include <emscripten.h>
 
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioFacility.h"
 #include "platform/core/Backends.h"
 #include "platform/core/Log.h"
@@ -18,19 +26,17 @@ namespace platform {
 
 namespace {
 
-// The worklet keeps a queue of posted blocks. It waits for `prefill` samples
-// before it plays (again, after running dry), and drops the oldest when more
-// than `most` are queued, so a late or early frame costs neither a crackle
-// nor a growing delay. The prefill is what a frame may run late by before
-// the sound gaps; each time it runs dry anyway (an underrun, counted for the
-// page in Module.zarnockAudio.underruns) it keeps half as much again, up to
-// half of `most`.
 EM_JS(int, WebAudioSupported, (), {
   return typeof AudioWorkletNode !== 'undefined' && typeof AudioContext !== 'undefined' &&
          typeof isSecureContext !== 'undefined' && isSecureContext ? 1 : 0;
 });
 
-EM_JS(int, WebAudioOpen, (int rate, int prefill, int most), {
+// The worklet's mixer. Voices it has played to their end are remembered
+// until the engine stops listing them, so a late frame cannot start one
+// again. `knee` is AudioFacility::LIMIT_KNEE: the same soft limiter.
+// Module.zarnockAudio.underruns counts voices that could not start because
+// their samples had not arrived (never, unless a clip was lost).
+EM_JS(int, WebAudioOpen, (int rate, double knee), {
   var ctx;
   try {
     ctx = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
@@ -38,48 +44,66 @@ EM_JS(int, WebAudioOpen, (int rate, int prefill, int most), {
     console.warn('Zarnock: no audio (' + e.message + ')');
     return 0;
   }
-  var audio = Module.zarnockAudio = { ctx: ctx, node: null, underruns: 0, underrunsAt: [] };
+  var audio = Module.zarnockAudio = { ctx: ctx, node: null, underruns: 0 };
   var code = [
-    'class ZarnockOutput extends AudioWorkletProcessor {',
+    'const KNEE = ' + knee + ';',
+    'function limit(x) {',
+    '  const a = Math.abs(x);',
+    '  if (a <= KNEE) return x;',
+    '  const y = KNEE + (1 - KNEE) * Math.tanh((a - KNEE) / (1 - KNEE));',
+    '  return x < 0 ? -y : y;',
+    '}',
+    'class ZarnockMixer extends AudioWorkletProcessor {',
     '  constructor() {',
-    '    super(); this.blocks = []; this.at = 0; this.queued = 0; this.waiting = true;',
-    '    this.prefill = ' + prefill + '; this.underruns = 0;',
-    '    this.port.onmessage = (e) => {',
-    '      this.blocks.push(e.data); this.queued += e.data.length;',
-    '      while (this.queued > ' + most + ' && this.blocks.length > 1) {',
-    '        this.queued -= this.blocks[0].length - this.at; this.blocks.shift(); this.at = 0;',
+    '    super(); this.clips = new Map(); this.voices = new Map(); this.ended = new Set(); this.missing = 0;',
+    '    this.port.onmessage = (e) => this.take(e.data);',
+    '  }',
+    '  take(m) {',
+    '    if (m.clip !== undefined) { this.clips.set(m.clip, m.samples); return; }',
+    '    if (m.forget !== undefined) { this.clips.delete(m.forget); return; }',
+    '    const t = m.voices, seen = new Set();',
+    '    for (let i = 0; i < t.length; i += 6) {',
+    '      const id = t[i];',
+    '      seen.add(id);',
+    '      if (this.ended.has(id)) continue;',
+    '      let v = this.voices.get(id);',
+    '      if (!v) {',
+    '        const data = this.clips.get(t[i + 1]);',
+    '        if (!data) { this.ended.add(id); this.port.postMessage(++this.missing); continue; }',
+    '        v = { data: data, pos: t[i + 2], gain: t[i + 4] };',
+    '        this.voices.set(id, v);',
     '      }',
-    '    };',
+    '      v.step = t[i + 3]; v.target = t[i + 4]; v.loop = t[i + 5] > 0;',
+    '    }',
+    '    for (const id of this.voices.keys()) if (!seen.has(id)) this.voices.delete(id);',
+    '    for (const id of this.ended) if (!seen.has(id)) this.ended.delete(id);',
     '  }',
     '  process(inputs, outputs) {',
-    '    const out = outputs[0][0];',
-    '    let n = 0;',
-    '    if (this.waiting && this.queued >= this.prefill) this.waiting = false;',
-    '    while (!this.waiting && n < out.length && this.blocks.length) {',
-    '      const b = this.blocks[0], k = Math.min(out.length - n, b.length - this.at);',
-    '      out.set(b.subarray(this.at, this.at + k), n);',
-    '      n += k; this.at += k; this.queued -= k;',
-    '      if (this.at >= b.length) { this.blocks.shift(); this.at = 0; }',
-    '    }',
-    '    if (n < out.length) {',
-    '      out.fill(0, n);',
-    '      if (!this.waiting && !this.blocks.length) {',
-    '        this.waiting = true; ++this.underruns;',
-    '        this.prefill = Math.min(Math.round(this.prefill * 1.5), ' + (most >> 1) + ');',
-    '        this.port.postMessage(this.underruns);',
+    '    const out = outputs[0][0], n = out.length;',
+    '    out.fill(0);',
+    '    for (const [id, v] of this.voices) {',
+    '      const d = v.data, len = d.length, dg = (v.target - v.gain) / n;',
+    '      let pos = v.pos, g = v.gain, ended = false;',
+    '      for (let i = 0; i < n; ++i) {',
+    '        if (pos >= len) { if (!v.loop) { ended = true; break; } pos %= len; }',
+    '        const at = Math.floor(pos), f = pos - at, a = d[at];',
+    '        const b = at + 1 < len ? d[at + 1] : (v.loop ? d[0] : 0);',
+    '        out[i] += (a + (b - a) * f) * g;',
+    '        g += dg; pos += v.step;',
     '      }',
+    '      if (!ended && pos >= len) { if (v.loop) pos %= len; else ended = true; }',
+    '      v.pos = pos; v.gain = v.target;',
+    '      if (ended) { this.voices.delete(id); this.ended.add(id); }',
     '    }',
+    '    for (let i = 0; i < n; ++i) out[i] = limit(out[i]);',
     '    return true;',
     '  }',
     '}',
-    'registerProcessor("zarnock-output", ZarnockOutput);'].join('\n');
+    'registerProcessor("zarnock-mixer", ZarnockMixer);'].join('\n');
   var url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   ctx.audioWorklet.addModule(url).then(function () {
-    audio.node = new AudioWorkletNode(ctx, 'zarnock-output', { numberOfInputs: 0, outputChannelCount: [1] });
-    audio.node.port.onmessage = function (e) {
-      audio.underruns = e.data;
-      audio.underrunsAt.push(Math.round(performance.now()));
-    };
+    audio.node = new AudioWorkletNode(ctx, 'zarnock-mixer', { numberOfInputs: 0, outputChannelCount: [1] });
+    audio.node.port.onmessage = function (e) { audio.underruns = e.data; };
     audio.node.connect(ctx.destination);
   }).catch(function (e) {
     console.warn('Zarnock: no audio (' + e.message + ')');
@@ -89,13 +113,23 @@ EM_JS(int, WebAudioOpen, (int rate, int prefill, int most), {
   return 1;
 });
 
-EM_JS(void, WebAudioSubmit, (const float* samples, int frames), {
+// A clip's samples, copied to the worklet once; 0 while it is not there yet.
+EM_JS(int, WebAudioClip, (int id, const float* samples, int frames), {
+  var audio = Module.zarnockAudio;
+  if (!audio || !audio.node) return 0;
+  var copy = HEAPF32.slice(samples >> 2, (samples >> 2) + frames);
+  audio.node.port.postMessage({ clip: id, samples: copy }, [copy.buffer]);
+  return 1;
+});
+
+// The voices as 6 numbers each: id, clip, position, step, gain, loop.
+EM_JS(void, WebAudioVoices, (const double* table, int numbers), {
   var audio = Module.zarnockAudio;
   // A suspended context (before the first touch, or a hidden tab) plays
-  // nothing: nothing queues up to play late.
+  // nothing; the voices it hears of next start where the game has got to.
   if (!audio || !audio.node || audio.ctx.state !== 'running') return;
-  var block = HEAPF32.slice(samples >> 2, (samples >> 2) + frames);
-  audio.node.port.postMessage(block, [block.buffer]);
+  var copy = HEAPF64.slice(table >> 3, (table >> 3) + numbers);
+  audio.node.port.postMessage({ voices: copy }, [copy.buffer]);
 });
 
 EM_JS(void, WebAudioClose, (), {
@@ -108,31 +142,53 @@ EM_JS(void, WebAudioClose, (), {
 
 class WebAudioBackend : public AudioBackend {
  public:
-  // A slow phone's frame can come 60 ms late: the sound is made that far
-  // ahead.
-  static constexpr int PREFILL = 4096;   // samples, about 85 ms
-  static constexpr int MOST = 16384;     // samples, about 340 ms
-
   ~WebAudioBackend() override {
     if (_open) WebAudioClose();
   }
 
   bool WantsOutput() override {
     if (!_open && !_failed) {
-      _open = WebAudioOpen(AudioFacility::OUTPUT_RATE, PREFILL, MOST) != 0;
+      _open = WebAudioOpen(AudioFacility::OUTPUT_RATE, AudioFacility::LIMIT_KNEE) != 0;
       _failed = !_open;
       if (_failed) Log::Warning("No audio device: running silent (the browser has no audio context)");
     }
     return _open;
   }
 
-  void Submit(const float* samples, int frames) override {
-    if (_open && frames > 0) WebAudioSubmit(samples, frames);
+  void Submit(const float*, int) override {}
+  bool MixesVoices() const override { return true; }
+
+  void Voices(const Voice* voices, size_t count) override {
+    if (!_open) return;
+    _table.clear();
+    for (size_t i = 0; i < count; ++i) {
+      const Voice& v = voices[i];
+      int clip = ClipId(*v.clip);
+      if (clip < 0) continue;  // the worklet is not up yet: the voice joins next frame
+      _table.insert(_table.end(), {static_cast<double>(v.id), static_cast<double>(clip), v.position, v.step,
+                                   static_cast<double>(v.gain), v.loop ? 1.0 : 0.0});
+    }
+    WebAudioVoices(_table.data(), static_cast<int>(_table.size()));
   }
 
  private:
+  // The worklet's number for a clip's samples, sent on first use. Samples
+  // are shared by recipe and live as long as their clips, so their address
+  // and length name them.
+  int ClipId(const AudioClip& clip) {
+    std::pair<const float*, size_t> key{clip.Samples(), clip.FrameCount()};
+    auto it = _clips.find(key);
+    if (it != _clips.end()) return it->second;
+    int id = static_cast<int>(_clips.size()) + 1;
+    if (!WebAudioClip(id, key.first, static_cast<int>(key.second))) return -1;
+    _clips.emplace(key, id);
+    return id;
+  }
+
   bool _open = false;
   bool _failed = false;
+  std::map<std::pair<const float*, size_t>, int> _clips;
+  std::vector<double> _table;
 };
 
 std::unique_ptr<AudioBackend> MakeAudio(BackendContext& context) {

@@ -135,3 +135,55 @@ TEST(AudioFacility, EachFrameHandsTheBackendTheUnscaledFramesWorthOfMix) {
   EXPECT_GT(peak, 0.1f);
   for (size_t i = clip->FrameCount() + 1; i < received.size(); ++i) ASSERT_EQ(received[i], 0.0f) << i;
 }
+
+namespace {
+// A backend that mixes by itself: keeps the voice lists it is handed.
+class VoiceMixing : public AudioBackend {
+ public:
+  bool WantsOutput() override { return true; }
+  void Submit(const float*, int) override { ++submits; }
+  bool MixesVoices() const override { return true; }
+  void Voices(const Voice* voices, size_t count) override { frames.emplace_back(voices, voices + count); }
+  std::vector<std::vector<Voice>> frames;
+  int submits = 0;
+};
+}  // namespace
+
+TEST(AudioFacility, ABackendThatMixesGetsTheVoicesEachFrameInsteadOfSamples) {
+  TestEngine t({.content = "audio"});
+  auto* backend = new VoiceMixing;
+  AudioFacility::Current()->SetBackend(std::unique_ptr<AudioBackend>(backend));
+  auto mixer = Resources::Require<AudioMixer>("Audio/TestMixer");
+  auto shortClip = Level(0.5f, 0.1f);
+  AudioSource* a = Speaker(shortClip, mixer, "Sfx");  // the group sits at -6 dB
+  AudioSource* b = Speaker(Level(0.5f), mixer, "Sfx");
+  b->loop = true;
+  b->pitch = 2;
+  t.engine().RunFrames(2);
+  ASSERT_FALSE(backend->frames.empty());
+  EXPECT_EQ(backend->submits, 0);
+  const auto& two = backend->frames.back();
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_NE(two[0].id, two[1].id);
+  for (const auto& v : two) {
+    EXPECT_NEAR(v.gain, 0.5f, 0.01f);  // -6 dB
+    EXPECT_GT(v.position, 0.0);        // the facility's time still runs
+  }
+  const auto& looped = two[0].clip == shortClip.get() ? two[1] : two[0];
+  EXPECT_TRUE(looped.loop);
+  EXPECT_DOUBLE_EQ(looped.step, 2.0);
+
+  // The short one ends, the other is stopped: each leaves the list; a new
+  // start of the same source is a new voice.
+  t.engine().RunSeconds(0.2);
+  ASSERT_EQ(backend->frames.back().size(), 1u);
+  const uint32_t before = backend->frames.back()[0].id;
+  b->Stop();
+  t.engine().RunFrames(1);
+  EXPECT_TRUE(backend->frames.back().empty());
+  b->Play();
+  t.engine().RunFrames(2);
+  ASSERT_EQ(backend->frames.back().size(), 1u);
+  EXPECT_NE(backend->frames.back()[0].id, before);
+  (void)a;
+}
