@@ -9,7 +9,7 @@
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import path from 'node:path';
-import { serve } from './server.mjs';
+import { serve, scoresProbe } from './server.mjs';
 import { measure } from './perf.mjs';
 
 const args = process.argv.slice(2);
@@ -78,7 +78,7 @@ async function audioPeak(page) {
 async function openGame(context, url, errors) {
   const page = await context.newPage();
   page.on('console', (msg) => {
-    if (msg.type() === 'error') errors.push(msg.text());
+    if (msg.type() === 'error' && !scoresProbe(msg)) errors.push(msg.text());
   });
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(url);

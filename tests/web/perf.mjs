@@ -8,6 +8,8 @@
 // no stored data), as a phone emulated by chromium: 390x844, touch, device
 // scale 3, network and CPU throttled through DevTools.
 
+import { scoresProbe } from './server.mjs';
+
 export const PROFILES = {
   // DevTools' network conditions: latency in ms, throughput in bytes/s.
   'good 4G': { latency: 40, bytesPerSecond: 9e6 / 8, cpu: 4 },
@@ -83,7 +85,7 @@ async function open(browser, server, profile, log) {
   await context.addInitScript(watchPage);
   const page = await context.newPage();
   page.on('pageerror', (e) => log.errors.push(String(e)));
-  page.on('console', (m) => { if (m.type() === 'error') log.errors.push(m.text()); });
+  page.on('console', (m) => { if (m.type() === 'error' && !scoresProbe(m)) log.errors.push(m.text()); });
   const cdp = await context.newCDPSession(page);
   if (profile) {
     const conditions = {

@@ -91,3 +91,11 @@ export async function serve(site, { gzip = true } = {}) {
     },
   };
 }
+
+// The game asks its own origin whether it is an online scores service too;
+// this static server is not, and the browser logs that answer (or, offline,
+// the failed request) as an error of the page: true for such a message.
+export function scoresProbe(msg) {
+  const at = msg.location && msg.location();
+  return !!(at && /\/(healthz|v1\/[^?]*)(\?.*)?$/.test(at.url || ''));
+}
