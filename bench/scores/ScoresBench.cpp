@@ -145,7 +145,9 @@ void BM_BoardRead(benchmark::State& state) {
                 " * 7919) % 100000, 5, 7, 30.5, i " +
                 series);
     conn->Commit();
-    conn->Query("ANALYZE");
+    // As autovacuum leaves a settled table: statistics, and the visibility
+    // map that lets counts read the index alone.
+    conn->Query(pg ? "VACUUM ANALYZE" : "ANALYZE");
     // A player near the median score.
     auto rows = conn->Query("SELECT player_id FROM board_entries WHERE period = 'all' AND score = 50000 LIMIT 1");
     middle = rows.at(0).Text(0);
