@@ -70,13 +70,14 @@ Store::Submitted Store::Submit(const std::string& newId, const std::string& play
     if (rows.empty()) return std::nullopt;
     return Submitted{rows[0].Text(0), rows[0].Text(1), true};
   };
-  return _pool.With([&](Db& db) -> Submitted {
+  // A full queue is an answer, not a failure of the connection.
+  Submitted done = _pool.With([&](Db& db) -> Submitted {
     for (int attempt = 0;; ++attempt) {
       try {
         Transaction tx(db, true);
         if (auto old = existing(db, bodyHash)) return *old;
         auto pending = db.Query("SELECT COUNT(*) FROM games WHERE status = 'pending'");
-        if (pending.at(0).Int(0) >= maxPending) throw Busy();
+        if (pending.at(0).Int(0) >= maxPending) return Submitted{"", "", false, true};
         db.Query(
             "INSERT INTO games (id, player_id, body_hash, recording, status, submitted_ms) "
             "VALUES (?, ?, ?, ?, 'pending', ?)",
@@ -92,6 +93,8 @@ Store::Submitted Store::Submit(const std::string& newId, const std::string& play
       }
     }
   });
+  if (done.busy) throw Busy();
+  return done;
 }
 
 std::optional<GameRecord> Store::Game(const std::string& id) {

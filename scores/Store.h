@@ -111,6 +111,7 @@ class Store {
   struct Submitted {
     std::string gameId, status;
     bool existed = false;  // the same recording was sent before
+    bool busy = false;     // (within the store) the queue was full
   };
   /// Keeps a game (committed to disk before it returns) as pending, or
   /// finds the one with the same body hash. Throws Busy when `maxPending`
