@@ -140,17 +140,24 @@ EM_JS(void, WebAudioClose, (), {
   Module.zarnockAudio = null;
 });
 
+class WebAudioBackend;
+WebAudioBackend* g_alive = nullptr;  // the backend a pending Open may still reach
+
 class WebAudioBackend : public AudioBackend {
  public:
+  WebAudioBackend() { g_alive = this; }
   ~WebAudioBackend() override {
+    if (g_alive == this) g_alive = nullptr;
     if (_open) WebAudioClose();
   }
 
+  // The audio context is made in a task of its own after the frame that
+  // first wants sound (making it takes a while on a slow phone, and it only
+  // plays after the first touch anyway); until then nothing is handed over.
   bool WantsOutput() override {
-    if (!_open && !_failed) {
-      _open = WebAudioOpen(AudioFacility::OUTPUT_RATE, AudioFacility::LIMIT_KNEE) != 0;
-      _failed = !_open;
-      if (_failed) Log::Warning("No audio device: running silent (the browser has no audio context)");
+    if (!_open && !_failed && !_opening) {
+      _opening = true;
+      emscripten_async_call(&WebAudioBackend::Open, this, 0);
     }
     return _open;
   }
@@ -185,8 +192,17 @@ class WebAudioBackend : public AudioBackend {
     return id;
   }
 
+  static void Open(void* self) {
+    auto* b = static_cast<WebAudioBackend*>(self);
+    if (!g_alive || g_alive != b) return;  // gone before its turn came
+    b->_open = WebAudioOpen(AudioFacility::OUTPUT_RATE, AudioFacility::LIMIT_KNEE) != 0;
+    b->_failed = !b->_open;
+    if (b->_failed) Log::Warning("No audio device: running silent (the browser has no audio context)");
+  }
+
   bool _open = false;
   bool _failed = false;
+  bool _opening = false;
   std::map<std::pair<const float*, size_t>, int> _clips;
   std::vector<double> _table;
 };
