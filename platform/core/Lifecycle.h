@@ -44,7 +44,7 @@
 
 namespace platform {
 
-class Clock;
+struct Clock;
 class Component;
 class Engine;
 class FramePhases;
