@@ -1,7 +1,9 @@
 // The project's Box2D finds existing contacts in a pair set
 // (third_party/box2d/pair-set.patch) instead of walking a body's contact
-// list. Here both answers are compared on every pair the broad phase could
-// report, step after step, in a world like a late game's: a kinematic
+// list, and a fixture leaves its body without a walk of the body's fixtures
+// and contacts (third_party/box2d/fixture-removal.patch). Here both answers
+// are compared on every pair the broad phase could report, step after step,
+// in a world like a late game's: a kinematic
 // carrier with a dense clump of fixtures, turned and moved every step, fast
 // bodies and bullets crossing it (continuous collision), bodies and fixtures
 // destroyed, a body changing type, a fixture filtered out.
@@ -136,9 +138,15 @@ TEST(Box2DPairSet, AgreesWithTheContactListWalkThroughALateGame) {
       world.DestroyBody(loose.front());
       loose.erase(loose.begin());
     }
-    if (step % 15 == 7 && clump.size() > 50) {  // a part breaks off the clump
-      carrier->DestroyFixture(clump.back());
-      clump.pop_back();
+    if (step % 15 == 7 && clump.size() > 50) {  // parts break off the clump: the newest, the oldest, one between
+      for (size_t at : {clump.size() - 1, size_t{0}, clump.size() / 2}) {
+        carrier->DestroyFixture(clump[at]);
+        clump.erase(clump.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      // The carrier's list holds the rest, newest first.
+      size_t k = clump.size();
+      for (b2Fixture* f = carrier->GetFixtureList(); f; f = f->GetNext()) ASSERT_EQ(f, clump[--k]);
+      ASSERT_EQ(k, 0u);
     }
     if (step % 20 == 11 && !loose.empty()) {  // a body carried, then freed
       b2Body* b = loose[loose.size() / 2];
