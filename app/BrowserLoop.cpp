@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,13 @@ double g_lastMs = -1;  // the previous frame's start; < 0 restarts the clock
 bool g_dataChanged = false;
 bool g_hidden = false;  // the tab is hidden: no frames, no game time
 bool g_firstFrameDone = false;
+
+// The start runs in animation frames of its own, so that no task of the
+// page is long: the content (the engine's start) in one, the first scene's
+// load in the next (a frame that renders nothing), and only then the first
+// frame drawn. Both of those frames have no time gap to catch up on.
+enum class StartStage { Content, FirstScene, Running };
+StartStage g_stage = StartStage::Content;
 
 // The CPU time of the latest frames, for the page's figures.
 constexpr size_t FRAME_SAMPLES = 600;
@@ -78,8 +86,9 @@ void RunOneFrame() {
   g_engine->RunFrame(dt);
   if (g_afterFrame && !g_engine->HasShutDown()) g_afterFrame();
   g_frameMs[g_frameSamples++ % FRAME_SAMPLES] = static_cast<float>(emscripten_get_now() - now);
-  if (!g_firstFrameDone) {
+  if (!g_firstFrameDone && g_stage == StartStage::Running) {
     g_firstFrameDone = true;
+    PageStarted();
     PageFirstFrame();
   }
   if (g_dataChanged) {
@@ -106,10 +115,36 @@ void SynthesiseSlice(void*) {
   if (g_engine) platform::AudioClip::SynthesiseSome(SYNTHESIS_SLICE_SECONDS);
 }
 
+// False once the page's start has failed (the page offers a restart).
+bool StartStep() {
+  if (g_stage == StartStage::Content) {
+    g_engine->Start();
+    if (!g_engine->StartError().empty()) {
+      std::fprintf(stderr, "zarnock: cannot start: %s\n", g_engine->StartError().c_str());
+      emscripten_cancel_main_loop();
+      g_engine.reset();
+      PageEnded();
+      return false;
+    }
+    g_stage = StartStage::FirstScene;
+  } else {
+    g_engine->SetRenderEveryFrame(false);
+    RunOneFrame();
+    if (g_engine) g_engine->SetRenderEveryFrame(true);
+    g_lastMs = -1;
+    g_stage = StartStage::Running;
+  }
+  return true;
+}
+
 void Frame() {
   // Browsers give hidden tabs few or no animation frames; none of them runs
   // the game, so no game time passes until the tab shows again.
   if (g_hidden || !g_engine) return;
+  if (g_stage != StartStage::Running) {
+    StartStep();
+    return;
+  }
   RunOneFrame();
   if (!g_synthesisQueued && platform::AudioClip::SynthesisPending()) {
     g_synthesisQueued = true;
@@ -124,7 +159,7 @@ void Frame() {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   platform::Application::SetVisible(!e->hidden);
   if (e->hidden) {
-    if (!g_hidden && g_engine) RunOneFrame();
+    if (!g_hidden && g_engine && g_stage == StartStage::Running) RunOneFrame();
     g_hidden = true;
     if (g_dataChanged) {
       g_dataChanged = false;
@@ -200,7 +235,6 @@ int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)(),
   platform::Files::SetChangeHook([] { g_dataChanged = true; });
   platform::Haptics::SetSink([](int ms) { PageVibrate(ms); });
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-  PageStarted();
   // 0: one frame per animation frame; true: main does not return to its caller.
   emscripten_set_main_loop(Frame, 0, true);
   return 0;

@@ -10,8 +10,9 @@ class Engine;
 
 namespace zarnock {
 
-/// Hands the started engine to the page's frame loop and returns; main's
-/// caller never resumes. `afterFrame` runs after each frame the engine
+/// Hands the engine, made and not yet started, to the page's frame loop and
+/// returns; main's caller never resumes. The loop starts it in frames of
+/// their own. `afterFrame` runs after each frame the engine
 /// survives; `beforeFrame`, given the frame's real time, returns the time it
 /// is to last (a watched game's recorded one). Browser builds only.
 int RunInBrowser(std::unique_ptr<platform::Engine> engine, void (*afterFrame)(), double (*beforeFrame)(double) = nullptr);

@@ -33,7 +33,7 @@ std::string ContentVersion(const std::string& dir) {
       if (it->is_directory(ec)) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dir, ec).generic_string());
+    if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(dir).generic_string());
   }
   if (ec || files.empty()) return {};
   std::sort(files.begin(), files.end());

@@ -246,7 +246,7 @@ void AfterPageFrame() {
 #endif
 
 // Parses the command line and runs the game. In the browser it hands the
-// started engine back in `page` instead, for the page's frame loop.
+// engine, not yet started, back in `page` instead, for the page's frame loop.
 int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   std::vector<std::string> args(argv + 1, argv + argc);
   zarnock::CommandLine cl;
@@ -389,8 +389,16 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
                                          zarnock::FormatRecording(recorder->Game()));
         }));
   }
-  engine.Start();
-  if (StartFailed(engine)) return EXIT_CANNOT_START;
+#if defined(ZARNOCK_WEB_BROWSER)
+  // The page starts the engine in tasks of their own (app/BrowserLoop.cpp).
+  const bool startNow = cl.headless;
+#else
+  const bool startNow = true;
+#endif
+  if (startNow) {
+    engine.Start();
+    if (StartFailed(engine)) return EXIT_CANNOT_START;
+  }
   // A recording asked for and not written is a failed save like any other.
   auto recorded = [&](int status) {
     if (!recordLost) return status;

@@ -41,8 +41,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(int width, int height, std::string& e
     error = "no display available (set DISPLAY or WAYLAND_DISPLAY)";
     return nullptr;
   }
-  w->_window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if defined(__EMSCRIPTEN__)
+  // A page draws with WebGL only: a window made for it at once spares the
+  // renderer making the canvas's window again (a slow phone's start-up
+  // task pays for each).
+  flags |= SDL_WINDOW_OPENGL;
+#endif
+  w->_window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!w->_window) {
     error = std::string("no display available: cannot open a window (") + SDL_GetError() + ")";
     return nullptr;
