@@ -122,13 +122,26 @@ EM_JS(int, WebAudioClip, (int id, const float* samples, int frames), {
   return 1;
 });
 
-// The voices as 6 numbers each: id, clip, position, step, gain, loop.
+// The voices as 6 numbers each: id, clip, position, step, gain, loop. The
+// worklet reads a voice's position only when the voice is new to it, so a
+// table that differs from the last one sent only in positions is not sent
+// (most frames: a message each frame costs a slow phone a fair part of it).
 EM_JS(void, WebAudioVoices, (const double* table, int numbers), {
   var audio = Module.zarnockAudio;
   // A suspended context (before the first touch, or a hidden tab) plays
   // nothing; the voices it hears of next start where the game has got to.
-  if (!audio || !audio.node || audio.ctx.state !== 'running') return;
-  var copy = HEAPF64.slice(table >> 3, (table >> 3) + numbers);
+  if (!audio || !audio.node || audio.ctx.state !== 'running') {
+    if (audio) audio.sent = null;
+    return;
+  }
+  var at = table >> 3, sent = audio.sent;
+  if (sent && sent.length === numbers) {
+    var i = 0;
+    while (i < numbers && (i % 6 === 2 || sent[i] === HEAPF64[at + i])) ++i;
+    if (i === numbers) return;
+  }
+  audio.sent = HEAPF64.slice(at, at + numbers);
+  var copy = HEAPF64.slice(at, at + numbers);
   audio.node.port.postMessage({ voices: copy }, [copy.buffer]);
 });
 
