@@ -15,7 +15,10 @@
 #include "platform/core/Log.h"
 
 #if defined(ZARNOCK_ONLINE_SCORES)
-#include <httplib.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "HttpClient.h"
 #endif
 
 namespace zarnock {
@@ -130,12 +133,12 @@ namespace {
 // The client's thread: everything that touches the queue or the network.
 class HttpOnlineScores final : public OnlineScores {
  public:
-  HttpOnlineScores(std::string dataDir, OnlineScoresSettings settings)
+  HttpOnlineScores(std::string dataDir, OnlineScoresSettings settings, std::unique_ptr<HttpClient> http)
       : _state(std::make_shared<State>()) {
     _state->dataDir = std::move(dataDir);
     _state->settings = std::move(settings);
     _state->queueDir = _state->dataDir + "/" + QUEUE_DIR;
-    _thread = std::thread([s = _state] { Run(*s); });
+    _thread = std::thread([s = _state, h = std::move(http)]() mutable { Run(*s, std::move(h)); });
   }
   ~HttpOnlineScores() override {
     {
@@ -209,30 +212,29 @@ class HttpOnlineScores final : public OnlineScores {
 
 
   // One step of the work; Later means wait (offline, busy, refused).
-  static Sent Step(State& s, httplib::Client& http, const std::string& file, double& retryAfter) {
+  static Sent Step(State& s, HttpClient& http, const std::string& file, double& retryAfter) {
     auto& st = s.settings;
-    auto failed = [&](const httplib::Result& r) {
-      if (!r) return Sent::Later;
-      if (r->has_header("Retry-After")) retryAfter = std::atof(r->get_header_value("Retry-After").c_str());
+    auto failed = [&](const HttpAnswer& r) {
+      if (!r.retryAfter.empty()) retryAfter = std::atof(r.retryAfter.c_str());
       return Sent::Later;
     };
     if (st.token.empty()) {
-      auto r = http.Post("/v1/players", "", "application/json");
-      if (!r || r->status != 201) return failed(r);
-      auto j = nlohmann::json::parse(r->body, nullptr, false);
+      auto r = http.Post("/v1/players", {}, "", "application/json");
+      if (r.status != 201) return failed(r);
+      auto j = nlohmann::json::parse(r.body, nullptr, false);
       if (!j.is_object() || !j.contains("token") || !j["token"].is_string()) return Sent::Later;
       st.playerId = j.value("playerId", "");
       st.token = j["token"];
       SaveOnlineScoresSettings(s.dataDir, st);
       s.nameSent = false;
     }
-    const httplib::Headers auth = {{"Authorization", "Bearer " + st.token}};
+    const HttpHeaders auth = {{"Authorization", "Bearer " + st.token}};
     if (!st.name.empty() && !s.nameSent) {
       auto r = http.Put("/v1/players/me", auth, nlohmann::json{{"name", st.name}}.dump(), "application/json");
-      if (r && r->status == 401) return Forget(s);
-      if (r && r->status == 400)
-        platform::Log::Warning("online scores: the name \"" + st.name + "\" was refused: " + r->body);
-      else if (!r || r->status != 200) return failed(r);
+      if (r.status == 401) return Forget(s);
+      if (r.status == 400)
+        platform::Log::Warning("online scores: the name \"" + st.name + "\" was refused: " + r.body);
+      else if (r.status != 200) return failed(r);
       s.nameSent = true;
     }
     std::string text;
@@ -241,8 +243,8 @@ class HttpOnlineScores final : public OnlineScores {
       return Sent::Again;
     }
     auto r = http.Post("/v1/games", auth, text, "application/x-ndjson");
-    if (!r) return Sent::Later;
-    switch (GameAnswer(r->status)) {
+    if (r.status == 0) return Sent::Later;
+    switch (GameAnswer(r.status)) {
       case Sent::Done: platform::Files::Delete(file); return Sent::Done;
       case Sent::Again: return Forget(s);
       case Sent::Later: break;
@@ -258,7 +260,7 @@ class HttpOnlineScores final : public OnlineScores {
   }
 
   // Reads the boards asked for, before any game is sent: a person waits on them.
-  static void ReadBoards(State& s, httplib::Client& http) {
+  static void ReadBoards(State& s, HttpClient& http) {
     for (int p = 0; p < 3; ++p) {
       {
         std::lock_guard lock(s.m);
@@ -267,12 +269,12 @@ class HttpOnlineScores final : public OnlineScores {
       const std::string base = std::string("/v1/boards/") + PeriodPath(static_cast<Period>(p));
       Board b;
       auto top = http.Get(base + "?limit=" + std::to_string(BOARD_TOP));
-      if (top && top->status == 200) {
+      if (top.status == 200) {
         b.state = Board::State::Ready;
-        b.entries = ParseBoard(top->body, s.settings.playerId);
+        b.entries = ParseBoard(top.body, s.settings.playerId);
         if (!s.settings.playerId.empty()) {
           auto around = http.Get(base + "?limit=" + std::to_string(BOARD_AROUND) + "&around=" + s.settings.playerId);
-          if (around && around->status == 200) AddAround(b.entries, ParseBoard(around->body, s.settings.playerId));
+          if (around.status == 200) AddAround(b.entries, ParseBoard(around.body, s.settings.playerId));
         }
       } else {
         b.state = Board::State::Failed;
@@ -286,7 +288,7 @@ class HttpOnlineScores final : public OnlineScores {
     return s.boardWanted[0] || s.boardWanted[1] || s.boardWanted[2] || s.fetchWanted;
   }
 
-  static void FetchWanted(State& s, httplib::Client& http) {
+  static void FetchWanted(State& s, HttpClient& http) {
     std::string id;
     {
       std::lock_guard lock(s.m);
@@ -294,17 +296,13 @@ class HttpOnlineScores final : public OnlineScores {
       id = s.fetchId;
     }
     auto r = http.Get("/v1/games/" + id + "/recording");
-    const bool ok = r && r->status == 200 && KeepFetched(id, r->body);
+    const bool ok = r.status == 200 && KeepFetched(id, r.body);
     std::lock_guard lock(s.m);
     if (s.fetchId == id && !s.fetchWanted) s.fetch = ok ? Fetch::Ready : Fetch::Failed;
   }
 
-  static void Run(State& s) {
-    httplib::Client http(s.settings.server);
-    http.set_connection_timeout(3);
-    http.set_read_timeout(10);
-    http.set_write_timeout(10);
-    http.set_compress(true);
+  static void Run(State& s, std::unique_ptr<HttpClient> client) {
+    HttpClient& http = *client;
     double pause = 0;  // seconds to wait before the next try
     for (;;) {
       std::vector<std::string> fresh;
@@ -343,9 +341,52 @@ class HttpOnlineScores final : public OnlineScores {
 
 }  // namespace
 
+std::unique_ptr<HttpClient> OpenHttpClient(const std::string& server, std::string& error) {
+  // Loaded once and never unloaded: a client's thread may outlive its owner.
+  struct Module {
+    OpenHttpClientFn open = nullptr;
+    std::string error;
+  };
+  static const Module loaded = [] {
+    Module m;
+    // Beside the executable first (a copied or installed game), then where
+    // this build made it.
+    std::vector<std::string> paths;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) paths.push_back((self.parent_path() / "libzarnock-http.so").string());
+    paths.push_back(ZARNOCK_HTTP_MODULE);
+    for (const std::string& path : paths) {
+      if (::access(path.c_str(), F_OK) != 0) continue;
+      void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        const char* why = ::dlerror();
+        m.error = why ? why : path;
+        continue;
+      }
+      m.open = reinterpret_cast<OpenHttpClientFn>(::dlsym(module, OPEN_HTTP_CLIENT_SYMBOL));
+      if (m.open) return m;
+      m.error = path + " has no " + OPEN_HTTP_CLIENT_SYMBOL;
+    }
+    if (m.error.empty()) m.error = "libzarnock-http.so is not beside the game";
+    return m;
+  }();
+  if (!loaded.open) {
+    error = loaded.error;
+    return nullptr;
+  }
+  return std::unique_ptr<HttpClient>(loaded.open(server.c_str()));
+}
+
 std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, const OnlineScoresSettings& settings) {
   if (settings.server.empty()) return nullptr;
-  return std::make_unique<HttpOnlineScores>(dataDir, settings);
+  std::string error;
+  auto http = OpenHttpClient(settings.server, error);
+  if (!http) {
+    platform::Log::Warning("online scores: off for this run: cannot load the network client (" + error + ")");
+    return nullptr;
+  }
+  return std::make_unique<HttpOnlineScores>(dataDir, settings, std::move(http));
 }
 
 #elif defined(ZARNOCK_WEB_BROWSER)
