@@ -207,7 +207,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_rect(const char* name) 
   static std::string text;
   text = "null";
   platform::Object* o = g_engine && name ? g_engine->FindObject(name) : nullptr;
-  platform::UIRect* rect = o ? o->GetComponent<platform::UIRect>() : nullptr;
+  platform::UIRect* rect = o ? o->Find<platform::UIRect>() : nullptr;
   if (!rect) return text.c_str();
   platform::Vec3 c[4];
   rect->GetWorldCorners(c);
@@ -218,8 +218,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zarnock_page_rect(const char* name) 
   }
   auto height = static_cast<float>(platform::Screen::Height());
   nlohmann::ordered_json j = {{"x", minX}, {"y", height - maxY}, {"w", maxX - minX}, {"h", maxY - minY},
-                              {"active", o->ActiveInHierarchy()}};
-  if (const auto* label = o->GetComponent<platform::Label>()) j["text"] = label->Text();
+                              {"active", o->ActiveInTree()}};
+  if (const auto* label = o->Find<platform::Label>()) j["text"] = label->Text();
   text = j.dump();
   return text.c_str();
 }

@@ -69,7 +69,7 @@ void GameRecorder::Begin(uint64_t frame) {
   _haveGame = _open = true;
   _startFrame = frame;
   _gameCount = GameStart::Count();
-  _startTime = platform::Time::UnscaledTimeDouble();
+  _startTime = platform::Time::RealTimeDouble();
   _session = GameSession::Current();
   _result = _session ? GameResult::Of(*_session) : GameResult{};
   _shipDestroyedAt = -1;
@@ -124,13 +124,13 @@ void GameRecorder::OnInputStep(std::vector<InputEvent>& events) {
 
   Recording& r = _game;
   const uint64_t f = frame - _startFrame + 1;
-  const double dt = engine->GetClock().unscaledDeltaTime;
+  const double dt = engine->GetClock().realFrameDelta;
   if (r.dts.empty() || r.dts.back().dt != dt) r.dts.push_back({f, dt});
   const int w = platform::Screen::Width(), h = platform::Screen::Height();
   const int lastW = r.sizes.empty() ? r.width : r.sizes.back().width;
   const int lastH = r.sizes.empty() ? r.height : r.sizes.back().height;
   if (w != lastW || h != lastH) r.sizes.push_back({f, w, h});
-  const double t = platform::Time::UnscaledTimeDouble() - _startTime;
+  const double t = platform::Time::RealTimeDouble() - _startTime;
   for (const InputEvent& e : events) {
     if (!Recordable(e)) continue;
     // Moves in a row within one frame end where the last one does (the
@@ -149,7 +149,7 @@ void GameRecorder::AfterFrame() {
   if (!session) return;
   _result = GameResult::Of(*session);
   if (_gameOverTold || !_result.shipDestroyed) return;
-  const double t = platform::Time::UnscaledTimeDouble();
+  const double t = platform::Time::RealTimeDouble();
   if (_shipDestroyedAt < 0) {
     _shipDestroyedAt = t;
   } else if (t - _shipDestroyedAt >= GAME_OVER_SAVE_DELAY) {

@@ -7,7 +7,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/SaveQueue.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
 
@@ -67,7 +67,7 @@ void GameWatcher::Start(const std::string& id) {
   _heightBefore = platform::Screen::Height();
   platform::Screen::SetSize(_game.width, _game.height);
   _replayer = std::make_unique<GameReplayer>(_game);
-  platform::SceneManager::LoadScene(GameStart::SCENE);
+  platform::SceneLoader::Load(GameStart::SCENE);
 }
 
 void GameWatcher::Stop(bool atTheEnd) {
@@ -86,7 +86,7 @@ void GameWatcher::Stop(bool atTheEnd) {
   GameStart::SetWatching(false);
   GameWatch::BackToBoard();
   platform::Time::SetTimeScale(1);
-  platform::SceneManager::LoadScene(MENU_SCENE);
+  platform::SceneLoader::Load(MENU_SCENE);
 }
 
 double GameWatcher::BeforeFrame(double realDt) {

@@ -81,7 +81,7 @@ ScriptedInput::ScriptedInput(std::vector<ScriptedEvent> events, int screenHeight
     : _events(std::move(events)), _height(screenHeight) {}
 
 void ScriptedInput::PollInput() {
-  double now = platform::Time::UnscaledTimeDouble() + 1e-9;
+  double now = platform::Time::RealTimeDouble() + 1e-9;
   while (_next < _events.size() && _events[_next].t <= now) {
     const ScriptedEvent& e = _events[_next++];
     if (e.isKey) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/audio/AudioFacility.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundMixer.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/audio/Synthesizer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -65,12 +65,12 @@ BENCHMARK(SynthesiseMinuteOfMusic)->Unit(benchmark::kMillisecond);
 
 void MixOneFrame(benchmark::State& state) {
   bench_support::BenchEngine bench;
-  auto mixer = std::make_shared<AudioMixer>();
+  auto mixer = std::make_shared<SoundMixer>();
   int master = mixer->AddGroup("Master");
   mixer->AddGroup("Sfx", master, -6);
   auto clip = AudioClip::FromSamples(std::vector<float>(AudioClip::SAMPLE_RATE * 4, 0.1f));
   for (int64_t i = 0; i < state.range(0); ++i) {
-    auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+    auto* s = Object::Create("Speaker")->Add<SoundPlayer>();
     s->SetClip(clip);
     s->SetLoop(true);
     s->SetPitch(0.8f + 0.01f * static_cast<float>(i));

@@ -48,8 +48,8 @@ void BM_FrameLoop(benchmark::State& state) {
   Engine& engine = bench.engine;
   for (int64_t i = 0; i < state.range(0); ++i) {
     Object* o = Object::Create("bench");
-    o->AddComponent<Spinner>();
-    o->AddComponent<Drifter>();
+    o->Add<Spinner>();
+    o->Add<Drifter>();
   }
   engine.RunFrame();
   for (auto _ : state) engine.RunFrame();
@@ -68,8 +68,8 @@ void BM_TeardownUnstarted(benchmark::State& state) {
     engine->Start();
     for (int64_t i = 0; i < state.range(0); ++i) {
       Object* o = Object::Create("bench");
-      o->AddComponent<Spinner>();
-      o->AddComponent<Drifter>();
+      o->Add<Spinner>();
+      o->Add<Drifter>();
     }
     state.ResumeTiming();
     engine.reset();
@@ -85,16 +85,16 @@ class Marker : public Component {
 };
 ZK_COMPONENT(Marker, "BenchMarker");
 
-void BM_GetComponent(benchmark::State& state) {
+void BM_FindComponent(benchmark::State& state) {
   bench_support::BenchEngine bench;
   Object* o = Object::Create("bench");
-  o->AddComponent<Spinner>();
-  o->AddComponent<Drifter>();
-  o->AddComponent<Spinner>();
-  if (state.range(0)) o->AddComponent<Marker>();
-  for (auto _ : state) benchmark::DoNotOptimize(o->GetComponent<Marker>());
+  o->Add<Spinner>();
+  o->Add<Drifter>();
+  o->Add<Spinner>();
+  if (state.range(0)) o->Add<Marker>();
+  for (auto _ : state) benchmark::DoNotOptimize(o->Find<Marker>());
 }
-BENCHMARK(BM_GetComponent)->Arg(1)->Arg(0);
+BENCHMARK(BM_FindComponent)->Arg(1)->Arg(0);
 
 }  // namespace
 

@@ -18,9 +18,9 @@
 
 #include "BenchEngine.h"
 #include "platform/core/Object.h"
-#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/CollisionCircle.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 using namespace platform;
 
@@ -116,12 +116,12 @@ void BM_PhysicsStep(benchmark::State& state) {
   }
 
   bench_support::BenchEngine bench;
-  std::vector<Rigidbody2D*> bodies;
+  std::vector<PhysicsBody*> bodies;
   for (const Seed& s : seeds) {
     Object* o = Object::Create("body");
     o->SetPosition({s.position.x, s.position.y, 0});
-    auto* rb = o->AddComponent<Rigidbody2D>();
-    o->AddComponent<CircleCollider2D>()->radius = RADIUS;
+    auto* rb = o->Add<PhysicsBody>();
+    o->Add<CollisionCircle>()->radius = RADIUS;
     rb->SetVelocity(s.velocity);
     bodies.push_back(rb);
   }
@@ -131,7 +131,7 @@ void BM_PhysicsStep(benchmark::State& state) {
   auto layerStep = [&] {
     if (angles) {
       angle += 0.5f;
-      for (Rigidbody2D* rb : bodies) rb->SetAngleDegrees(angle);
+      for (PhysicsBody* rb : bodies) rb->SetAngleDegrees(angle);
     }
     world->PhysicsStep(DT);
   };
@@ -169,14 +169,14 @@ void BM_TurnedClump(benchmark::State& state) {
 
   bench_support::BenchEngine bench;
   Object* root = Object::Create("root");
-  auto* rootBody = root->AddComponent<Rigidbody2D>();
-  root->AddComponent<CircleCollider2D>()->radius = RADIUS;
+  auto* rootBody = root->Add<PhysicsBody>();
+  root->Add<CollisionCircle>()->radius = RADIUS;
   for (size_t i = 1; i < offsets.size(); ++i) {
     Object* part = Object::Create("part");
     part->SetParent(root);
     part->SetLocalPosition({offsets[i].x, offsets[i].y, 0});
-    part->AddComponent<Rigidbody2D>();  // carried by the root
-    part->AddComponent<CircleCollider2D>()->radius = RADIUS;
+    part->Add<PhysicsBody>();  // carried by the root
+    part->Add<CollisionCircle>()->radius = RADIUS;
   }
   rootBody->SetVelocity(velocity);
   PhysicsWorld* world = PhysicsWorld::Current();

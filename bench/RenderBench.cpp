@@ -29,7 +29,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Template.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderFacility.h"
@@ -71,7 +71,7 @@ struct LateGameFrame {
 
   LateGameFrame() {
     Engine& engine = bench.engine;
-    SceneManager::LoadScene("Gameplay");
+    SceneLoader::Load("Gameplay");
     engine.RunFrames(150);  // past the fade-in
     render = engine.GetFacility<RenderFacility>();
     Camera* cam = Camera::Main();
@@ -101,7 +101,7 @@ struct LateGameFrame {
 
   static void Place(const char* path, Vec2 at, float angle) {
     auto tmpl = Resources::Require<Template>(path);
-    Object::Instantiate(*tmpl, Vec3{at.x, at.y, 0}, Quat::Euler(0, 0, angle));
+    Object::CreateFrom(*tmpl, Vec3{at.x, at.y, 0}, Quat::Euler(0, 0, angle));
   }
 
 };
@@ -166,13 +166,13 @@ void BM_RenderFrame(benchmark::State& state) {
   bench_support::BenchEngine bench;
   Engine& engine = bench.engine;
   engine.SetRenderEveryFrame(true);
-  Object::Create("Camera")->AddComponent<Camera>()->SetOrthographicSize(5);
+  Object::Create("Camera")->Add<Camera>()->SetOrthographicSize(5);
   const int count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) {
     Object* o = Object::Create("shape");
     o->SetPosition({static_cast<float>(i % 40) * 0.4f - 8, static_cast<float>(i / 40 % 25) * 0.36f - 4.5f, 0});
     o->SetLocalScale({0.3f, 0.3f, 1});
-    auto* s = o->AddComponent<ShapeRenderer>();
+    auto* s = o->Add<ShapeRenderer>();
     s->shape = static_cast<ShapeKind>(i % 3);
     s->points = {{0.7f, 0}, {-0.5f, 0.45f}, {-0.25f, 0}, {-0.5f, -0.45f}};
     s->fillColor = {0.5f, 0.55f, 0.6f, 1};
@@ -182,7 +182,7 @@ void BM_RenderFrame(benchmark::State& state) {
   for (int i = 0; i < 8; ++i) {
     Object* o = Object::Create("label");
     o->SetPosition({0, static_cast<float>(i) - 4, 0});
-    o->AddComponent<TextRenderer>()->text = "Score " + std::to_string(i * 100);
+    o->Add<TextRenderer>()->text = "Score " + std::to_string(i * 100);
   }
   engine.RunFrames(2);
   for (auto _ : state) engine.RunFrame();

@@ -36,7 +36,7 @@ using zarnock::Sticky;
 enum class Shape { Chain, Binary, Grid };
 
 Sticky* Spawn(const Template& tmpl, Vec3 at) {
-  return Object::Instantiate(tmpl, at, Quat::Identity())->GetComponent<Sticky>();
+  return Object::CreateFrom(tmpl, at, Quat::Identity())->Find<Sticky>();
 }
 
 /// The free tree, laid out on a square 0.1 apart ahead of the ship (all of it
@@ -80,7 +80,7 @@ void BM_AbsorbAtDeepestNode(benchmark::State& state, Shape shape) {
   for (auto _ : state) {
     state.PauseTiming();
     auto world = std::make_unique<bench_support::BenchEngine>();
-    Object::Create("Game Session")->AddComponent<zarnock::GameSession>();
+    Object::Create("Game Session")->Add<zarnock::GameSession>();
     Sticky* ship = Spawn(*Resources::Require<Template>("Content/Ship"), {0, 0, 0});
     Sticky* deepest = BuildTree(shape, n);
     world->engine.RunFrame(Time::FixedStep());

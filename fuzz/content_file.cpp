@@ -8,10 +8,10 @@
 #include <string>
 
 #include "game/gameplay/GameConfig.h"
-#include "platform/anim/AnimationClip.h"
-#include "platform/anim/AnimatorController.h"
+#include "platform/anim/KeyframeClip.h"
+#include "platform/anim/AnimationGraph.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (is(platform::Template::KIND)) Read<platform::Template>(j);
   if (is(platform::SceneAsset::KIND)) Read<platform::SceneAsset>(j);
   if (is(platform::AudioClip::KIND)) Read<platform::AudioClip>(j);
-  if (is(platform::AudioMixer::KIND)) Read<platform::AudioMixer>(j);
-  if (is(platform::AnimatorController::KIND)) Read<platform::AnimatorController>(j);
-  if (is(platform::AnimationClip::KIND)) Read<platform::AnimationClip>(j);
+  if (is(platform::SoundMixer::KIND)) Read<platform::SoundMixer>(j);
+  if (is(platform::AnimationGraph::KIND)) Read<platform::AnimationGraph>(j);
+  if (is(platform::KeyframeClip::KIND)) Read<platform::KeyframeClip>(j);
   if (is(zarnock::GameConfig::KIND)) Read<zarnock::GameConfig>(j);
   if (is(vantrel::VantrelConfig::KIND)) Read<vantrel::VantrelConfig>(j);
   return 0;

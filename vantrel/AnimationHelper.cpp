@@ -29,7 +29,7 @@ void AnimationHelper::SelfDestruct() { platform::Object::Destroy(GetObject()); }
 void AnimationHelper::DisableObject() { GetObject()->SetActive(false); }
 
 platform::Animator* AnimationHelper::PrepareAnimator() {
-  if (!_animator) _animator = GetObject()->GetComponent<platform::Animator>();
+  if (!_animator) _animator = GetObject()->Find<platform::Animator>();
   platform::Animator* a = _animator.Get();
   if (!a) platform::Log::Error("AnimationHelper on \"" + GetObject()->Name() + "\" has no Animator");
   return a;

@@ -9,7 +9,7 @@ ZK_COMPONENT(AnimationTimeRandomiser, "AnimationTimeRandomiser");
 
 void AnimationTimeRandomiser::Describe(platform::TypeBuilder<AnimationTimeRandomiser>&) {}
 
-void AnimationTimeRandomiser::OnCreated() { _anim = GetObject()->GetComponent<platform::Animator>(); }
+void AnimationTimeRandomiser::OnCreated() { _anim = GetObject()->Find<platform::Animator>(); }
 
 platform::Routine AnimationTimeRandomiser::Randomise(AnimationTimeRandomiser* self) {
   co_await platform::EndOfFrame{};

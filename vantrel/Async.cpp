@@ -5,18 +5,18 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "vantrel/AsyncHelper.h"
 
 namespace vantrel {
 
 namespace {
 
-// The frame's own times: inside a physics step Time::DeltaTime() reads the
+// The frame's own times: inside a physics step Time::FrameDelta() reads the
 // fixed step, but a fade advances by whole frames.
 double FrameTime(TimeMode mode) {
   const platform::Clock& clock = platform::Engine::Current()->GetClock();
-  return mode == TimeMode::Unscaled ? clock.unscaledDeltaTime : clock.deltaTime;
+  return mode == TimeMode::Unscaled ? clock.realFrameDelta : clock.deltaTime;
 }
 
 // Accumulated frame times land a hair short of a whole number of frames
@@ -137,7 +137,7 @@ platform::Routine Async::EveryRoutine([[maybe_unused]] Ptr self, float secs, std
 }
 
 platform::Routine Async::LoadSceneRoutine(Ptr self, std::string path) {
-  std::shared_ptr<platform::SceneLoadOperation> op = platform::SceneManager::LoadSceneAsync(path);
+  std::shared_ptr<platform::SceneLoad> op = platform::SceneLoader::LoadAsync(path);
   if (!op) co_return;
   while (!op->IsDone()) co_await platform::NextFrame{};
   self->FinishedStep();

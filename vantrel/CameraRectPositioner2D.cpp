@@ -23,7 +23,7 @@ float CameraRectPositioner2D::FullScreenSize(platform::Rect world, float aspect)
 }
 
 void CameraRectPositioner2D::OnEnabled() {
-  _cam = GetObject()->GetComponent<platform::Camera>();
+  _cam = GetObject()->Find<platform::Camera>();
   if (!_cam) platform::Log::Error("CameraRectPositioner2D on \"" + GetObject()->Name() + "\" has no Camera beside it");
   _initialZ = GetObject()->Position().z;
 }

@@ -20,7 +20,7 @@ void EnableChildrenByFlags::SetConditions(std::vector<Conditions> conditions) {
 }
 
 void EnableChildrenByFlags::Refresh() {
-  if (IsActiveAndEnabled()) UpdateFlagListeners();
+  if (IsActive()) UpdateFlagListeners();
   ReviewFlags();
   EnableChildren();
 }

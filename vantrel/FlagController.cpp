@@ -92,14 +92,14 @@ void FlagController::DeregisterListener_(const std::string& flag, const platform
 
 // ---- Platform and frame-rate flags ----------------------------------------------------
 
-platform::RuntimePlatform FlagController::FlaggedPlatform() {
+platform::PlatformKind FlagController::FlaggedPlatform() {
   const VantrelConfig* config = VantrelConfig::I();
   if (config && config->testing.flagOverrides.overridePlatform) return config->testing.flagOverrides.platform;
   return platform::PlatformInfo::Current();
 }
 
 void FlagController::PreparePlatformFlags() {
-  using platform::RuntimePlatform;
+  using platform::PlatformKind;
   const bool editor = platform::PlatformInfo::IsEditor();
   // A desktop or browser running in the touch form (--touch, a phone's
   // browser) is flagged as a phone, so the interface shows its phone parts.
@@ -110,18 +110,18 @@ void FlagController::PreparePlatformFlags() {
     if (editor) Add_("platform_editor");
   };
   switch (FlaggedPlatform()) {
-    case RuntimePlatform::OSXPlayer: pc("platform_macos"); break;
-    case RuntimePlatform::WindowsPlayer: pc("platform_windows"); break;
-    case RuntimePlatform::LinuxPlayer: pc("platform_linux"); break;
-    case RuntimePlatform::IPhonePlayer:
+    case PlatformKind::Mac: pc("platform_macos"); break;
+    case PlatformKind::Windows: pc("platform_windows"); break;
+    case PlatformKind::Linux: pc("platform_linux"); break;
+    case PlatformKind::IPhone:
       Add_("platform_ios");
       Add_("platform_phone");
       break;
-    case RuntimePlatform::Android:
+    case PlatformKind::Android:
       Add_("platform_android");
       Add_("platform_phone");
       break;
-    case RuntimePlatform::WebGLPlayer:
+    case PlatformKind::Browser:
       Add_("platform_web");
       if (touch) Add_("platform_phone");
       break;
@@ -136,7 +136,7 @@ std::string FlagController::FpsFlag(float fps, int step) {
 void FlagController::PrepareFPSFlags() {
   if (_sessionFPS == 0) {
     const uint64_t startFrame = platform::Time::FrameCount();
-    const double startTime = platform::Time::UnscaledTimeDouble();
+    const double startTime = platform::Time::RealTimeDouble();
     Async::Create(this)
         ->Wait(FPS_CHECK_DURATION_SECS, TimeMode::Unscaled)
         ->Then([this, startFrame, startTime] { FinishFPSMeasurement(startFrame, startTime); });
@@ -152,7 +152,7 @@ void FlagController::FinishFPSMeasurement(uint64_t startFrame, double startTime)
   const double frames = static_cast<double>(platform::Time::FrameCount() - startFrame);
   // The wait is in scaled time, so a slowed or paused game stretches it:
   // divide by the real time that passed, not by the nominal five seconds.
-  double elapsed = platform::Time::UnscaledTimeDouble() - startTime;
+  double elapsed = platform::Time::RealTimeDouble() - startTime;
   if (!(elapsed > 0)) elapsed = FPS_CHECK_DURATION_SECS;
   _sessionFPS = static_cast<float>(frames / elapsed);
   const VantrelConfig* config = VantrelConfig::I();

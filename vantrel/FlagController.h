@@ -79,7 +79,7 @@ class FlagController final : public ServiceObject<FlagController> {
   void PrepareFPSFlags();
   void FinishFPSMeasurement(uint64_t startFrame, double startTime);
   /// The platform the flags describe: the running one, or the testing override.
-  static platform::RuntimePlatform FlaggedPlatform();
+  static platform::PlatformKind FlaggedPlatform();
 
   std::unordered_set<std::string> _flags;
   // Few listeners per flag: a vector searched by Callback identity.

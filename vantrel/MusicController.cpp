@@ -19,7 +19,7 @@ void MusicController::Init() {
   ResetService();
   auto tmpl = platform::Resources::Load<platform::Template>(DEFAULT_MUSIC);
   if (!tmpl) return;
-  platform::Object* music = platform::Object::Instantiate(*tmpl);
+  platform::Object* music = platform::Object::CreateFrom(*tmpl);
   music->SetPersistent(true);
 }
 
@@ -62,7 +62,7 @@ MusicPlaylist* MusicController::ActivePlaylist() {
   return i ? i->_activePlaylist.Get() : nullptr;
 }
 
-platform::AudioSource* MusicController::CurrentTrack() {
+platform::SoundPlayer* MusicController::CurrentTrack() {
   MusicController* i = _iBacking.Get();
   return i ? i->_cur.Get() : nullptr;
 }
@@ -97,7 +97,7 @@ void MusicController::Stop_() {
 }
 
 void MusicController::StopCur() {
-  if (platform::AudioSource* cur = _cur.Get()) {
+  if (platform::SoundPlayer* cur = _cur.Get()) {
     cur->Stop();
     _cur = nullptr;
   }
@@ -105,10 +105,10 @@ void MusicController::StopCur() {
 
 void MusicController::OnFrameUpdate() {
   if (_activePlaylist && _tracks && !_tracks->empty()) {
-    if (platform::AudioSource* cur = _cur.Get(); cur && cur->IsPlaying()) return;
+    if (platform::SoundPlayer* cur = _cur.Get(); cur && cur->IsPlaying()) return;
     _trackIndex = (_trackIndex + 1) % static_cast<int>(_tracks->size());
-    platform::AudioSource* next = (*_tracks)[static_cast<size_t>(_trackIndex)].Get();
-    if (next && next->IsActiveAndEnabled()) {
+    platform::SoundPlayer* next = (*_tracks)[static_cast<size_t>(_trackIndex)].Get();
+    if (next && next->IsActive()) {
       _cur = next;
       next->Play();
     } else {

@@ -54,7 +54,7 @@ class MusicController final : public ServiceObject<MusicController> {
   /// The playlist being played, or nullptr.
   static MusicPlaylist* ActivePlaylist();
   /// The track started last and considered current, or nullptr.
-  static platform::AudioSource* CurrentTrack();
+  static platform::SoundPlayer* CurrentTrack();
 
   void RegisterPlaylist_(MusicPlaylist* playlist);
   void DeregisterPlaylist_(MusicPlaylist* playlist);
@@ -77,7 +77,7 @@ class MusicController final : public ServiceObject<MusicController> {
   // The playlist's own list, or a shuffled copy made when it was started.
   std::shared_ptr<const MusicPlaylist::TrackList> _tracks;
   int _trackIndex = -1;
-  platform::Ref<platform::AudioSource> _cur;
+  platform::Ref<platform::SoundPlayer> _cur;
 };
 
 }  // namespace vantrel

@@ -18,10 +18,10 @@ void MusicPlaylist::OnDisabled() { MusicController::DeregisterPlaylist(this); }
 
 void MusicPlaylist::RefreshTracks() {
   _scratch.clear();
-  GetObject()->GetComponentsInChildren<platform::AudioSource>(_scratch);
+  GetObject()->FindAllInSubtree<platform::SoundPlayer>(_scratch);
   auto tracks = std::make_shared<TrackList>();
   tracks->reserve(_scratch.size());
-  for (platform::AudioSource* s : _scratch) tracks->emplace_back(s);
+  for (platform::SoundPlayer* s : _scratch) tracks->emplace_back(s);
   _tracks = std::move(tracks);
 }
 

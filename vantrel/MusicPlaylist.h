@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
@@ -16,7 +16,7 @@ namespace vantrel {
 
 class MusicPlaylist : public platform::Component {
  public:
-  using TrackList = std::vector<platform::Ref<platform::AudioSource>>;
+  using TrackList = std::vector<platform::Ref<platform::SoundPlayer>>;
 
   /// Start this playlist as soon as it registers.
   bool autoStart = false;
@@ -39,7 +39,7 @@ class MusicPlaylist : public platform::Component {
   void RefreshTracks();
 
   std::shared_ptr<const TrackList> _tracks = std::make_shared<const TrackList>();
-  std::vector<platform::AudioSource*> _scratch;
+  std::vector<platform::SoundPlayer*> _scratch;
 };
 
 }  // namespace vantrel

@@ -22,13 +22,13 @@ ScrollRectAnimatorHelper::Ends ScrollRectAnimatorHelper::Measure(float contentHe
 }
 
 void ScrollRectAnimatorHelper::OnEnabled() {
-  _animator = GetObject()->GetComponent<platform::Animator>();
+  _animator = GetObject()->Find<platform::Animator>();
   if (!_animator) {
     platform::Log::Error("ScrollRectAnimatorHelper used without an Animator in game object");
     platform::Object::Destroy(this);
     return;
   }
-  _scrollRect = GetObject()->GetComponentInParent<platform::ScrollView>();
+  _scrollRect = GetObject()->FindInAncestors<platform::ScrollView>();
   if (!_scrollRect) {
     platform::Log::Error("ScrollRectAnimatorHelper used without a ScrollRect in game object or parents");
     platform::Object::Destroy(this);

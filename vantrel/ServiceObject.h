@@ -9,7 +9,7 @@
 //
 //   static constexpr const char* OBJECT_NAME = "KVS";   // name of its object
 //   static constexpr int EXEC_ORDER = -10000;           // ExecutionOrder()
-//   static constexpr bool HIDDEN = true;                // HIDE_AND_DONT_SAVE
+//   static constexpr bool HIDDEN = true;                // hidden (Object::SetHidden)
 //   static constexpr const char* DUPLICATE_WARNING = "KVS duplicated, self-destructing";  // "" logs nothing
 //   static constexpr bool ANY_REGISTERED_IS_DUPLICATE = false;
 //
@@ -74,9 +74,9 @@ class ServiceObject : public platform::Component {
   static T* CreateServiceObject() {
     if (!platform::Engine::Current()) return nullptr;
     platform::Object* o = platform::Object::Create(T::OBJECT_NAME);
-    if (T::HIDDEN) o->SetHideFlags(platform::HIDE_AND_DONT_SAVE);
+    if (T::HIDDEN) o->SetHidden(true);
     o->SetPersistent(true);
-    return o->template AddComponent<T>();
+    return o->template Add<T>();
   }
 
   /// Load-time reset of a lazy service: no instance, none made yet.

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -35,7 +35,7 @@ SoundController* SoundController::_i() {
     _iBacking = created;
     try {
       if (auto defaults = platform::Resources::Load<platform::Template>(DEFAULT_SOUNDS)) {
-        if (platform::Object* copy = platform::Object::Instantiate(*defaults)) copy->SetPersistent(true);
+        if (platform::Object* copy = platform::Object::CreateFrom(*defaults)) copy->SetPersistent(true);
       }
     } catch (const std::exception& e) {
       platform::Log::Error(std::string("Cannot create the default sounds: ") + e.what());
@@ -44,15 +44,15 @@ SoundController* SoundController::_i() {
   return _iBacking.Get();
 }
 
-void SoundController::RegisterSound(platform::AudioSource* source) {
+void SoundController::RegisterSound(platform::SoundPlayer* source) {
   if (SoundController* i = _i()) i->RegisterSound_(source);
 }
 
-void SoundController::DeregisterSound(platform::AudioSource* source) {
+void SoundController::DeregisterSound(platform::SoundPlayer* source) {
   if (SoundController* i = _i()) i->DeregisterSound_(source);
 }
 
-platform::AudioSource* SoundController::Get(const std::string& name) {
+platform::SoundPlayer* SoundController::Get(const std::string& name) {
   SoundController* i = _i();
   if (!i) MissingSound(name);
   return i->Get_(name);
@@ -65,13 +65,13 @@ void SoundController::Play(const std::string& name) {
 void SoundController::PlayAtLocation(const std::string& name, platform::Vec3 position) {
   SoundController* i = _i();
   if (!i) return;
-  platform::AudioSource* variant = i->Get_(name);
-  platform::Object* copy = platform::Object::Instantiate(*variant->GetObject());
+  platform::SoundPlayer* variant = i->Get_(name);
+  platform::Object* copy = platform::Object::CreateFrom(*variant->GetObject());
   if (!copy) return;
   copy->SetPersistent(false);
   copy->SetPosition(position);
   copy->SetRotation(platform::Quat());
-  platform::AudioSource* source = copy->GetComponent<platform::AudioSource>();
+  platform::SoundPlayer* source = copy->Find<platform::SoundPlayer>();
   float length = 0;
   if (source) {
     source->Play();
@@ -80,7 +80,7 @@ void SoundController::PlayAtLocation(const std::string& name, platform::Vec3 pos
   platform::Object::Destroy(copy, length);
 }
 
-std::string SoundController::GetName(const platform::AudioSource& source) {
+std::string SoundController::GetName(const platform::SoundPlayer& source) {
   return GetName(source.GetObject()->Name());
 }
 
@@ -88,12 +88,12 @@ std::string SoundController::GetName(const std::string& objectName) {
   return std::regex_replace(Extensions::StandardName(objectName), NameEndPattern(), "");
 }
 
-void SoundController::RegisterSound_(platform::AudioSource* source) {
+void SoundController::RegisterSound_(platform::SoundPlayer* source) {
   if (!source || !source->IsAlive()) return;
   _sounds[GetName(*source)].emplace_back(source);
 }
 
-void SoundController::DeregisterSound_(platform::AudioSource* source) {
+void SoundController::DeregisterSound_(platform::SoundPlayer* source) {
   if (!source || !source->IsAlive()) {
     PruneDestroyed();
     return;
@@ -110,13 +110,13 @@ void SoundController::DeregisterSound_(platform::AudioSource* source) {
   if (variants.empty()) _sounds.erase(it);
 }
 
-platform::AudioSource* SoundController::Get_(const std::string& name) {
+platform::SoundPlayer* SoundController::Get_(const std::string& name) {
   auto it = _sounds.find(name);
   if (it == _sounds.end()) MissingSound(name);
   auto& variants = it->second;
   // A source destroyed without passing through its library is dropped here
   // rather than handed out.
-  std::erase_if(variants, [](const platform::Ref<platform::AudioSource>& r) { return !r; });
+  std::erase_if(variants, [](const platform::Ref<platform::SoundPlayer>& r) { return !r; });
   if (variants.empty()) {
     _sounds.erase(it);
     MissingSound(name);
@@ -133,7 +133,7 @@ void SoundController::OnRegistered() { _sounds.clear(); }
 
 void SoundController::PruneDestroyed() {
   for (auto it = _sounds.begin(); it != _sounds.end();) {
-    std::erase_if(it->second, [](const platform::Ref<platform::AudioSource>& r) { return !r; });
+    std::erase_if(it->second, [](const platform::Ref<platform::SoundPlayer>& r) { return !r; });
     it = it->second.empty() ? _sounds.erase(it) : std::next(it);
   }
 }

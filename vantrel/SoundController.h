@@ -21,7 +21,7 @@
 #include "vantrel/ServiceObject.h"
 
 namespace platform {
-class AudioSource;
+class SoundPlayer;
 template <class C>
 class TypeBuilder;
 }  // namespace platform
@@ -43,12 +43,12 @@ class SoundController final : public ServiceObject<SoundController> {
   static void Reset();
   /// Registers the source under its normalised name (creating the service
   /// if none was ever made). Ignored once the service has gone.
-  static void RegisterSound(platform::AudioSource* source);
+  static void RegisterSound(platform::SoundPlayer* source);
   /// Removes the source from the registry; nothing without a service. A
   /// destroyed source (nullptr) drops every destroyed source.
-  static void DeregisterSound(platform::AudioSource* source);
+  static void DeregisterSound(platform::SoundPlayer* source);
   /// One variant of the named sound (exact name), chosen with one draw.
-  static platform::AudioSource* Get(const std::string& name);
+  static platform::SoundPlayer* Get(const std::string& name);
   /// Starts a variant of the named sound (again, if it is playing).
   static void Play(const std::string& name);
   /// Plays a copy of a variant's object at a world position; the copy
@@ -58,12 +58,12 @@ class SoundController final : public ServiceObject<SoundController> {
 
   /// The name a source registers under: its object's standard name without
   /// the match of NAME_END_PATTERN.
-  static std::string GetName(const platform::AudioSource& source);
+  static std::string GetName(const platform::SoundPlayer& source);
   static std::string GetName(const std::string& objectName);
 
-  void RegisterSound_(platform::AudioSource* source);
-  void DeregisterSound_(platform::AudioSource* source);
-  platform::AudioSource* Get_(const std::string& name);
+  void RegisterSound_(platform::SoundPlayer* source);
+  void DeregisterSound_(platform::SoundPlayer* source);
+  platform::SoundPlayer* Get_(const std::string& name);
   /// Registered variants of a name (0 when unknown).
   size_t VariantCount(const std::string& name) const;
 
@@ -75,7 +75,7 @@ class SoundController final : public ServiceObject<SoundController> {
   void PruneDestroyed();
 
   // Variants in registration order; an entry always holds at least one.
-  std::unordered_map<std::string, std::vector<platform::Ref<platform::AudioSource>>> _sounds;
+  std::unordered_map<std::string, std::vector<platform::Ref<platform::SoundPlayer>>> _sounds;
 };
 
 }  // namespace vantrel

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 #include "vantrel/SoundController.h"
@@ -22,15 +22,15 @@ void SoundLibrary::OnDisabled() {
 
 void SoundLibrary::OnChildrenChanged() {
   // While disabled the library holds no registrations, so it makes none.
-  if (IsActiveAndEnabled()) UpdateSounds();
+  if (IsActive()) UpdateSounds();
 }
 
 void SoundLibrary::UpdateSounds() {
   _previous.swap(_sounds);
   _sounds.clear();
   _listed.clear();
-  GetObject()->GetComponentsInChildren<platform::AudioSource>(_listed);
-  for (platform::AudioSource* source : _listed) {
+  GetObject()->FindAllInSubtree<platform::SoundPlayer>(_listed);
+  for (platform::SoundPlayer* source : _listed) {
     _sounds.emplace_back(source);
     auto known = std::find_if(_previous.begin(), _previous.end(), [&](const auto& r) { return r.Get() == source; });
     if (known != _previous.end()) _previous.erase(known);

@@ -12,7 +12,7 @@
 #include "platform/core/Ref.h"
 
 namespace platform {
-class AudioSource;
+class SoundPlayer;
 template <class C>
 class TypeBuilder;
 }  // namespace platform
@@ -33,9 +33,9 @@ class SoundLibrary : public platform::Component {
  private:
   void UpdateSounds();
 
-  std::vector<platform::Ref<platform::AudioSource>> _sounds;
-  std::vector<platform::Ref<platform::AudioSource>> _previous;  // scratch of UpdateSounds
-  std::vector<platform::AudioSource*> _listed;                  // scratch of UpdateSounds
+  std::vector<platform::Ref<platform::SoundPlayer>> _sounds;
+  std::vector<platform::Ref<platform::SoundPlayer>> _previous;  // scratch of UpdateSounds
+  std::vector<platform::SoundPlayer*> _listed;                  // scratch of UpdateSounds
 };
 
 }  // namespace vantrel

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
@@ -48,7 +48,7 @@ void ReadVolume(const Json& v, const std::string& place, VantrelConfig::Volume& 
   out.ref = ReadString(v.at("ref"), place + "/ref", ctx);
   out.mixerVolumeKey = ReadString(v.at("mixerVolumeKey"), place + "/mixerVolumeKey", ctx);
   std::string mixerPath = ReadString(v.at("mixer"), place + "/mixer", ctx);
-  out.mixer = platform::Resources::Load<platform::AudioMixer>(mixerPath);
+  out.mixer = platform::Resources::Load<platform::SoundMixer>(mixerPath);
   if (!out.mixer) ctx.Fail(place + "/mixer", "no mixer at resource path \"" + mixerPath + "\"");
   float current = 0;
   if (!out.mixer->GetFloat(out.mixerVolumeKey, current))
@@ -145,7 +145,7 @@ std::shared_ptr<VantrelConfig> VantrelConfig::FromJson(const Json& json, platfor
       if (auto m = fo->find("platform"); m != fo->end()) {
         std::string name = ReadString(*m, base + "/platform", ctx);
         out.platform = platform::PlatformInfo::FromName(name);
-        if (out.platform == platform::RuntimePlatform::Unknown && name != platform::PlatformInfo::Name(out.platform))
+        if (out.platform == platform::PlatformKind::Unknown && name != platform::PlatformInfo::Name(out.platform))
           ctx.Fail(base + "/platform", "unknown platform \"" + name + "\"");
       }
       if (auto m = fo->find("overrideFPS"); m != fo->end()) out.overrideFPS = ReadBool(*m, base + "/overrideFPS", ctx);

@@ -26,7 +26,7 @@
 #include "vantrel/QuittingHandler.h"
 
 namespace platform {
-class AudioMixer;
+class SoundMixer;
 }
 
 namespace vantrel {
@@ -43,14 +43,14 @@ class VantrelConfig : public platform::Asset {
   struct Volume {
     /// The name callers address this volume by.
     std::string ref;
-    std::shared_ptr<platform::AudioMixer> mixer;
+    std::shared_ptr<platform::SoundMixer> mixer;
     /// The mixer's exposed volume parameter, in decibels.
     std::string mixerVolumeKey;
   };
   struct Testing {
     struct FlagOverrides {
       bool overridePlatform = false;
-      platform::RuntimePlatform platform = platform::RuntimePlatform::Unknown;
+      platform::PlatformKind platform = platform::PlatformKind::Unknown;
       bool overrideFPS = false;
       float fps = 0;
     };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"

@@ -13,14 +13,14 @@ void DeathTrash::OnEnabled() { _id = GameConfig::NewID(); }
 void DeathTrash::OnTriggerBegin(const platform::TriggerContact& contact) {
   Object* other = contact.otherObject;
   if (!other || other->Layer() != GameConfig::SpawnCheckLayer()) return;
-  if (DeathTrash* trash = other->GetComponentInParent<DeathTrash>()) {
+  if (DeathTrash* trash = other->FindInAncestors<DeathTrash>()) {
     // Of two that meet, only the older one acts, and only once per victim.
     if (trash == this || _id > trash->_id || trash->GetObject()->DestroyRequested()) return;
     Object::Destroy(trash->GetObject());
     if (GameSession* session = GameSession::Of(*this)) session->onDeathTrashSpawnFailed.Fire();
     return;
   }
-  Turret* turret = other->GetComponentInParent<Turret>();
+  Turret* turret = other->FindInAncestors<Turret>();
   if (!turret || turret->Stable() || turret->GetObject()->DestroyRequested()) return;
   Object::Destroy(turret->GetObject());
   if (GameSession* session = GameSession::Of(*this)) session->onTurretSpawnPrevented.Fire();

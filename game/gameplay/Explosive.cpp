@@ -27,13 +27,13 @@ using platform::Object;
 using platform::Vec3;
 
 void Explosive::OnCreated() {
-  _sticky = GetObject()->GetComponent<Sticky>();
+  _sticky = GetObject()->Find<Sticky>();
   if (!_sticky) platform::Log::Error("Explosive on \"" + GetObject()->Name() + "\" has no Sticky");
 }
 
 void Explosive::OnEnabled() {
   const Object* o = GetObject();
-  _isInChainReaction = o->GetComponent<Player>() || o->GetComponent<TNT>();
+  _isInChainReaction = o->Find<Player>() || o->Find<TNT>();
   _destroyed = false;
 }
 
@@ -92,7 +92,7 @@ void Explosive::SpawnBoomFX(Vec3 boomPoint, TurretBullet* bullet) {
   } else if (bullet) {
     kind = &BOOM_SHOT;
   }
-  Object::Instantiate(*platform::Resources::Require<platform::Template>(kind->soundTemplate), boomPoint,
+  Object::CreateFrom(*platform::Resources::Require<platform::Template>(kind->soundTemplate), boomPoint,
                       platform::Quat::Identity());
   if (n == 0) return;
   Visuals::Spawn(boomPoint, kind->visualsBucket, n, prependShot);

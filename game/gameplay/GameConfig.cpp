@@ -4,7 +4,7 @@
 
 #include "game/gameplay/ScoresBoard.h"
 
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Layers.h"
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Prefs.h"
@@ -35,7 +35,7 @@ std::shared_ptr<GameConfig> GameConfig::FromJson(const Json& json, platform::Ass
   auto config = std::make_shared<GameConfig>();
   if (auto mixer = json.find("_masterMixer"); mixer != json.end() && !mixer->is_null()) {
     if (!mixer->is_string()) ctx.Fail("/_masterMixer", "expected a resource path");
-    config->_masterMixer = platform::Resources::Load<platform::AudioMixer>(mixer->get<std::string>());
+    config->_masterMixer = platform::Resources::Load<platform::SoundMixer>(mixer->get<std::string>());
     if (!config->_masterMixer) ctx.Fail("/_masterMixer", "no mixer at resource path \"" + mixer->get<std::string>() + "\"");
   }
   auto autoIt = json.find("_auto");
@@ -61,7 +61,7 @@ GameConfig& GameConfig::I() {
 }
 
 int GameConfig::SpawnCheckLayer() {
-  if (_sc.spawnCheckLayer == -1) _sc.spawnCheckLayer = platform::Layers::NameToLayer(SPAWN_CHECK_LAYER_NAME);
+  if (_sc.spawnCheckLayer == -1) _sc.spawnCheckLayer = platform::Layers::NumberOf(SPAWN_CHECK_LAYER_NAME);
   return _sc.spawnCheckLayer;
 }
 
@@ -87,10 +87,10 @@ const GameConfig::Bucket& GameConfig::RequireBucket(std::string_view name) {
   return *bucket;
 }
 
-std::shared_ptr<platform::AudioMixer> GameConfig::Mixer() { return I()._masterMixer; }
+std::shared_ptr<platform::SoundMixer> GameConfig::Mixer() { return I()._masterMixer; }
 
 void GameConfig::FadeMusicVolume(bool on) {
-  std::shared_ptr<platform::AudioMixer> mixer = Mixer();
+  std::shared_ptr<platform::SoundMixer> mixer = Mixer();
   if (!mixer) {
     platform::Log::Error("GameConfig has no _masterMixer: the music cannot fade");
     return;

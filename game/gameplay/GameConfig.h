@@ -15,7 +15,7 @@
 #include "platform/core/Resources.h"
 
 namespace platform {
-class AudioMixer;
+class SoundMixer;
 }  // namespace platform
 
 namespace zarnock {
@@ -66,7 +66,7 @@ class GameConfig : public platform::Asset {
   /// The bucket; a missing or empty bucket throws a ContentError naming it.
   static const Bucket& RequireBucket(std::string_view name);
   /// The game's master mixer (the asset's "_masterMixer"), or nullptr.
-  static std::shared_ptr<platform::AudioMixer> Mixer();
+  static std::shared_ptr<platform::SoundMixer> Mixer();
   /// Fades the mixer's "MusicVolume" to -10 dB (`on`) or -80 dB over one
   /// second of unscaled time, on a chain that survives scene loads. Fades
   /// are never cancelled; overlapping ones each end at their own target.
@@ -93,7 +93,7 @@ class GameConfig : public platform::Asset {
 
   static StaticCache _sc;
   AutoPopulated _auto;
-  std::shared_ptr<platform::AudioMixer> _masterMixer;
+  std::shared_ptr<platform::SoundMixer> _masterMixer;
 };
 
 }  // namespace zarnock

@@ -17,7 +17,7 @@ namespace zarnock {
 
 GameSession* GameSession::Of(const platform::Component& component) {
   if (const platform::Object* o = component.GetObject())
-    if (GameSession* own = o->GetComponentInParent<GameSession>()) return own;
+    if (GameSession* own = o->FindInAncestors<GameSession>()) return own;
   return Current();
 }
 
@@ -42,7 +42,7 @@ void GameSession::OnEnabled() {
   if (!_ship) {
     if (platform::Engine* engine = platform::Engine::Current())
       for (Player* ship : engine->FindAll<Player>())
-        if (ship->IsActiveAndEnabled() && Of(*ship) == this) {
+        if (ship->IsActive() && Of(*ship) == this) {
           RegisterShip(*ship);
           break;
         }

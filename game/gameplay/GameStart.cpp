@@ -10,7 +10,7 @@
 #include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -78,7 +78,7 @@ void GameStart::Init() {
 
 void GameStart::HandleSceneBuilding() {
   platform::Engine* engine = platform::Engine::Current();
-  if (!engine || platform::SceneManager::ActiveSceneName() != SCENE) return;
+  if (!engine || platform::SceneLoader::ActiveSceneName() != SCENE) return;
   _state.seed = _state.fixed ? *_state.fixed : GameSeed(_state.runSeed, _state.count);
   _state.fixed.reset();
   _state.startFrame = platform::Time::FrameCount();

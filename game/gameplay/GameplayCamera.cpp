@@ -11,7 +11,7 @@ namespace zarnock {
 using platform::Vec3;
 
 void GameplayCamera::OnCreated() {
-  _cameraPositioner = GetObject()->GetComponent<vantrel::CameraRectPositioner2D>();
+  _cameraPositioner = GetObject()->Find<vantrel::CameraRectPositioner2D>();
   assert(_cameraPositioner && "a GameplayCamera needs a CameraRectPositioner2D on its object");
 }
 

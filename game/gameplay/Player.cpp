@@ -6,7 +6,7 @@
 #include "game/gameplay/Sticky.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 #include "vantrel/Async.h"
 #include "vantrel/SoundController.h"
 
@@ -37,9 +37,9 @@ Vec2 Player::Velocity() const { return _rb ? _rb->Velocity() : Vec2{}; }
 float Player::Torque() const { return _sticky ? _sticky->torque : 0.0f; }
 
 void Player::OnCreated() {
-  _rb = GetObject()->GetComponent<platform::Rigidbody2D>();
-  _sticky = GetObject()->GetComponent<zarnock::Sticky>();
-  assert(_rb && _sticky && "the ship's object carries a Rigidbody2D and a Sticky");
+  _rb = GetObject()->Find<platform::PhysicsBody>();
+  _sticky = GetObject()->Find<zarnock::Sticky>();
+  assert(_rb && _sticky && "the ship's object carries a PhysicsBody and a Sticky");
 }
 
 void Player::OnEnabled() {

@@ -12,7 +12,7 @@
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-class Rigidbody2D;
+class PhysicsBody;
 }  // namespace platform
 
 namespace zarnock {
@@ -73,7 +73,7 @@ class Player : public platform::Component {
   /// +1 for values >= 0, else -1.
   static int Sign(float v) { return v >= 0 ? 1 : -1; }
 
-  platform::Rigidbody2D* _rb = nullptr;
+  platform::PhysicsBody* _rb = nullptr;
   zarnock::Sticky* _sticky = nullptr;
   platform::Ref<GameSession> _session;
   bool _destroyed = false;

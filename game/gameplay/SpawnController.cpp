@@ -15,7 +15,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 #include "vantrel/Extensions.h"
 
 namespace zarnock {
@@ -127,7 +127,7 @@ void SpawnController::SpawnDeathTrash() {
   float h = Random::Range(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
   float angle = Random::Range(0.0f, 360.0f);
   Vec3 p{ShipX() + X_SPAWN_OFFSET, h * DEATH_TRASH_HEIGHT_FACTOR, 0};
-  Object* o = Object::Instantiate(*tmpl, p, Quat::Euler(0, 0, angle));
+  Object* o = Object::CreateFrom(*tmpl, p, Quat::Euler(0, 0, angle));
   o->SetLocalScale({DEATH_TRASH_SCALE, DEATH_TRASH_SCALE, DEATH_TRASH_SCALE});
 }
 
@@ -139,15 +139,15 @@ Object* SpawnController::SpawnFromBucket(const char* bucket) {
 Object* SpawnController::Spawn(const Template& tmpl) {
   float h = Random::Range(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
   float angle = Random::Range(0.0f, 360.0f);
-  return Object::Instantiate(tmpl, Vec3{ShipX() + X_SPAWN_OFFSET, h, 0}, Quat::Euler(0, 0, angle));
+  return Object::CreateFrom(tmpl, Vec3{ShipX() + X_SPAWN_OFFSET, h, 0}, Quat::Euler(0, 0, angle));
 }
 
 void SpawnController::ApplyInitialMomentum(Object& object, float magnitude) {
   float vx = Random::Range(-MAX_SPAWN_X_VELOCITY, 0.0f);
   float vy = Random::Range(-MINMAX_SPAWN_Y_VELOCITY, MINMAX_SPAWN_Y_VELOCITY);
-  if (auto* rb = object.GetComponent<platform::Rigidbody2D>()) rb->SetVelocity({vx * magnitude, vy});
+  if (auto* rb = object.Find<platform::PhysicsBody>()) rb->SetVelocity({vx * magnitude, vy});
   float s = Random::Range(-MINMAX_SPAWN_TORQUE, MINMAX_SPAWN_TORQUE);
-  if (auto* sticky = object.GetComponent<Sticky>()) sticky->torque = s * magnitude;
+  if (auto* sticky = object.Find<Sticky>()) sticky->torque = s * magnitude;
 }
 
 void SpawnController::HandleDeathTrashSpawnFailed() {

@@ -9,10 +9,10 @@
 #include "game/gameplay/TNT.h"
 #include "game/gameplay/TurretBullet.h"
 #include "game/gameplay/Visuals.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/HierarchyEdit.h"
 #include "platform/core/Object.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 namespace zarnock {
 
@@ -35,11 +35,11 @@ class TreeEvents : public AttachmentListener {
 void Sticky::Describe(platform::TypeBuilder<Sticky>& t) { t.Field("_stickSound", &Sticky::_stickSound); }
 
 void Sticky::OnCreated() {
-  _isPlayer = GetObject()->GetComponent<Player>() != nullptr;
-  _rb = GetObject()->GetComponent<platform::Rigidbody2D>();
-  _explosive = GetObject()->GetComponent<Explosive>();
-  _node.SetTNT(GetObject()->GetComponent<TNT>() != nullptr);
-  assert(_rb && "a Sticky needs a Rigidbody2D on its object");
+  _isPlayer = GetObject()->Find<Player>() != nullptr;
+  _rb = GetObject()->Find<platform::PhysicsBody>();
+  _explosive = GetObject()->Find<Explosive>();
+  _node.SetTNT(GetObject()->Find<TNT>() != nullptr);
+  assert(_rb && "a Sticky needs a PhysicsBody on its object");
 }
 
 void Sticky::OnEnabled() {
@@ -76,7 +76,7 @@ void Sticky::UpdatePostDisconnectionVelocity() {
 
 void Sticky::OnContactBegin(const platform::Contact& contact) {
   if (!contact.otherObject) return;
-  if (Sticky* other = contact.otherObject->GetComponent<Sticky>()) {
+  if (Sticky* other = contact.otherObject->Find<Sticky>()) {
     // Every contact between two bodies has a point; fall back to this body's
     // position rather than read an empty report.
     Vec3 point = contact.pointCount > 0 ? Vec3(contact.points[0], 0) : GetObject()->Position();
@@ -84,11 +84,11 @@ void Sticky::OnContactBegin(const platform::Contact& contact) {
     return;
   }
   if (!_explosive) return;
-  if (IsInShipTree() && contact.otherObject->GetComponent<DeathTrash>()) {
+  if (IsInShipTree() && contact.otherObject->Find<DeathTrash>()) {
     _explosive->DestroyFromCollision(contact, nullptr);
     return;
   }
-  auto* bullet = contact.otherObject->GetComponent<TurretBullet>();
+  auto* bullet = contact.otherObject->Find<TurretBullet>();
   if (bullet && bullet->Owner() != GetObject()) _explosive->DestroyFromCollision(contact, bullet);
 }
 
@@ -109,7 +109,7 @@ void Sticky::HandleStickyCollision(Sticky& other, Vec3 point) {
     if (a == b && _id > rootB->_id) return;
   }
   Visuals::Spawn(point, STICK_VISUALS_BUCKET, 1, false);
-  if (platform::AudioSource* sound = other._stickSound.Get(); sound && sound->IsActiveAndEnabled()) sound->Play();
+  if (platform::SoundPlayer* sound = other._stickSound.Get(); sound && sound->IsActive()) sound->Play();
   if (rootB->_rb) rootB->_rb->SetVelocity({0, 0});
   rootB->torque = 0;
   Absorb(other);

@@ -21,9 +21,9 @@
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-class AudioSource;
+class SoundPlayer;
 class Object;
-class Rigidbody2D;
+class PhysicsBody;
 }  // namespace platform
 
 namespace zarnock {
@@ -83,7 +83,7 @@ class Sticky : public platform::Component {
   /// Direct children in the order they were attached.
   std::vector<Sticky*> DirectChildren() const;
   const AttachmentNode& Node() const { return _node; }
-  platform::Rigidbody2D* Body() const { return _rb; }
+  platform::PhysicsBody* Body() const { return _rb; }
   Explosive* GetExplosive() const { return _explosive; }
 
  protected:
@@ -101,10 +101,10 @@ class Sticky : public platform::Component {
   bool IsInShipTree() const;
 
   AttachmentNode _node;
-  platform::Ref<platform::AudioSource> _stickSound;
+  platform::Ref<platform::SoundPlayer> _stickSound;
   int _id = 0;
   bool _isPlayer = false;
-  platform::Rigidbody2D* _rb = nullptr;
+  platform::PhysicsBody* _rb = nullptr;
   Explosive* _explosive = nullptr;
   /// The exploded body this piece broke off from, until it is gone.
   platform::Ref<platform::Object> _brokenFrom;

@@ -8,7 +8,7 @@
 #include "game/gameplay/Visuals.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 namespace zarnock {
 
@@ -21,7 +21,7 @@ using platform::Object;
 
 void TurretBullet::Init(Turret& owner) {
   _owner = &owner;
-  const Sticky* sticky = owner.GetObject()->GetComponent<Sticky>();
+  const Sticky* sticky = owner.GetObject()->Find<Sticky>();
   assert(sticky && "a Turret needs a Sticky on its object");
   _wasShotFromPlayer = sticky && sticky->IsConnectedToPlayer();
 }
@@ -31,7 +31,7 @@ Object* TurretBullet::Owner() const {
   return owner ? owner->GetObject() : nullptr;
 }
 
-void TurretBullet::OnCreated() { _rb = GetObject()->GetComponent<platform::Rigidbody2D>(); }
+void TurretBullet::OnCreated() { _rb = GetObject()->Find<platform::PhysicsBody>(); }
 
 void TurretBullet::OnPhysicsStep() {
   // Contacts must not push the bullet off its line: it keeps no velocity
@@ -46,12 +46,12 @@ void TurretBullet::OnContactBegin(const platform::Contact& contact) {
   // The bullet ended at an earlier contact of the same step.
   if (self->DestroyRequested() || !contact.otherObject) return;
   Turret* owner = _owner.Get();
-  if (owner && contact.otherObject->GetComponent<Turret>() == owner) return;
+  if (owner && contact.otherObject->Find<Turret>() == owner) return;
   platform::Vec3 p = self->Position();
-  Object::Instantiate(*platform::Resources::Require<platform::Template>(COLLIDE_SOUND_TEMPLATE), p,
+  Object::CreateFrom(*platform::Resources::Require<platform::Template>(COLLIDE_SOUND_TEMPLATE), p,
                       platform::Quat::Identity());
   Object::Destroy(self);
-  if (!contact.otherObject->GetComponent<Sticky>()) Visuals::Spawn(p, THUD_VISUALS_BUCKET, 1, false);
+  if (!contact.otherObject->Find<Sticky>()) Visuals::Spawn(p, THUD_VISUALS_BUCKET, 1, false);
 }
 
 ZK_COMPONENT(TurretBullet, "TurretBullet");

@@ -11,7 +11,7 @@
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-class Rigidbody2D;
+class PhysicsBody;
 }  // namespace platform
 
 namespace zarnock {
@@ -40,7 +40,7 @@ class TurretBullet : public platform::Component {
   void OnContactBegin(const platform::Contact& contact) override;
 
  private:
-  platform::Rigidbody2D* _rb = nullptr;
+  platform::PhysicsBody* _rb = nullptr;
   platform::Ref<Turret> _owner;
   bool _wasShotFromPlayer = false;
 };

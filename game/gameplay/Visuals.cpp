@@ -49,7 +49,7 @@ void Visuals::Spawn(Vec3 point, std::string_view bucketName, int numVisuals, boo
       }
       auto chain = owner ? vantrel::Async::Create(owner) : vantrel::Async::Create();
       chain->Wait(static_cast<float>(i) * STAGGER_SECONDS, vantrel::TimeMode::Realtime)->Then([visual, position] {
-        platform::Object::Instantiate(*visual, position, platform::Quat::Identity());
+        platform::Object::CreateFrom(*visual, position, platform::Quat::Identity());
       });
     }
   } catch (const platform::ContentError& e) {

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 #include "vantrel/Extensions.h"
 
@@ -14,8 +14,8 @@ void AudioClipRandomiser::Describe(platform::TypeBuilder<AudioClipRandomiser>& t
 }
 
 void AudioClipRandomiser::OnCreated() {
-  _source = GetObject()->GetComponent<platform::AudioSource>();
-  assert(_source && "an AudioClipRandomiser needs an AudioSource on its object");
+  _source = GetObject()->Find<platform::SoundPlayer>();
+  assert(_source && "an AudioClipRandomiser needs an SoundPlayer on its object");
 }
 
 void AudioClipRandomiser::OnEnabled() {

@@ -11,7 +11,7 @@
 
 namespace platform {
 class AudioClip;
-class AudioSource;
+class SoundPlayer;
 }  // namespace platform
 
 namespace zarnock {
@@ -28,7 +28,7 @@ class AudioClipRandomiser : public platform::Component {
   void OnEnabled() override;
 
  private:
-  platform::AudioSource* _source = nullptr;
+  platform::SoundPlayer* _source = nullptr;
 };
 
 }  // namespace zarnock

@@ -10,7 +10,7 @@ namespace zarnock {
 std::string BestScoreLabel::TextFor(int best) { return best > 0 ? PREFIX + std::to_string(best) : std::string(); }
 
 void BestScoreLabel::OnEnabled() {
-  platform::Label* label = GetObject()->GetComponent<platform::Label>();
+  platform::Label* label = GetObject()->Find<platform::Label>();
   if (!label) {
     platform::Log::Error("BestScoreLabel on \"" + GetObject()->Name() + "\" needs a Label on the same object");
     return;

@@ -1,13 +1,13 @@
 #include "game/screens/DestroyWhenAudioEnds.h"
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 
 namespace zarnock {
 
 void DestroyWhenAudioEnds::OnStarted() {
-  const auto* source = GetObject()->GetComponent<platform::AudioSource>();
+  const auto* source = GetObject()->Find<platform::SoundPlayer>();
   // Without a clip there is nothing to wait for; the object still goes, so
   // one-shot objects never pile up.
   double length = source && source->clip ? source->clip->Length() : 0.0;

@@ -15,7 +15,7 @@ void DeviceHint::Describe(platform::TypeBuilder<DeviceHint>& t) {
 }
 
 void DeviceHint::OnEnabled() {
-  platform::Label* label = GetObject()->GetComponent<platform::Label>();
+  platform::Label* label = GetObject()->Find<platform::Label>();
   if (!label) {
     platform::Log::Error("DeviceHint on \"" + GetObject()->Name() + "\" needs a Label on the same object");
     return;

@@ -8,7 +8,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UIRect.h"
@@ -42,7 +42,7 @@ void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
 }
 
 void GameplayUI::OnCreated() {
-  _anim = GetObject()->GetComponent<platform::Animator>();
+  _anim = GetObject()->Find<platform::Animator>();
   if (!_anim) platform::Log::Error("GameplayUI on \"" + GetObject()->Name() + "\" has no Animator");
 }
 
@@ -85,7 +85,7 @@ void GameplayUI::HandlePlayerDestroyed() {
     if (platform::Object* o = shown.Get()) o->SetActive(!firstGame);
   if (firstGame)
     for (const auto& alone : _scoreAlone)
-      if (platform::UIRect* r = alone.Get()) r->anchoredPosition.x = 0;
+      if (platform::UIRect* r = alone.Get()) r->anchorOffset.x = 0;
   if (platform::Label* label = _bestNoteText.Get()) {
     label->SetText(BestNoteFor(score, previousBest));
     if (_newBest) {
@@ -114,12 +114,12 @@ void GameplayUI::HandleBackToGameOverPressed() { SetBool(PARAM_CREDITS, false); 
 
 void GameplayUI::ReturnToMenu() {
   platform::Time::SetTimeScale(1);
-  platform::SceneManager::LoadScene(MENU_SCENE);
+  platform::SceneLoader::Load(MENU_SCENE);
 }
 
 void GameplayUI::Again() {
   platform::Time::SetTimeScale(1);
-  platform::SceneManager::LoadScene(GAMEPLAY_SCENE);
+  platform::SceneLoader::Load(GAMEPLAY_SCENE);
 }
 
 void GameplayUI::FadeInMusic() { GameConfig::FadeMusicVolume(true); }

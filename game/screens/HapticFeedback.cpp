@@ -56,7 +56,7 @@ void HapticsToggle::Toggle() {
 }
 
 void HapticsToggle::Show() {
-  platform::Label* label = GetObject()->GetComponentInChildren<platform::Label>();
+  platform::Label* label = GetObject()->FindInSubtree<platform::Label>();
   if (label) label->SetText(HapticFeedback::Enabled() ? "ON" : "OFF");
 }
 

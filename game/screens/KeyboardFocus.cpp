@@ -9,7 +9,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/UIFacility.h"
@@ -29,7 +29,7 @@ KeyboardFocus* g_showing = nullptr;
 
 // Screen pixels, origin bottom-left.
 platform::Rect ScreenRect(const platform::Component& c) {
-  const platform::UIRect* r = c.GetObject()->GetComponent<platform::UIRect>();
+  const platform::UIRect* r = c.GetObject()->Find<platform::UIRect>();
   if (!r) return {};
   platform::Vec3 k[4];
   r->GetWorldCorners(k);
@@ -51,7 +51,7 @@ bool KeyboardFocus::Showing() { return g_showing && g_showing->Focused(); }
 
 platform::Button* KeyboardFocus::Focused() const {
   platform::Button* b = _focused.Get();
-  return _shown && b && b->IsActiveAndEnabled() ? b : nullptr;
+  return _shown && b && b->IsActive() ? b : nullptr;
 }
 
 void KeyboardFocus::OnEnabled() { platform::DrawRegistry::Add(this); }
@@ -67,9 +67,9 @@ void KeyboardFocus::Gather(std::vector<platform::Button*>& out) const {
   out.clear();
   platform::UIFacility* ui = platform::UIFacility::Current();
   if (!ui) return;
-  GetObject()->GetComponentsInChildren<platform::Button>(out);
+  GetObject()->FindAllInSubtree<platform::Button>(out);
   std::erase_if(out, [ui](platform::Button* b) {
-    return !b->IsActiveAndEnabled() || !b->interactable || !ui->Uncovered(b->GetObject());
+    return !b->IsActive() || !b->interactable || !ui->Uncovered(b->GetObject());
   });
   // Reading order: rows from the top (buttons whose centres are within half
   // the shorter one's height share a row), left to right in a row.
@@ -85,13 +85,13 @@ bool KeyboardFocus::ArrowsFree(const std::vector<platform::Button*>& reachable) 
   if (reachable.size() < 2) return false;  // in play the arrows steer
   platform::UIFacility* ui = platform::UIFacility::Current();
   std::vector<platform::ScrollView*> scrolls;
-  GetObject()->GetComponentsInChildren<platform::ScrollView>(scrolls);
+  GetObject()->FindAllInSubtree<platform::ScrollView>(scrolls);
   for (const platform::ScrollView* s : scrolls)
-    if (s->IsActiveAndEnabled() && ui->Uncovered(s->GetObject())) return false;
+    if (s->IsActive() && ui->Uncovered(s->GetObject())) return false;
   std::vector<VolumeSlider*> sliders;
-  GetObject()->GetComponentsInChildren<VolumeSlider>(sliders);
+  GetObject()->FindAllInSubtree<VolumeSlider>(sliders);
   for (const VolumeSlider* s : sliders)
-    if (s->IsActiveAndEnabled() && ui->Uncovered(s->GetObject())) return false;
+    if (s->IsActive() && ui->Uncovered(s->GetObject())) return false;
   return true;
 }
 
@@ -99,7 +99,7 @@ bool KeyboardFocus::ArrowsFree(const std::vector<platform::Button*>& reachable) 
 // presses), else its first.
 platform::Button* KeyboardFocus::First(const std::vector<platform::Button*>& reachable) {
   for (platform::Button* b : reachable) {
-    const KeyboardShortcut* k = b->GetObject()->GetComponent<KeyboardShortcut>();
+    const KeyboardShortcut* k = b->GetObject()->Find<KeyboardShortcut>();
     if (k && k->Has(Key::Enter)) return b;
   }
   return reachable.front();
@@ -153,7 +153,7 @@ void KeyboardFocus::OnFrameUpdate() {
     if (Input::GetKeyDown(arrows[i])) arrow = i;
   const bool press = Input::GetKeyDown(Key::Enter) || Input::GetKeyDown(Key::Space);
   platform::Button* focused = _focused.Get();
-  const bool lost = _shown && (!focused || !focused->IsActiveAndEnabled() || !focused->interactable);
+  const bool lost = _shown && (!focused || !focused->IsActive() || !focused->interactable);
   if (!tab && arrow < 0 && !press && !lost && !_shown) return;
 
   // The hit tests behind Gather cost a layout walk each: only on a key, or
@@ -167,7 +167,7 @@ void KeyboardFocus::OnFrameUpdate() {
   if (_shown && !reachable) _focused = First(_scratch);  // a screen opened over it, or it went
   if (press && _shown && !tab && arrow < 0) {
     if (platform::Button* b = Focused()) {
-      if (ButtonSounds* sounds = b->GetObject()->GetComponent<ButtonSounds>()) sounds->PlayClick();
+      if (ButtonSounds* sounds = b->GetObject()->Find<ButtonSounds>()) sounds->PlayClick();
       b->Click();
     }
     return;
@@ -189,13 +189,13 @@ void KeyboardFocus::OnFrameUpdate() {
 void KeyboardFocus::Draw(platform::DrawList& list) {
   platform::Button* b = Focused();
   if (!b) return;
-  const platform::UIRect* rect = b->GetObject()->GetComponent<platform::UIRect>();
-  const platform::Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+  const platform::UIRect* rect = b->GetObject()->Find<platform::UIRect>();
+  const platform::UIRoot* canvas = rect ? rect->GetUIRoot() : nullptr;
   if (!canvas) return;
   const float scale = canvas->ScaleFactor();
   const platform::Rect r = ScreenRect(*b);
   const float gap = ringGap * scale, width = ringWidth * scale;
-  const platform::Image* image = b->GetObject()->GetComponent<platform::Image>();
+  const platform::Image* image = b->GetObject()->Find<platform::Image>();
   const float radius =
       std::min((image ? image->cornerRadius * scale : 0) + gap, std::min(r.width, r.height) / 2 + gap);
   list.RoundedRectOutline({r.x - gap - width / 2, r.y - gap - width / 2, r.width + 2 * gap + width, r.height + 2 * gap + width},

@@ -18,9 +18,9 @@ void KeyboardScroll::OnFrameUpdate() {
   const bool down = Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S);
   const bool up = Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W);
   if (down == up) return;
-  platform::ScrollView* scroll = GetObject()->GetComponent<platform::ScrollView>();
+  platform::ScrollView* scroll = GetObject()->Find<platform::ScrollView>();
   platform::UIFacility* ui = platform::UIFacility::Current();
-  if (!scroll || !scroll->IsActiveAndEnabled() || !ui) return;
+  if (!scroll || !scroll->IsActive() || !ui) return;
   if (!ui->Uncovered(GetObject())) return;  // another screen lies over it
   // Content moving up shows what lies further down.
   scroll->ScrollBy(down ? step : -step);

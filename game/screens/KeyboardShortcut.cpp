@@ -23,13 +23,13 @@ namespace zarnock {
 void KeyboardShortcut::Describe(platform::TypeBuilder<KeyboardShortcut>& t) { t.Field("keys", &KeyboardShortcut::keys); }
 
 void KeyboardShortcut::OnCreated() {
-  _button = GetObject()->GetComponent<platform::Button>();
+  _button = GetObject()->Find<platform::Button>();
   if (!_button) platform::Log::Error("KeyboardShortcut on \"" + GetObject()->Name() + "\" has no Button");
 }
 
 void KeyboardShortcut::OnFrameUpdate() {
   platform::Button* button = _button.Get();
-  if (!button || !button->IsActiveAndEnabled() || !button->interactable) return;
+  if (!button || !button->IsActive() || !button->interactable) return;
   bool pressed = false;
   const bool ringed = KeyboardFocus::Showing();
   for (const ShortcutKey& k : keys) {
@@ -37,7 +37,7 @@ void KeyboardShortcut::OnFrameUpdate() {
     pressed = pressed || platform::Input::GetKeyDown(k.key);
   }
   if (!pressed || Covered()) return;
-  if (ButtonSounds* sounds = GetObject()->GetComponent<ButtonSounds>()) sounds->PlayClick();
+  if (ButtonSounds* sounds = GetObject()->Find<ButtonSounds>()) sounds->PlayClick();
   button->Click();
 }
 
@@ -46,7 +46,7 @@ bool KeyboardShortcut::Has(platform::Key key) const {
 }
 
 bool KeyboardShortcut::Covered() const {
-  const platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>();
+  const platform::UIRect* rect = GetObject()->Find<platform::UIRect>();
   platform::UIFacility* ui = platform::UIFacility::Current();
   if (!rect || !ui) return false;
   platform::Vec3 c[4];

@@ -18,7 +18,7 @@ void LeaderboardController::Describe(platform::TypeBuilder<LeaderboardController
 void LeaderboardController::Init() {
   platform::Object* object = platform::Object::Create(OBJECT_NAME);
   object->SetPersistent(true);
-  object->AddComponent<LeaderboardController>();
+  object->Add<LeaderboardController>();
 }
 
 void LeaderboardController::OnEnabled() {

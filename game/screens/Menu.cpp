@@ -9,7 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/ui/Label.h"
 #include "vantrel/Extensions.h"
 #include "vantrel/SoundController.h"
@@ -30,7 +30,7 @@ void Menu::Describe(platform::TypeBuilder<Menu>& t) {
 }
 
 void Menu::OnCreated() {
-  _anim = GetObject()->GetComponent<platform::Animator>();
+  _anim = GetObject()->Find<platform::Animator>();
   if (!_anim) platform::Log::Error("Menu on \"" + GetObject()->Name() + "\" has no Animator");
   std::vector<int> order(TRASH_TALK_COUNT);
   std::iota(order.begin(), order.end(), 0);
@@ -48,7 +48,7 @@ void Menu::HandleExitPressed() {
   if (platform::Animator* anim = _anim.Get()) anim->SetTrigger(PARAM_EXIT);
 }
 
-void Menu::ActuallyPlay() { platform::SceneManager::LoadScene(GAMEPLAY_SCENE); }
+void Menu::ActuallyPlay() { platform::SceneLoader::Load(GAMEPLAY_SCENE); }
 
 void Menu::ActuallyExit() {
   if (platform::Engine* engine = platform::Engine::Current()) engine->RequestQuit();

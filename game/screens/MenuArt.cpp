@@ -27,7 +27,7 @@ void MenuArt::OnEnabled() {
 }
 
 void MenuArt::OnFrameUpdate() {
-  _angle = std::fmod(_angle + spin * platform::Time::UnscaledDeltaTime(), 360.0f);
+  _angle = std::fmod(_angle + spin * platform::Time::RealFrameDelta(), 360.0f);
   Place();
 }
 
@@ -40,7 +40,7 @@ void MenuArt::Place() {
   const bool tall = platform::UIRect::PortraitScreen();
   const bool room = !tall || h >= portraitMinAspect * static_cast<float>(platform::Screen::Width());
   for (platform::Object* child : GetObject()->Children())
-    if (child->ActiveSelf() != room) child->SetActive(room);
+    if (child->ActiveFlag() != room) child->SetActive(room);
   const platform::Vec2 at = tall ? portraitAnchor : anchor;
   const platform::Vec3 centre = camera->GetObject()->Position();
   platform::Object* o = GetObject();

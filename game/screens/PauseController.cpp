@@ -3,12 +3,12 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/DeviceHint.h"
 #include "game/screens/SettingsPanel.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/ui/UIRect.h"
@@ -50,13 +50,13 @@ bool PauseController::CanPause() const {
 
 bool PauseController::AskingToTurn() const {
   const platform::Object* prompt = _turnPrompt.Get();
-  return prompt && prompt->ActiveSelf();
+  return prompt && prompt->ActiveFlag();
 }
 
 void PauseController::ShowTurnPrompt(bool show) {
   platform::Object* prompt = _turnPrompt.Get();
   if (!prompt && show && !_turnPhonePrompt.empty()) {
-    prompt = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(_turnPhonePrompt), GetObject());
+    prompt = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(_turnPhonePrompt), GetObject());
     prompt->SetName(TURN_PROMPT_NAME);
     _turnPrompt = prompt;
   }
@@ -104,14 +104,14 @@ void PauseController::OpenSettings() {
 void PauseController::ReturnToMenu() {
   Resume();
   platform::Time::SetTimeScale(1);
-  platform::SceneManager::LoadScene(MENU_SCENE);
+  platform::SceneLoader::Load(MENU_SCENE);
 }
 
 void PauseController::SetPausedSound(bool paused) {
-  const std::shared_ptr<platform::AudioMixer> mixer = GameConfig::Mixer();
+  const std::shared_ptr<platform::SoundMixer> mixer = GameConfig::Mixer();
   if (!mixer) return;
   mixer->SetFloat(PAUSE_MUSIC_PARAMETER, paused ? PAUSED_MUSIC_DB : 0.0f);
-  mixer->SetFloat(PAUSE_SFX_PARAMETER, paused ? platform::AudioMixer::SILENCE_DB : 0.0f);
+  mixer->SetFloat(PAUSE_SFX_PARAMETER, paused ? platform::SoundMixer::SILENCE_DB : 0.0f);
 }
 
 }  // namespace zarnock

@@ -14,22 +14,22 @@ ZK_COMPONENT(PlayField, "PlayField");
 void PlayField::Describe(platform::TypeBuilder<PlayField>& t) { t.Field("touchLeft", &PlayField::touchLeft); }
 
 void PlayField::OnCreated() {
-  if (const platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>()) {
-    _sizeDelta = rect->sizeDelta;
-    _anchoredPosition = rect->anchoredPosition;
+  if (const platform::UIRect* rect = GetObject()->Find<platform::UIRect>()) {
+    _sizeExtra = rect->sizeExtra;
+    _anchorOffset = rect->anchorOffset;
   }
 }
 
 void PlayField::OnEnabled() {
-  platform::UIRect* rect = GetObject()->GetComponent<platform::UIRect>();
+  platform::UIRect* rect = GetObject()->Find<platform::UIRect>();
   if (rect) {
     const float left = vantrel::FlagController::Check(DeviceHint::TOUCH_FLAG) ? touchLeft : 0;
-    rect->sizeDelta = {_sizeDelta.x - left, _sizeDelta.y};
-    rect->anchoredPosition = {_anchoredPosition.x + left / 2, _anchoredPosition.y};
+    rect->sizeExtra = {_sizeExtra.x - left, _sizeExtra.y};
+    rect->anchorOffset = {_anchorOffset.x + left / 2, _anchorOffset.y};
   }
   platform::Camera* camera = platform::Camera::Main();
   vantrel::CameraRectPositioner2D* framing =
-      camera ? camera->GetObject()->GetComponent<vantrel::CameraRectPositioner2D>() : nullptr;
+      camera ? camera->GetObject()->Find<vantrel::CameraRectPositioner2D>() : nullptr;
   // A HUD shown without the gameplay camera (a test, a tool) frames nothing.
   if (!rect || !framing) return;
   framing->uiRect = rect;
@@ -38,7 +38,7 @@ void PlayField::OnEnabled() {
 
 void PlayField::OnDisabled() {
   vantrel::CameraRectPositioner2D* framing = _framing.Get();
-  if (framing && framing->uiRect.Get() == GetObject()->GetComponent<platform::UIRect>()) framing->uiRect = nullptr;
+  if (framing && framing->uiRect.Get() == GetObject()->Find<platform::UIRect>()) framing->uiRect = nullptr;
   _framing = nullptr;
 }
 

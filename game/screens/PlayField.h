@@ -33,7 +33,7 @@ class PlayField : public platform::Component {
 
  private:
   platform::Ref<vantrel::CameraRectPositioner2D> _framing;
-  platform::Vec2 _sizeDelta, _anchoredPosition;  // the rectangle's own layout
+  platform::Vec2 _sizeExtra, _anchorOffset;  // the rectangle's own layout
 };
 
 }  // namespace zarnock

@@ -7,8 +7,8 @@
 namespace zarnock {
 
 void ScoreLabel::OnCreated() {
-  _worldText = GetObject()->GetComponent<platform::TextRenderer>();
-  _uiText = GetObject()->GetComponent<platform::Label>();
+  _worldText = GetObject()->Find<platform::TextRenderer>();
+  _uiText = GetObject()->Find<platform::Label>();
 }
 
 void ScoreLabel::OnEnabled() {

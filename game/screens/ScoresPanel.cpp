@@ -31,7 +31,7 @@ constexpr platform::Color SELECTED_TINT{1.0f, 0.82f, 0.35f, 1};
 
 void SetText(Object* row, const char* child, std::string text) {
   Object* o = row->FindChild(child);
-  platform::Label* label = o ? o->GetComponent<platform::Label>() : nullptr;
+  platform::Label* label = o ? o->Find<platform::Label>() : nullptr;
   if (label) label->SetText(std::move(text));
 }
 
@@ -74,7 +74,7 @@ void ScoresPanel::OnEnabled() {
 
 bool ScoresPanel::IsOpen() const {
   const Object* p = _panel.Get();
-  return p && p->ActiveInHierarchy();
+  return p && p->ActiveInTree();
 }
 
 void ScoresPanel::Open() {
@@ -93,7 +93,7 @@ void ScoresPanel::MarkTab() {
   if (!tabs) return;
   const auto& children = tabs->Children();
   for (size_t i = 0; i < children.size(); ++i)
-    if (auto* image = children[i]->GetComponent<platform::Image>())
+    if (auto* image = children[i]->Find<platform::Image>())
       image->color = static_cast<int>(i) == _tab + 1 ? platform::Color(0.25f, 0.36f, 0.62f) : platform::Color(0.15f, 0.2f, 0.31f);
 }
 
@@ -184,7 +184,7 @@ int ScoresPanel::RowUnder(platform::Vec2 pixels) const {
   if (!onList) return -1;
   for (int i = 0; i < _shown; ++i) {
     const Object* row = _rows[static_cast<size_t>(i)].Get();
-    const platform::UIRect* rect = row ? row->GetComponent<platform::UIRect>() : nullptr;
+    const platform::UIRect* rect = row ? row->Find<platform::UIRect>() : nullptr;
     if (rect && inside(*rect)) return i;
   }
   return -1;
@@ -213,7 +213,7 @@ Object* ScoresPanel::RowAt(size_t index) {
   while (_rows.size() <= index) {
     Object* prototype = _row.Get();
     if (!prototype) return nullptr;
-    Object* row = Object::Instantiate(*prototype, prototype->Parent());
+    Object* row = Object::CreateFrom(*prototype, prototype->Parent());
     row->SetName("Row" + std::to_string(_rows.size() + 1));
     _rows.emplace_back(row);
   }
@@ -237,7 +237,7 @@ void ScoresPanel::Fill(const std::vector<BoardEntry>& board) {
     SetText(row, "Date", e.date);
     if (_recordings.size() <= i) _recordings.resize(i + 1);
     _recordings[i] = e.recording;
-    if (auto* rect = row->GetComponent<platform::UIRect>()) rect->anchoredPosition = {0, -ROW_HEIGHT * static_cast<float>(i)};
+    if (auto* rect = row->Find<platform::UIRect>()) rect->anchorOffset = {0, -ROW_HEIGHT * static_cast<float>(i)};
     row->SetActive(true);
     ++_shown;
   }
@@ -246,7 +246,7 @@ void ScoresPanel::Fill(const std::vector<BoardEntry>& board) {
   if (Object* empty = _empty.Get()) empty->SetActive(_shown == 0);
   if (platform::Label* best = _best.Get()) best->SetText(BestScoreLabel::TextFor(GameConfig::HighScore()));
   if (platform::ScrollView* scroll = _scroll.Get()) {
-    if (platform::UIRect* content = scroll->Content()) content->sizeDelta.y = ROW_HEIGHT * static_cast<float>(_shown);
+    if (platform::UIRect* content = scroll->Content()) content->sizeExtra.y = ROW_HEIGHT * static_cast<float>(_shown);
     scroll->SetVerticalNormalizedPosition(1);
   }
   ShowScrollHint();
@@ -270,7 +270,7 @@ void ScoresPanel::ShowSelection() {
     if (!row) continue;
     const platform::Color tint = i == _selected ? SELECTED_TINT : platform::Color{1, 1, 1, 1};
     for (Object* cell : row->Children())
-      if (auto* label = cell->GetComponent<platform::Label>()) label->tint = {tint.r, tint.g, tint.b, label->tint.a};
+      if (auto* label = cell->Find<platform::Label>()) label->tint = {tint.r, tint.g, tint.b, label->tint.a};
   }
 }
 

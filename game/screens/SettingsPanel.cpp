@@ -32,7 +32,7 @@ void SettingsPanel::OnEnabled() {
 
 bool SettingsPanel::IsOpen() const {
   const platform::Object* p = _panel.Get();
-  return p && p->ActiveInHierarchy();
+  return p && p->ActiveInTree();
 }
 
 void SettingsPanel::Open() {
@@ -41,7 +41,7 @@ void SettingsPanel::Open() {
   p->SetActive(true);
   if (!_row && !_touchRow.empty() && vantrel::FlagController::Check(DeviceHint::TOUCH_FLAG)) {
     if (platform::Object* card = _card.Get()) {
-      _row = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(_touchRow), card);
+      _row = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(_touchRow), card);
       if (platform::Object* hint = _hint.Get()) hint->SetActive(false);
     }
   }
@@ -50,7 +50,7 @@ void SettingsPanel::Open() {
 
 void SettingsPanel::Close() {
   platform::Object* p = _panel.Get();
-  if (!p || !p->ActiveSelf()) return;
+  if (!p || !p->ActiveFlag()) return;
   p->SetActive(false);
   if (vantrel::KVS::Configured()) vantrel::KVS::SaveInBackground();
 }

@@ -10,7 +10,7 @@
 namespace zarnock {
 
 void ShipIndicator::OnCreated() {
-  _rect = GetObject()->GetComponent<platform::UIRect>();
+  _rect = GetObject()->Find<platform::UIRect>();
   if (!_rect) platform::Log::Error(std::string(TypeName()) + " on \"" + GetObject()->Name() + "\" has no UIRect");
 }
 

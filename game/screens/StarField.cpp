@@ -103,7 +103,7 @@ void StarField::Draw(platform::DrawList& list) {
   if (!cam) return;
   const Rect view = cam->WorldViewRect();
   const Vec2 centre{view.x + view.width * 0.5f, view.y + view.height * 0.5f};
-  const double t = platform::Time::UnscaledTimeDouble();
+  const double t = platform::Time::RealTimeDouble();
   const float follow = std::clamp(parallax, 0.0f, 1.0f);
 
   for (const Cloud& c : _clouds) {

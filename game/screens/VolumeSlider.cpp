@@ -61,7 +61,7 @@ void VolumeSlider::OnPointerUp(const platform::PointerEvent&) {
 }
 
 void VolumeSlider::FollowPointer(const platform::PointerEvent& e) {
-  const platform::UIRect* rect = _track ? _track.Get() : GetObject()->GetComponent<platform::UIRect>();
+  const platform::UIRect* rect = _track ? _track.Get() : GetObject()->Find<platform::UIRect>();
   if (!rect) return;
   platform::Vec3 c[4];
   rect->GetWorldCorners(c);
@@ -71,8 +71,8 @@ void VolumeSlider::FollowPointer(const platform::PointerEvent& e) {
 }
 
 void VolumeSlider::Show() {
-  if (platform::UIRect* fill = _fill.Get()) fill->anchorMax.x = _value;
-  if (platform::UIRect* handle = _handle.Get()) handle->anchorMin.x = handle->anchorMax.x = _value;
+  if (platform::UIRect* fill = _fill.Get()) fill->anchorTo.x = _value;
+  if (platform::UIRect* handle = _handle.Get()) handle->anchorFrom.x = handle->anchorTo.x = _value;
   if (platform::Label* label = _valueLabel.Get()) label->SetText(std::to_string(static_cast<int>(std::lround(_value * 100))) + "%");
 }
 

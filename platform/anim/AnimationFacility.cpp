@@ -50,7 +50,7 @@ void AnimationFacility::Compact() {
 
 void AnimationFacility::Animate(float dt) {
   if (_holes > 0) Compact();
-  const float unscaled = Time::UnscaledDeltaTime();
+  const float unscaled = Time::RealFrameDelta();
   // Animators enabled by an event wait for the next frame.
   Engine* engine = Engine::Current();
   if (!engine) return;

@@ -34,7 +34,7 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
 void Animator::OnEnabled() {
   Reset();
   // The first pose may have deactivated the object again; OnDisabled has run.
-  if (!IsActiveAndEnabled()) return;
+  if (!IsActive()) return;
   if (AnimationFacility* f = AnimationFacility::Current()) f->Add(this);
 }
 
@@ -81,8 +81,8 @@ bool Animator::EnsureBound() {
 void Animator::Bind() {
   Object* self = GetObject();
   size_t states = 0, curves = 0;
-  for (const AnimatorLayer& layer : _bound->Layers())
-    for (const AnimatorState& state : layer.states) {
+  for (const GraphLayer& layer : _bound->Layers())
+    for (const GraphState& state : layer.states) {
       ++states;
       if (state.clip) curves += state.clip->Curves().size();
     }
@@ -96,8 +96,8 @@ void Animator::Bind() {
   bool tintsFound = false;
   uint32_t tintFirst = 0, tintCount = 0;
   for (size_t li = 0; li < _bound->Layers().size(); ++li) {
-    const AnimatorLayer& layer = _bound->Layers()[li];
-    for (const AnimatorState& state : layer.states) {
+    const GraphLayer& layer = _bound->Layers()[li];
+    for (const GraphState& state : layer.states) {
       _bindingBase.push_back(_bindings.size());
       if (!state.clip) continue;
       for (const ClipCurve& curve : state.clip->Curves()) {
@@ -113,7 +113,7 @@ void Animator::Bind() {
           }
           lastPath = &curve.path;
           lastTarget = target;
-          lastRect = target ? target->GetComponent<UIRect>() : nullptr;
+          lastRect = target ? target->Find<UIRect>() : nullptr;
           tintsFound = false;
         }
         Object* target = lastTarget;
@@ -147,7 +147,7 @@ void Animator::Bind() {
   _bindingBase.push_back(_bindings.size());
 }
 
-const AnimatorState& Animator::StateOf(size_t layer) const {
+const GraphState& Animator::StateOf(size_t layer) const {
   return _bound->Layers()[layer].states[static_cast<size_t>(_layers[layer].state)];
 }
 
@@ -245,9 +245,9 @@ void Animator::Enter(size_t layer, int state, double time) {
 
 void Animator::Advance(float dt) {
   if (controller != _bound) Reset();
-  if (!_bound || !(dt >= 0) || !IsActiveAndEnabled()) return;
+  if (!_bound || !(dt >= 0) || !IsActive()) return;
   for (size_t i = 0; i < _layers.size(); ++i) {
-    const AnimatorState& state = StateOf(i);
+    const GraphState& state = StateOf(i);
     LayerRun& run = _layers[i];
     const double from = run.time;
     const double to = from + static_cast<double>(dt) * state.speed / state.Duration();
@@ -257,7 +257,7 @@ void Animator::Advance(float dt) {
     run.fresh = false;
     if (!ApplyPose(i)) return;
     if (!FireEvents(i, from, to, fresh)) {
-      if (!IsActiveAndEnabled() || _bound != controller) return;
+      if (!IsActive() || _bound != controller) return;
       continue;  // an event switched this layer's state
     }
     if (_layers[i].epoch == epoch && !TryTransitions(i, from, to, fresh)) return;
@@ -279,11 +279,11 @@ bool Animator::FireEvent(size_t layer, const ClipEvent& ev, uint32_t epoch) {
                  self->Name() + "\" has");
     }
   }
-  return IsActiveAndEnabled() && _bound == controller && layer < _layers.size() && _layers[layer].epoch == epoch;
+  return IsActive() && _bound == controller && layer < _layers.size() && _layers[layer].epoch == epoch;
 }
 
 bool Animator::FireEvents(size_t layer, double from, double to, bool inclusive) {
-  const AnimatorState& state = StateOf(layer);
+  const GraphState& state = StateOf(layer);
   if (!state.clip || state.clip->Events().empty()) return true;
   const std::vector<ClipEvent>& events = state.clip->Events();
   const uint32_t epoch = _layers[layer].epoch;
@@ -311,7 +311,7 @@ bool Animator::FireEvents(size_t layer, double from, double to, bool inclusive) 
   return true;
 }
 
-bool Animator::Holds(const AnimatorTransition& t, const AnimatorState& s, double from, double to, bool fresh) const {
+bool Animator::Holds(const GraphTransition& t, const GraphState& s, double from, double to, bool fresh) const {
   for (const TransitionCondition& c : t.conditions) {
     const bool v = _values[static_cast<size_t>(c.parameter)] != 0;
     if (v != c.value) return false;
@@ -326,14 +326,14 @@ bool Animator::Holds(const AnimatorTransition& t, const AnimatorState& s, double
 }
 
 bool Animator::TryTransitions(size_t layer, double from, double to, bool fresh) {
-  const AnimatorLayer& l = _bound->Layers()[layer];
-  const AnimatorState& s = StateOf(layer);
-  const AnimatorTransition* taken = nullptr;
-  for (const AnimatorTransition& t : l.anyStateTransitions) {
+  const GraphLayer& l = _bound->Layers()[layer];
+  const GraphState& s = StateOf(layer);
+  const GraphTransition* taken = nullptr;
+  for (const GraphTransition& t : l.anyStateTransitions) {
     if (t.target != _layers[layer].state && Holds(t, s, from, to, fresh)) { taken = &t; break; }
   }
   if (!taken) {
-    for (const AnimatorTransition& t : s.transitions) {
+    for (const GraphTransition& t : s.transitions) {
       if (Holds(t, s, from, to, fresh)) { taken = &t; break; }
     }
   }
@@ -346,7 +346,7 @@ bool Animator::TryTransitions(size_t layer, double from, double to, bool fresh) 
 }
 
 bool Animator::ApplyPose(size_t layer) {
-  const AnimatorState& state = StateOf(layer);
+  const GraphState& state = StateOf(layer);
   if (!state.clip) return true;
   const LayerRun& run = _layers[layer];
   double n = run.time;
@@ -359,10 +359,10 @@ bool Animator::ApplyPose(size_t layer) {
     Binding& b = _bindings[base + i];
     Object* target = b.target.Get();
     if (!target) continue;
-    AnimationClip::Sample(b.keys, b.keyCount, b.property, t, v, b.hint);
+    KeyframeClip::Sample(b.keys, b.keyCount, b.property, t, v, b.hint);
     switch (b.property) {
       case ClipProperty::Position:
-        if (UIRect* r = b.rect.Get()) r->anchoredPosition = {v[0], v[1]};
+        if (UIRect* r = b.rect.Get()) r->anchorOffset = {v[0], v[1]};
         else target->SetLocalPosition({v[0], v[1], v[2]});
         break;
       case ClipProperty::Scale:
@@ -387,9 +387,9 @@ bool Animator::ApplyPose(size_t layer) {
         }
         break;
       case ClipProperty::Active:
-        if (target->ActiveSelf() != (v[0] > 0.5f)) {
+        if (target->ActiveFlag() != (v[0] > 0.5f)) {
           target->SetActive(v[0] > 0.5f);
-          if (!IsActiveAndEnabled()) return false;
+          if (!IsActive()) return false;
         }
         break;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Plays an AnimatorController on its object: keeps the parameter values and
+// Plays an AnimationGraph on its object: keeps the parameter values and
 // the current state and time of every layer, applies the clips' curves to the
 // object and its descendants, and calls the clips' events as operations by
 // name on the components of its own object (Object::CallOperation).
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/anim/AnimatorController.h"
+#include "platform/anim/AnimationGraph.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
@@ -48,14 +48,14 @@ struct FieldTraits<AnimatorUpdateMode, void> {
 class Animator : public Component {
  public:
   /// The state machine to play (designer field: a resource path).
-  std::shared_ptr<AnimatorController> controller;
+  std::shared_ptr<AnimationGraph> controller;
   /// "scaled" (game time) or "unscaled" (real time).
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Scaled;
 
   static void Describe(TypeBuilder<Animator>& t);
 
   /// Id of a state's full path "Layer.State", as CurrentStateId reports it.
-  static uint32_t StateId(std::string_view layerDotState) { return AnimatorController::StateId(layerDotState); }
+  static uint32_t StateId(std::string_view layerDotState) { return AnimationGraph::StateId(layerDotState); }
 
   void SetBool(std::string_view name, bool value);
   bool GetBool(std::string_view name) const;
@@ -116,11 +116,11 @@ class Animator : public Component {
   bool FireEvent(size_t layer, const ClipEvent& ev, uint32_t epoch);
   /// False when the new state's pose deactivated or disabled the animator.
   bool TryTransitions(size_t layer, double from, double to, bool fresh);
-  bool Holds(const AnimatorTransition& t, const AnimatorState& s, double from, double to, bool fresh) const;
+  bool Holds(const GraphTransition& t, const GraphState& s, double from, double to, bool fresh) const;
   bool ApplyPose(size_t layer);
-  const AnimatorState& StateOf(size_t layer) const;
+  const GraphState& StateOf(size_t layer) const;
 
-  std::shared_ptr<AnimatorController> _bound;  // controller the runtime state belongs to
+  std::shared_ptr<AnimationGraph> _bound;  // controller the runtime state belongs to
   std::vector<uint8_t> _values;                // parameter values
   std::vector<LayerRun> _layers;
   std::vector<size_t> _stateBase;              // first global state index per layer

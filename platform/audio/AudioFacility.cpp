@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/core/Application.h"
 #include "platform/core/Backends.h"
@@ -58,7 +58,7 @@ AudioFacility::AudioFacility(Engine& engine) {
 }
 
 AudioFacility::~AudioFacility() {
-  for (AudioSource* s : _playing) {
+  for (SoundPlayer* s : _playing) {
     s->_voiceSlot = -1;
     s->_playing = false;
   }
@@ -72,19 +72,19 @@ void AudioFacility::SetBackend(std::unique_ptr<AudioBackend> backend) {
   _outputStarted = false;
 }
 
-void AudioFacility::StartVoice(AudioSource* source) {
+void AudioFacility::StartVoice(SoundPlayer* source) {
   if (source->_voiceSlot >= 0) return;
   source->_voiceSlot = static_cast<int>(_playing.size());
   source->_voiceId = ++_nextVoiceId;
   _playing.push_back(source);
 }
 
-void AudioFacility::StopVoice(AudioSource* source) {
+void AudioFacility::StopVoice(SoundPlayer* source) {
   int slot = source->_voiceSlot;
   if (slot < 0) return;
   assert(static_cast<size_t>(slot) < _playing.size() && _playing[static_cast<size_t>(slot)] == source);
   if (static_cast<size_t>(slot) >= _playing.size() || _playing[static_cast<size_t>(slot)] != source) return;
-  AudioSource* last = _playing.back();
+  SoundPlayer* last = _playing.back();
   _playing[static_cast<size_t>(slot)] = last;
   last->_voiceSlot = slot;
   _playing.pop_back();
@@ -119,7 +119,7 @@ void AudioFacility::HandOverVoices() {
   _outputStarted = true;
   const float away = Application::InFocus() ? 1.0f : 0.0f;
   _voices.clear();
-  for (const AudioSource* s : _playing) {
+  for (const SoundPlayer* s : _playing) {
     const AudioClip* clip = s->_playingClip.get();
     // A clip still being made joins once its samples are in, where the source has got to.
     if (!clip || clip->FrameCount() == 0 || !clip->Ready()) continue;
@@ -128,12 +128,12 @@ void AudioFacility::HandOverVoices() {
   _backend->Voices(_voices.data(), _voices.size());
 }
 
-float AudioFacility::TargetGain(const AudioSource& s, float away) {
+float AudioFacility::TargetGain(const SoundPlayer& s, float away) {
   float target = s.volume * s.outputGroup.Gain() * away;
   return target >= 0 ? std::min(target, MAX_GAIN) : 0.0f;
 }
 
-double AudioFacility::StepOf(const AudioSource& s, const AudioClip& clip) {
+double AudioFacility::StepOf(const SoundPlayer& s, const AudioClip& clip) {
   const float pitch = s.pitch >= MIN_PITCH ? std::min(s.pitch, MAX_PITCH) : MIN_PITCH;
   return static_cast<double>(pitch) * clip.SampleRate() / OUTPUT_RATE;
 }
@@ -149,7 +149,7 @@ void AudioFacility::Mix(float* out, int frames, bool skipFresh) {
   // Away from the game (unfocused, minimised, a hidden tab) it is silent;
   // the sources go on playing, so sound returns where it would be.
   const float away = Application::InFocus() ? 1.0f : 0.0f;
-  for (AudioSource* s : _playing) {
+  for (SoundPlayer* s : _playing) {
     // A source started during this frame missed the time that went before.
     if (skipFresh && s->_startFrame == frame) continue;
     float target = TargetGain(*s, away);
@@ -158,12 +158,12 @@ void AudioFacility::Mix(float* out, int frames, bool skipFresh) {
     s->_lastGain = target;
     if (!Step(*s, frames, out, start, target)) _ended.push_back(s);
   }
-  for (AudioSource* s : _ended) s->Stop();
+  for (SoundPlayer* s : _ended) s->Stop();
   _ended.clear();
   if (out) for (int i = 0; i < frames; ++i) out[i] = Limit(out[i]);
 }
 
-bool AudioFacility::Step(AudioSource& s, int frames, float* out, float gainStart, float gainEnd) {
+bool AudioFacility::Step(SoundPlayer& s, int frames, float* out, float gainStart, float gainEnd) {
   const AudioClip* clip = s._playingClip.get();
   if (!clip || clip->FrameCount() == 0) return false;
   const double length = static_cast<double>(clip->FrameCount());
@@ -206,7 +206,7 @@ bool AudioFacility::Step(AudioSource& s, int frames, float* out, float gainStart
 }
 
 void AudioFacility::Shutdown() {
-  for (AudioSource* s : _playing) {
+  for (SoundPlayer* s : _playing) {
     s->_voiceSlot = -1;
     s->_playing = false;
   }

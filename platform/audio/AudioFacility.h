@@ -27,7 +27,7 @@
 
 namespace platform {
 
-class AudioSource;
+class SoundPlayer;
 class Engine;
 
 class AudioFacility : public Facility {
@@ -61,21 +61,21 @@ class AudioFacility : public Facility {
   void Shutdown() override;
 
  private:
-  friend class AudioSource;
-  void StartVoice(AudioSource* source);
-  void StopVoice(AudioSource* source);
+  friend class SoundPlayer;
+  void StartVoice(SoundPlayer* source);
+  void StopVoice(SoundPlayer* source);
   void Mix(float* out, int frames, bool skipFresh);
   /// Moves one source by `frames` output frames; false when it has ended.
-  static bool Step(AudioSource& s, int frames, float* out, float gainStart, float gainEnd);
+  static bool Step(SoundPlayer& s, int frames, float* out, float gainStart, float gainEnd);
   /// The level a source mixes at now, and its clip frames per output frame.
-  static float TargetGain(const AudioSource& s, float away);
-  static double StepOf(const AudioSource& s, const AudioClip& clip);
+  static float TargetGain(const SoundPlayer& s, float away);
+  static double StepOf(const SoundPlayer& s, const AudioClip& clip);
   /// Hands the playing voices to a backend that mixes them itself.
   void HandOverVoices();
 
   std::unique_ptr<AudioBackend> _backend;
-  std::vector<AudioSource*> _playing;
-  std::vector<AudioSource*> _ended;
+  std::vector<SoundPlayer*> _playing;
+  std::vector<SoundPlayer*> _ended;
   std::vector<float> _block;
   std::vector<AudioBackend::Voice> _voices;
   uint32_t _nextVoiceId = 0;

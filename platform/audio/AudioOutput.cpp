@@ -11,7 +11,7 @@ bool AudioOutput::Parse(const std::string& text, AudioOutput& out, std::string& 
   }
   size_t colon = text.rfind(':');
   std::string path = colon == std::string::npos ? text : text.substr(0, colon);
-  auto mixer = Resources::Load<AudioMixer>(path);
+  auto mixer = Resources::Load<SoundMixer>(path);
   if (!mixer) {
     error = "no mixer at resource path \"" + path + "\"";
     return false;

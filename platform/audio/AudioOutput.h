@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/core/TypeRegistry.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 
 namespace platform {
 
 struct AudioOutput {
-  std::shared_ptr<AudioMixer> mixer;  // none: straight to the output
+  std::shared_ptr<SoundMixer> mixer;  // none: straight to the output
   int group = -1;                     // index into the mixer's groups
 
   /// Resolves "<path>[:<group>]" through the running engine's resources.

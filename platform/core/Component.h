@@ -57,7 +57,7 @@ class Component : public Lifetime {
   /// Enables or disables this component; hooks run before the call returns.
   void SetEnabled(bool enabled);
   /// Enabled, and its object active in the hierarchy.
-  bool IsActiveAndEnabled() const { return _life.Live(); }
+  bool IsActive() const { return _life.Live(); }
   /// Ascending order of calls in every phase (default 0).
   virtual int ExecutionOrder() const { return 0; }
 

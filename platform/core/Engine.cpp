@@ -103,7 +103,7 @@ void Engine::Start() {
       if (!_startError.empty()) Log::Error(_startError);
     }
     if (!first.empty()) {
-      SceneManager::LoadScene(first);
+      SceneLoader::Load(first);
       if (!_hasPendingScene && _startError.empty())
         _startError = "the first scene \"" + first + "\" is not in the content folder";
     }
@@ -115,8 +115,8 @@ void Engine::RunFrames(int count) {
 }
 
 void Engine::RunSeconds(double seconds) {
-  double end = _clock.unscaledTime + seconds - 1e-9;
-  while (_clock.unscaledTime < end && !_shutDown) RunFrame();
+  double end = _clock.realTime + seconds - 1e-9;
+  while (_clock.realTime < end && !_shutDown) RunFrame();
 }
 
 void Engine::RunFrame(double dt) {
@@ -166,7 +166,7 @@ void Engine::RunFrame(double dt) {
 
   // 8. After updates.
   _life.RunPhase(Hook::AfterUpdate);
-  for (auto& f : _facilities) Guard(nullptr, "AfterUpdate", [&] { f->AfterUpdate(static_cast<float>(_clock.unscaledDeltaTime)); });
+  for (auto& f : _facilities) Guard(nullptr, "AfterUpdate", [&] { f->AfterUpdate(static_cast<float>(_clock.realFrameDelta)); });
 
   // 9. Destruction point.
   _life.DestructionPoint(_clock.Now());
@@ -192,7 +192,7 @@ void Engine::RestartGameTime() {
   _clock.fixedTime = 0;
   _clock.accumulator = 0;
   _clock.timeScale = 1;
-  _clock.deltaTime = _clock.unscaledDeltaTime;
+  _clock.deltaTime = _clock.realFrameDelta;
   if (_loadingScene) _stepsCancelled = true;
 }
 
@@ -249,7 +249,7 @@ Object* Engine::FindObject(std::string_view name) const {
 
 // ---- Scenes -------------------------------------------------------------------
 
-void Engine::QueueSceneLoad(std::string name, std::shared_ptr<SceneLoadOperation> op) {
+void Engine::QueueSceneLoad(std::string name, std::shared_ptr<SceneLoad> op) {
   _pendingScene = std::move(name);
   _hasPendingScene = true;
   if (op) _pendingOps.push_back(std::move(op));

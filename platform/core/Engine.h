@@ -1,7 +1,7 @@
 #pragma once
 // The engine: owns objects, components, clocks, routines, resources and the
 // facilities, and runs the frame loop. One engine runs at a time; the static
-// accessors (Time, Input, Resources, SceneManager, Prefs, Files) read the
+// accessors (Time, Input, Resources, SceneLoader, Prefs, Files) read the
 // current one. Tests start a fresh engine per test.
 //
 // Per frame, in this order:
@@ -45,7 +45,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 
 namespace platform {
@@ -144,7 +144,7 @@ class Engine {
   template <class T>
   std::vector<T*> FindAll() const {
     std::vector<T*> out;
-    for (const auto& o : _objects) o->GetComponents<T>(out);
+    for (const auto& o : _objects) o->FindAll<T>(out);
     // The object list is not kept in creation order (removal swaps).
     std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
       return static_cast<const Component*>(a)->CreationSeq() < static_cast<const Component*>(b)->CreationSeq();
@@ -152,7 +152,7 @@ class Engine {
     return out;
   }
 
-  // ---- Used by Object, SceneManager and the instancers ------------------------
+  // ---- Used by Object, SceneLoader and the instancers ------------------------
   // The engine's side of objects and components is its Lifecycle.
   Lifecycle& Life() { return _life; }
   Object* NewObject(std::string name, bool building) { return _life.NewObject(std::move(name), building); }
@@ -167,7 +167,7 @@ class Engine {
   void BeginHierarchyEdit() { _life.BeginHierarchyEdit(); }
   void EndHierarchyEdit() { _life.EndHierarchyEdit(); }
   void NotifyEnabledChanged(Component* c) { _life.NotifyEnabledChanged(c); }
-  void QueueSceneLoad(std::string name, std::shared_ptr<SceneLoadOperation> op);
+  void QueueSceneLoad(std::string name, std::shared_ptr<SceneLoad> op);
   const std::string& ActiveSceneName() const { return _activeScene; }
   /// Calls `fn` and logs (instead of propagating) any exception, naming where.
   template <class F>
@@ -194,7 +194,7 @@ class Engine {
   FramePhases _phases;  // per hook: the components that implement it
   Lifecycle _life{*this, _objects, _phases, _clock};
   std::string _pendingScene;
-  std::vector<std::shared_ptr<SceneLoadOperation>> _pendingOps;
+  std::vector<std::shared_ptr<SceneLoad>> _pendingOps;
   std::string _activeScene;
   std::string _screenshotPath;
   uint64_t _generation = 0;

@@ -7,10 +7,10 @@ namespace platform {
 int FrameClock::BeginFrame(double dt) {
   if (!(dt >= 0)) dt = 0;
   dt = std::min(dt, Clock::MAX_FRAME_DT);
-  _clock.unscaledDeltaTime = dt;
+  _clock.realFrameDelta = dt;
   _clock.deltaTime = dt * _clock.timeScale;
   _clock.gameTime += _clock.deltaTime;
-  _clock.unscaledTime += dt;
+  _clock.realTime += dt;
   _clock.frameCount++;
   _clock.accumulator += _clock.deltaTime;
   int steps = 0;

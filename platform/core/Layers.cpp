@@ -48,13 +48,13 @@ const std::vector<std::string>& Load() {
 }
 }  // namespace
 
-int Layers::NameToLayer(std::string_view name) {
+int Layers::NumberOf(std::string_view name) {
   const auto& names = Load();
   for (size_t i = 0; i < names.size(); ++i) if (!name.empty() && names[i] == name) return static_cast<int>(i);
   return -1;
 }
 
-std::string Layers::LayerToName(int layer) {
+std::string Layers::NameOf(int layer) {
   const auto& names = Load();
   return layer >= 0 && static_cast<size_t>(layer) < names.size() ? names[layer] : std::string();
 }

@@ -11,8 +11,8 @@ namespace platform {
 class Layers {
  public:
   /// The layer number of a name, or -1 when unknown.
-  static int NameToLayer(std::string_view name);
-  static std::string LayerToName(int layer);
+  static int NumberOf(std::string_view name);
+  static std::string NameOf(int layer);
   static const std::vector<std::string>& Names();
   static constexpr int MAX_LAYERS = 32;
 };

@@ -116,19 +116,19 @@ void Lifecycle::OnAttached(Component* c) {
   _phases.Add(c);
   Object* o = c->_object;
   // Added to an object whose destruction is under way: it never lives.
-  if (o->_building || !o->_activeInHierarchy || o->_dying) return;
+  if (o->_building || !o->_activeInTree || o->_dying) return;
   Activate(c);
 }
 
 bool Lifecycle::ShouldBeActive(const Component* c) const {
-  return c->_enabled && c->_object->_activeInHierarchy && !c->_object->_building && !c->_life.Ending() &&
+  return c->_enabled && c->_object->_activeInTree && !c->_object->_building && !c->_life.Ending() &&
          !c->_object->_dying && c->IsAlive();
 }
 
 void Lifecycle::Activate(Component* c) {
   LifeRecord& r = c->_life;
   if (!c->IsAlive() || r.Ending() || c->_object->_dying) return;
-  if (r._state == LifeState::New && c->_object->_activeInHierarchy && !c->_object->_building)
+  if (r._state == LifeState::New && c->_object->_activeInTree && !c->_object->_building)
     Take(c, LifeEvent::Create);
   if (ShouldBeActive(c) && !r.Live()) {
     Take(c, LifeEvent::Enable);
@@ -155,9 +155,9 @@ void Lifecycle::ApplyDisable(std::vector<Component*>& disable) {
 
 void Lifecycle::CollectActivation(Object* o, bool parentActive, std::vector<Component*>& enable,
                                std::vector<Component*>& disable) {
-  bool was = o->_activeInHierarchy;
-  bool now = parentActive && o->_activeSelf;
-  o->_activeInHierarchy = now;
+  bool was = o->_activeInTree;
+  bool now = parentActive && o->_activeFlag;
+  o->_activeInTree = now;
   if (was == now) return;  // the subtree below keeps its state
   for (auto& c : o->_components) {
     if (now) enable.push_back(c.get());
@@ -171,11 +171,11 @@ void Lifecycle::CollectActivation(Object* o, bool parentActive, std::vector<Comp
 
 void Lifecycle::OnActiveChanged(Object* o) {
   if (o->_building) {
-    o->_activeInHierarchy = (!o->_parent || o->_parent->_activeInHierarchy) && o->_activeSelf;
+    o->_activeInTree = (!o->_parent || o->_parent->_activeInTree) && o->_activeFlag;
     return;
   }
   ComponentScratch enable(_componentScratch), disable(_componentScratch);
-  bool parentActive = !o->_parent || o->_parent->_activeInHierarchy;
+  bool parentActive = !o->_parent || o->_parent->_activeInTree;
   CollectActivation(o, parentActive, *enable, *disable);
   ApplyDisable(*disable);
   ActivateBatch(*enable);
@@ -185,7 +185,7 @@ void Lifecycle::OnParentChanged(Object* o, Object* oldParent) {
   Object* newParent = o->_parent;
   if (o->_building) {
     // Parts of a build hear nothing until FinishBuild.
-    o->_activeInHierarchy = o->_activeSelf && (!newParent || newParent->_activeInHierarchy);
+    o->_activeInTree = o->_activeFlag && (!newParent || newParent->_activeInTree);
     return;
   }
   if (_hierarchyEdits > 0) {
@@ -208,7 +208,7 @@ void Lifecycle::EndHierarchyEdit() {
 
 void Lifecycle::NotifyParentChanged(const std::vector<Object*>& moved, const std::vector<Object*>& parents) {
   std::vector<Component*> enable, disable;
-  for (Object* o : moved) CollectActivation(o, !o->_parent || o->_parent->_activeInHierarchy, enable, disable);
+  for (Object* o : moved) CollectActivation(o, !o->_parent || o->_parent->_activeInTree, enable, disable);
   ApplyDisable(disable);
   // Every object of the moved subtrees once, each subtree depth first. A
   // node met again heads a subtree that was walked whole already. Only the
@@ -278,8 +278,8 @@ void Lifecycle::FinishBuild(std::span<Object* const> roots) {
   for (Object* o : *tree) o->_building = false;
   ComponentScratch batch(_componentScratch);
   for (Object* o : *tree) {
-    o->_activeInHierarchy = o->_activeSelf && (!o->_parent || o->_parent->_activeInHierarchy);
-    if (!o->_activeInHierarchy) continue;
+    o->_activeInTree = o->_activeFlag && (!o->_parent || o->_parent->_activeInTree);
+    if (!o->_activeInTree) continue;
     for (auto& c : o->_components) batch->push_back(c.get());
   }
   ActivateBatch(*batch);

@@ -19,22 +19,22 @@ Object* Object::Create(std::string name) {
   return e->NewObject(std::move(name), false);
 }
 
-Object* Object::Instantiate(const Template& tmpl, Object* parent) {
-  return TemplateInstancer::Instantiate(tmpl, parent, nullptr, nullptr);
+Object* Object::CreateFrom(const Template& tmpl, Object* parent) {
+  return TemplateInstancer::CreateFrom(tmpl, parent, nullptr, nullptr);
 }
 
-Object* Object::Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent) {
-  return TemplateInstancer::Instantiate(tmpl, parent, &position, &rotation);
+Object* Object::CreateFrom(const Template& tmpl, Vec3 position, Quat rotation, Object* parent) {
+  return TemplateInstancer::CreateFrom(tmpl, parent, &position, &rotation);
 }
 
-Object* Object::Instantiate(const Object& original, Object* parent) {
+Object* Object::CreateFrom(const Object& original, Object* parent) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   Object* root = TemplateInstancer::CopyTree(*e, original, false);
   root->SetName(original.Name() + "(Clone)");
   root->SetLocalPosition(original.Position());
   root->SetLocalRotation(original.Rotation());
-  root->SetLocalScale(original.LossyScale());
+  root->SetLocalScale(original.WorldScale());
   if (parent) root->SetParent(parent, true);
   e->FinishBuild(root);
   return root;
@@ -49,21 +49,21 @@ void Object::Destroy(Component* component, float delay) {
 }
 
 void Object::SetActive(bool active) {
-  if (_activeSelf == active) return;
-  _activeSelf = active;
+  if (_activeFlag == active) return;
+  _activeFlag = active;
   if (_engine) _engine->OnActiveChanged(this);
-  else _activeInHierarchy = active && (!_parent || _parent->_activeInHierarchy);  // a template's prototype
+  else _activeInTree = active && (!_parent || _parent->_activeInTree);  // a template's prototype
 }
 
 void Object::SetPosition(Vec3 p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
 void Object::SetRotation(Quat q) { SetLocalRotation(_parent ? (_parent->Rotation().Inverse() * q).Normalized() : q); }
 
-Vec3 Object::TransformPoint(Vec3 local) const { return Position() + Rotation() * Vec3::Scale(LossyScale(), local); }
+Vec3 Object::TransformPoint(Vec3 local) const { return Position() + Rotation() * Vec3::Scale(WorldScale(), local); }
 
 Vec3 Object::InverseTransformPoint(Vec3 world) const {
   Vec3 v = Rotation().Inverse() * (world - Position());
-  Vec3 s = LossyScale();
+  Vec3 s = WorldScale();
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 
@@ -93,7 +93,7 @@ void Object::ComposeWorld() const {
   // top the world pose is the local one, read from the local fields.
   auto compose = [](const Object* o) {
     if (const Object* p = o->_parent) {
-      const Vec3 position = p->Position(), scale = p->LossyScale();
+      const Vec3 position = p->Position(), scale = p->WorldScale();
       const Quat rotation = p->Rotation();
       o->_position = position + rotation * Vec3::Scale(scale, o->_localPosition);
       o->_worldRotation = rotation * o->_localRotation;
@@ -133,7 +133,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
   }
   Vec3 worldPos = Position();
   Quat worldRot = Rotation();
-  Vec3 worldScale = LossyScale();
+  Vec3 worldScale = WorldScale();
   Object* old = _parent;
   if (old) old->_children.erase(std::remove(old->_children.begin(), old->_children.end(), this), old->_children.end());
   _parent = parent;
@@ -141,7 +141,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
   if (keepWorldPose) {
     SetPosition(worldPos);
     SetRotation(worldRot);
-    Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
+    Vec3 ps = parent ? parent->WorldScale() : Vec3{1, 1, 1};
     _localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                    ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
   }

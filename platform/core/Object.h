@@ -11,7 +11,7 @@
 // touches each node at most once between two reads.
 //
 // Objects are created through the running engine (Object::Create,
-// Object::Instantiate) and owned by it. Destroying is a request carried out
+// Object::CreateFrom) and owned by it. Destroying is a request carried out
 // at the next destruction point; raw pointers stay valid until then, and
 // Ref<Object> reads absent after it.
 
@@ -85,16 +85,6 @@ T* ComponentCast(Component* c) {
   }
 }
 
-/// Hide flags; only recorded, the engine has no editor to hide from.
-enum HideFlags : uint32_t {
-  HIDE_NONE = 0,
-  HIDE_IN_HIERARCHY = 1,
-  HIDE_NOT_EDITABLE = 2,
-  HIDE_DONT_SAVE = 4,
-  HIDE_DONT_UNLOAD = 8,
-  HIDE_AND_DONT_SAVE = HIDE_IN_HIERARCHY | HIDE_NOT_EDITABLE | HIDE_DONT_SAVE | HIDE_DONT_UNLOAD,
-};
-
 class Object final : public Lifetime {
  public:
   ~Object() override;
@@ -104,11 +94,11 @@ class Object final : public Lifetime {
   static Object* Create(std::string name);
   /// An instance of a template, named after it with "(Clone)" appended.
   /// Lifecycle hooks of all its components run before this returns.
-  static Object* Instantiate(const Template& tmpl, Object* parent = nullptr);
-  static Object* Instantiate(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
+  static Object* CreateFrom(const Template& tmpl, Object* parent = nullptr);
+  static Object* CreateFrom(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
   /// A copy of a live object and its descendants ("(Clone)" appended): every
   /// registered field is copied, references inside the copied tree remapped.
-  static Object* Instantiate(const Object& original, Object* parent = nullptr);
+  static Object* CreateFrom(const Object& original, Object* parent = nullptr);
   /// Requests destruction of the object and its descendants at the first
   /// destruction point after `delay` game seconds. While it is carried out
   /// (the disabled and destroyed hooks), nothing in the tree can be enabled
@@ -120,9 +110,9 @@ class Object final : public Lifetime {
   // ---- Identity and flags --------------------------------------------------
   const std::string& Name() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }
-  bool ActiveSelf() const { return _activeSelf; }
+  bool ActiveFlag() const { return _activeFlag; }
   /// Itself and all ancestors active.
-  bool ActiveInHierarchy() const { return _activeInHierarchy; }
+  bool ActiveInTree() const { return _activeInTree; }
   /// Activates or deactivates; hooks of affected components run before return.
   void SetActive(bool active);
   int Layer() const { return _layer; }
@@ -134,8 +124,10 @@ class Object final : public Lifetime {
   /// Persistent top-level objects survive scene loads (with their children).
   bool Persistent() const { return _persistent; }
   void SetPersistent(bool persistent) { _persistent = persistent; }
-  uint32_t GetHideFlags() const { return _hideFlags; }
-  void SetHideFlags(uint32_t flags) { _hideFlags = flags; }
+  /// Hidden from listings of the scene (recorded only: the engine lists
+  /// nothing it would hide); the service objects of the library are hidden.
+  bool Hidden() const { return _hidden; }
+  void SetHidden(bool hidden) { _hidden = hidden; }
   bool DestroyRequested() const { return _destroyRequested; }
   /// Its destruction (with its whole subtree) is being carried out now.
   bool Dying() const { return _dying; }
@@ -178,7 +170,7 @@ class Object final : public Lifetime {
   }
   void SetRotation(Quat q);
   /// World scale (product of local scales along the chain).
-  Vec3 LossyScale() const {
+  Vec3 WorldScale() const {
     const Object& w = World();
     return w._parent ? w._worldScale : w._localScale;
   }
@@ -227,7 +219,7 @@ class Object final : public Lifetime {
   /// Adds a component; on an active object OnCreated and OnEnabled run
   /// before this returns.
   template <class T, class... Args>
-  T* AddComponent(Args&&... args) {
+  T* Add(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     static_cast<Component*>(raw)->_hooks = Component::HooksOf<T>();
@@ -236,39 +228,39 @@ class Object final : public Lifetime {
   }
   /// Adds a component made elsewhere (the type registry's factories); `type`
   /// is its registered type when the caller knows it (saves looking it up).
-  Component* AddComponent(std::unique_ptr<Component> component, const TypeInfo* type = nullptr) {
+  Component* Add(std::unique_ptr<Component> component, const TypeInfo* type = nullptr) {
     return Attach(std::move(component), type);
   }
 
   template <class T>
-  T* GetComponent() const {
+  T* Find() const {
     for (const auto& c : _components)
       if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
-  void GetComponents(std::vector<T*>& out) const {
+  void FindAll(std::vector<T*>& out) const {
     for (const auto& c : _components) if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
   }
   /// On this object or its nearest ancestor that has one.
   template <class T>
-  T* GetComponentInParent() const {
-    for (const Object* o = this; o; o = o->_parent) if (T* t = o->GetComponent<T>()) return t;
+  T* FindInAncestors() const {
+    for (const Object* o = this; o; o = o->_parent) if (T* t = o->Find<T>()) return t;
     return nullptr;
   }
   /// On this object or its descendants, depth first.
   template <class T>
-  T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !_activeInHierarchy) return nullptr;
-    if (T* t = GetComponent<T>()) return t;
-    for (Object* child : _children) if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+  T* FindInSubtree(bool includeInactive = false) const {
+    if (!includeInactive && !_activeInTree) return nullptr;
+    if (T* t = Find<T>()) return t;
+    for (Object* child : _children) if (T* t = child->FindInSubtree<T>(includeInactive)) return t;
     return nullptr;
   }
   template <class T>
-  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-    if (!includeInactive && !_activeInHierarchy) return;
-    GetComponents<T>(out);
-    for (Object* child : _children) child->GetComponentsInChildren<T>(out, includeInactive);
+  void FindAllInSubtree(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !_activeInTree) return;
+    FindAll<T>(out);
+    for (Object* child : _children) child->FindAllInSubtree<T>(out, includeInactive);
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
   /// Calls the operation on every component of this object that has it.
@@ -326,8 +318,8 @@ class Object final : public Lifetime {
   // Bit i: component i may implement OnParentChanged (all bits once a
   // component goes; past the 32nd component every one is looked at).
   uint32_t _parentListeners = 0;
-  bool _activeSelf = true;
-  bool _activeInHierarchy = true;
+  bool _activeFlag = true;
+  bool _activeInTree = true;
   bool _building = false;  // being assembled by an instancer; no hooks yet
   bool _dying = false;     // its destruction is being carried out
   bool _destroyRequested = false;
@@ -339,7 +331,7 @@ class Object final : public Lifetime {
   std::vector<std::unique_ptr<Component>> _components;
   std::string _name;
   Engine* _engine = nullptr;
-  uint32_t _hideFlags = HIDE_NONE;
+  bool _hidden = false;
   size_t _index = 0;  // slot in the engine's object list
   uint64_t _seq = 0;  // creation order
 };

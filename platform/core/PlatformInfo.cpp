@@ -6,55 +6,55 @@ namespace platform {
 
 namespace {
 bool g_overridden = false;
-RuntimePlatform g_override = RuntimePlatform::Unknown;
+PlatformKind g_override = PlatformKind::Unknown;
 }  // namespace
 
-RuntimePlatform PlatformInfo::Current() {
+PlatformKind PlatformInfo::Current() {
   if (g_overridden) return g_override;
 #if defined(__ANDROID__)
-  return RuntimePlatform::Android;
+  return PlatformKind::Android;
 #elif defined(__APPLE__)
-  return RuntimePlatform::OSXPlayer;
+  return PlatformKind::Mac;
 #elif defined(_WIN32)
-  return RuntimePlatform::WindowsPlayer;
+  return PlatformKind::Windows;
 #elif defined(__EMSCRIPTEN__)
-  return RuntimePlatform::WebGLPlayer;
+  return PlatformKind::Browser;
 #elif defined(__linux__)
-  return RuntimePlatform::LinuxPlayer;
+  return PlatformKind::Linux;
 #else
-  return RuntimePlatform::Unknown;
+  return PlatformKind::Unknown;
 #endif
 }
 
 bool PlatformInfo::IsEditor() { return false; }
 
 bool PlatformInfo::TouchScreen() {
-  const RuntimePlatform p = Current();
-  if (p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer) return true;
+  const PlatformKind p = Current();
+  if (p == PlatformKind::Android || p == PlatformKind::IPhone) return true;
   const Engine* engine = Engine::Current();
   return engine && engine->Options().touch;
 }
-void PlatformInfo::Override(RuntimePlatform p) { g_overridden = true; g_override = p; }
+void PlatformInfo::Override(PlatformKind p) { g_overridden = true; g_override = p; }
 void PlatformInfo::ClearOverride() { g_overridden = false; }
 
-std::string_view PlatformInfo::Name(RuntimePlatform p) {
+std::string_view PlatformInfo::Name(PlatformKind p) {
   switch (p) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case PlatformKind::Linux: return "Linux";
+    case PlatformKind::Windows: return "Windows";
+    case PlatformKind::Mac: return "Mac";
+    case PlatformKind::Browser: return "Browser";
+    case PlatformKind::Android: return "Android";
+    case PlatformKind::IPhone: return "IPhone";
     default: return "Unknown";
   }
 }
 
-RuntimePlatform PlatformInfo::FromName(std::string_view name) {
-  for (auto p : {RuntimePlatform::LinuxPlayer, RuntimePlatform::WindowsPlayer, RuntimePlatform::OSXPlayer,
-                 RuntimePlatform::WebGLPlayer, RuntimePlatform::Android, RuntimePlatform::IPhonePlayer}) {
+PlatformKind PlatformInfo::FromName(std::string_view name) {
+  for (auto p : {PlatformKind::Linux, PlatformKind::Windows, PlatformKind::Mac,
+                 PlatformKind::Browser, PlatformKind::Android, PlatformKind::IPhone}) {
     if (Name(p) == name) return p;
   }
-  return RuntimePlatform::Unknown;
+  return PlatformKind::Unknown;
 }
 
 }  // namespace platform

@@ -5,11 +5,11 @@
 
 namespace platform {
 
-enum class RuntimePlatform { Unknown, LinuxPlayer, WindowsPlayer, OSXPlayer, WebGLPlayer, Android, IPhonePlayer };
+enum class PlatformKind { Unknown, Linux, Windows, Mac, Browser, Android, IPhone };
 
 class PlatformInfo {
  public:
-  static RuntimePlatform Current();
+  static PlatformKind Current();
   static bool IsEditor();
   /// Whether the game runs in its touch form: on a phone, or on any machine
   /// whose engine was started with the touch option (`--touch`, a phone's
@@ -17,11 +17,11 @@ class PlatformInfo {
   /// keyboard still works where there is one.
   static bool TouchScreen();
   /// Tests may pretend to be another platform.
-  static void Override(RuntimePlatform p);
+  static void Override(PlatformKind p);
   static void ClearOverride();
-  static std::string_view Name(RuntimePlatform p);
+  static std::string_view Name(PlatformKind p);
   /// From a name as written by Name(); Unknown when not recognised.
-  static RuntimePlatform FromName(std::string_view name);
+  static PlatformKind FromName(std::string_view name);
 };
 
 }  // namespace platform

@@ -28,7 +28,7 @@ RoutineScheduler::~RoutineScheduler() { Clear(); }
 bool RoutineScheduler::Start(Component* host, Routine routine) {
   Object* o = host->GetObject();
   bool dying = !host->IsAlive() || host->Life().Ending() || (o && o->_dying);
-  if (!o || dying || !o->ActiveInHierarchy()) {
+  if (!o || dying || !o->ActiveInTree()) {
     Log::Error(std::string("Cannot start a routine on ") + std::string(host->TypeName()) + " of \"" +
                (o ? o->Name() : std::string("?")) + "\": " +
                (dying ? "it is being destroyed" : "the object is inactive"));
@@ -60,7 +60,7 @@ void RoutineScheduler::Suspend(Routine::Handle h, WaitKind kind, double seconds)
   const Clock& clock = e->GetClock();
   Entry entry{h, kind, 0, clock.frameCount};
   if (kind == WaitKind::GameSeconds) entry.until = clock.Now() + seconds;  // a physics step's own time inside one
-  else if (kind == WaitKind::RealSeconds) entry.until = clock.unscaledTime + seconds;
+  else if (kind == WaitKind::RealSeconds) entry.until = clock.realTime + seconds;
   if (kind == WaitKind::EndOfFrame) _endOfFrame.push_back(entry);
   else _waiting.push_back(entry);
 }
@@ -82,7 +82,7 @@ void RoutineScheduler::ResumeFrameWaits() {
     if (Stale(e.h)) { e.h.destroy(); continue; }
     bool due = e.frame < clock.frameCount;
     if (due && e.kind == WaitKind::GameSeconds) due = clock.gameTime + 1e-9 >= e.until;
-    if (due && e.kind == WaitKind::RealSeconds) due = clock.unscaledTime + 1e-9 >= e.until;
+    if (due && e.kind == WaitKind::RealSeconds) due = clock.realTime + 1e-9 >= e.until;
     if (due) Resume(e.h);
     else _waiting.push_back(e);
   }

@@ -5,7 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SaveQueue.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/StoreFile.h"
 #include "platform/core/Time.h"
 
@@ -29,9 +29,9 @@ nlohmann::ordered_json RunReport::Build() {
   SaveQueue::Flush();
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   Engine* e = Engine::Current();
-  j["scene"] = SceneManager::ActiveSceneName();
+  j["scene"] = SceneLoader::ActiveSceneName();
   j["frames"] = Time::FrameCount();
-  j["seconds"] = std::round(Time::UnscaledTimeDouble() * 1000.0) / 1000.0;
+  j["seconds"] = std::round(Time::RealTimeDouble() * 1000.0) / 1000.0;
   for (auto f : List()) f(j);
   // Only a failed save is told, so the summaries of good runs stay as they were.
   if (StoreFile::FailedSaves() > 0) j["saved"] = false;

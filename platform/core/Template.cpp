@@ -58,7 +58,7 @@ void ApplyTransformAndFlags(const Scope& s, const Json& desc, Object* o, const s
   if (auto it = desc.find("layer"); it != desc.end()) {
     int layer = -1;
     if (it->is_string()) {
-      layer = Layers::NameToLayer(it->get<std::string>());
+      layer = Layers::NumberOf(it->get<std::string>());
       if (layer < 0) Fail(s, place + "/layer", "unknown layer \"" + it->get<std::string>() + "\"");
     } else if (it->is_number_integer()) {
       layer = it->get<int>();
@@ -188,7 +188,7 @@ Object* WalkDesc(const Json& desc, Object* parent, Scope& s, const std::string& 
         if (!en->is_boolean()) Fail(s, cplace + "/enabled", "expected true or false");
         c->SetEnabled(en->get<bool>());
       }
-      Component* raw = o->AddComponent(std::move(c), t);
+      Component* raw = o->Add(std::move(c), t);
       s.fields.push_back({raw, &cd, cplace});
     }
   }
@@ -250,9 +250,9 @@ Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence,
                  std::vector<std::pair<const Component*, Component*>>& pairs) {
   Object* o = e.NewObject(src.Name(), true);
   ctx.Add(&src, o);
-  o->SetActive(src.ActiveSelf());
+  o->SetActive(src.ActiveFlag());
   o->SetLayer(src.Layer());
-  o->SetHideFlags(src.GetHideFlags());
+  o->SetHidden(src.Hidden());
   if (persistence) o->SetPersistent(src.Persistent());
   o->SetLocalPosition(src.LocalPosition());
   o->SetLocalRotation(src.LocalRotation());
@@ -267,7 +267,7 @@ Object* CopyNode(Engine& e, const Object& src, Object* parent, bool persistence,
     }
     auto copy = t->create();
     copy->SetEnabled(c->Enabled());
-    Component* raw = o->AddComponent(std::move(copy), t);
+    Component* raw = o->Add(std::move(copy), t);
     ctx.Add(c.get(), raw);
     pairs.emplace_back(c.get(), raw);
   }
@@ -310,7 +310,7 @@ void TemplateInstancer::CopyTrees(Engine& e, std::span<const Object* const> srcs
   CopyAll(e, srcs, persistence, [&](Object* o) { roots.push_back(o); });
 }
 
-Object* TemplateInstancer::Instantiate(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation) {
+Object* TemplateInstancer::CreateFrom(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   Object* root = CopyTree(*e, Prototype(tmpl, *e), true);

@@ -83,7 +83,7 @@ class SceneAsset : public Asset {
 class TemplateInstancer {
  public:
   /// Instantiates a template ("(Clone)" appended to its root's name).
-  static Object* Instantiate(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation);
+  static Object* CreateFrom(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation);
   /// Builds the template's prototype for the running engine now, when it is
   /// not built yet, so that its first instance costs what any other does.
   /// Bad content throws ContentError, as the first instantiation would.

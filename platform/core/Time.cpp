@@ -14,13 +14,13 @@ Clock& C() {
 
 float Time::GameTime() { return static_cast<float>(GameTimeDouble()); }
 double Time::GameTimeDouble() { return C().Now(); }
-float Time::DeltaTime() {
+float Time::FrameDelta() {
   const Clock& c = C();
   return static_cast<float>(c.inPhysicsStep ? Clock::FIXED_STEP : c.deltaTime);
 }
-float Time::UnscaledDeltaTime() { return static_cast<float>(C().unscaledDeltaTime); }
-float Time::UnscaledTime() { return static_cast<float>(C().unscaledTime); }
-double Time::UnscaledTimeDouble() { return C().unscaledTime; }
+float Time::RealFrameDelta() { return static_cast<float>(C().realFrameDelta); }
+float Time::RealTime() { return static_cast<float>(C().realTime); }
+double Time::RealTimeDouble() { return C().realTime; }
 float Time::TimeScale() { return static_cast<float>(C().timeScale); }
 void Time::SetTimeScale(float scale) { C().timeScale = scale > 0 ? scale : 0; }
 uint64_t Time::FrameCount() { return C().frameCount; }

@@ -2,7 +2,7 @@
 // The engine's clocks, read through static accessors. Values belong to the
 // running engine; each engine start resets them.
 //
-// Inside a physics step GameTime() reads the fixed-step time and DeltaTime()
+// Inside a physics step GameTime() reads the fixed-step time and FrameDelta()
 // the fixed step; elsewhere they read the frame's values.
 
 #include <cstdint>
@@ -17,9 +17,9 @@ struct Clock {
   double timeScale = 1.0;
   double gameTime = 0;        // sum of scaled frame times
   double fixedTime = 0;       // sum of physics steps
-  double unscaledTime = 0;    // sum of unscaled frame times
+  double realTime = 0;    // sum of unscaled frame times
   double deltaTime = 0;       // scaled frame time of the current frame
-  double unscaledDeltaTime = 0;
+  double realFrameDelta = 0;
   double accumulator = 0;     // scaled time not yet consumed by physics steps
   uint64_t frameCount = 0;
   bool inPhysicsStep = false;
@@ -40,12 +40,12 @@ class Time {
   static float GameTime();
   static double GameTimeDouble();
   /// Scaled time of this frame in seconds (the fixed step inside a physics step).
-  static float DeltaTime();
+  static float FrameDelta();
   /// Real duration of this frame in seconds.
-  static float UnscaledDeltaTime();
+  static float RealFrameDelta();
   /// Real seconds since the engine started.
-  static float UnscaledTime();
-  static double UnscaledTimeDouble();
+  static float RealTime();
+  static double RealTimeDouble();
   /// Seconds per physics step (0.02).
   static float FixedStep() { return static_cast<float>(Clock::FIXED_STEP); }
   static float TimeScale();

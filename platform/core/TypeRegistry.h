@@ -228,7 +228,7 @@ struct FieldTraits<Ref<T>> {
     if constexpr (std::is_same_v<T, Object>) {
       out = o;
     } else {
-      T* c = o->GetComponent<T>();
+      T* c = o->Find<T>();
       if (!c) ctx.Fail("object \"" + j.get<std::string>() + "\" has no component of the referenced type");
       out = c;
     }

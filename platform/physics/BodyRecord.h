@@ -1,5 +1,5 @@
 #pragma once
-// What the physics world keeps for one Rigidbody2D: its Box2D body, whether
+// What the physics world keeps for one PhysicsBody: its Box2D body, whether
 // carrying and pending builds have touched it, and how its pose agrees with
 // its object's. The world owns every record (PhysicsWorld::RecordOf); the
 // component holds its designer fields and the number of its record, nothing
@@ -68,7 +68,7 @@ namespace platform {
 
 struct BodyHandle;
 class Collider;
-class Rigidbody2D;
+class PhysicsBody;
 
 struct BodyRecord {
   // What the passes over the bodies read in every step comes first, in
@@ -92,8 +92,8 @@ struct BodyRecord {
   // Builds and carrying.
   bool dirty = false;                // waiting in the world's pending builds
   bool massDirty = false;            // its mass is computed again at the end of the flush
-  Rigidbody2D* component = nullptr;  // nullptr: the record is free
-  Ref<Rigidbody2D> carrier;          // set while carried
+  PhysicsBody* component = nullptr;  // nullptr: the record is free
+  Ref<PhysicsBody> carrier;          // set while carried
   std::vector<Collider*> hosted;     // colliders whose fixtures are on `body`
   Vec2 pendingVelocity;              // applied when `body` is built
 

@@ -8,13 +8,13 @@ Collider::~Collider() {
   if (PhysicsWorld* w = PhysicsWorld::Current(); w && _index >= 0) w->Remove(this);
 }
 
-Rigidbody2D* Collider::AttachedBody() const {
+PhysicsBody* Collider::AttachedBody() const {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->Flush();
   return _host;
 }
 
 void Collider::Refresh() {
-  if (PhysicsWorld* w = PhysicsWorld::Current(); w && IsActiveAndEnabled()) w->MarkDirty(this);
+  if (PhysicsWorld* w = PhysicsWorld::Current(); w && IsActive()) w->MarkDirty(this);
 }
 
 void Collider::OnEnabled() {

@@ -27,7 +27,7 @@ struct BodyHandle;     // Box2D objects, opaque outside the physics sources
 struct FixtureHandle;
 
 class PhysicsWorld;
-class Rigidbody2D;
+class PhysicsBody;
 class ShapeBuilder;
 
 class Collider : public Component {
@@ -50,7 +50,7 @@ class Collider : public Component {
   }
 
   /// The body carrying this collider's shape, or nullptr (static or inactive).
-  Rigidbody2D* AttachedBody() const;
+  PhysicsBody* AttachedBody() const;
   /// Rebuilds the shape after designer fields changed.
   void Refresh();
 
@@ -64,7 +64,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   std::vector<FixtureHandle*> _fixtures;
-  Rigidbody2D* _host = nullptr;   // body whose _body holds _fixtures
+  PhysicsBody* _host = nullptr;   // body whose _body holds _fixtures
   BodyHandle* _staticBody = nullptr;  // own static body when there is no host
   Vec2 _frameOffset;              // shape frame within the body, cached
   float _frameAngle = 0;          // radians

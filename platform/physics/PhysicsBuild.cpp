@@ -11,9 +11,9 @@ using namespace physics_detail;
 
 namespace {
 
-Rigidbody2D* ActiveBodyOn(const Object* o) {
+PhysicsBody* ActiveBodyOn(const Object* o) {
   for (const auto& c : o->Components())
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->IsActiveAndEnabled()) return rb;
+    if (auto* rb = dynamic_cast<PhysicsBody*>(c.get()); rb && rb->IsActive()) return rb;
   return nullptr;
 }
 
@@ -21,7 +21,7 @@ Rigidbody2D* ActiveBodyOn(const Object* o) {
 // built again right away, on the same carrier.
 bool StaysActive(const Collider* c) {
   const Object* o = c->GetObject();
-  return c->IsActiveAndEnabled() && o && o->ActiveInHierarchy() && !o->DestroyRequested();
+  return c->IsActive() && o && o->ActiveInTree() && !o->DestroyRequested();
 }
 
 b2BodyType ToBox2D(BodyType t) {
@@ -37,7 +37,7 @@ b2BodyType ToBox2D(BodyType t) {
 
 // ---- Marking -----------------------------------------------------------------
 
-void PhysicsWorld::MarkDirty(Rigidbody2D* rb) {
+void PhysicsWorld::MarkDirty(PhysicsBody* rb) {
   BodyRecord& r = RecordOf(*rb);
   if (r.dirty) return;
   r.dirty = true;
@@ -53,13 +53,13 @@ void PhysicsWorld::MarkDirty(Collider* c) {
 void PhysicsWorld::MarkSubtreeDirty(Object* o) {
   _subtreeBodies.clear();
   _subtreeColliders.clear();
-  o->GetComponentsInChildren(_subtreeBodies, true);
-  o->GetComponentsInChildren(_subtreeColliders, true);
-  for (Rigidbody2D* rb : _subtreeBodies) MarkDirty(rb);
+  o->FindAllInSubtree(_subtreeBodies, true);
+  o->FindAllInSubtree(_subtreeColliders, true);
+  for (PhysicsBody* rb : _subtreeBodies) MarkDirty(rb);
   for (Collider* c : _subtreeColliders) MarkDirty(c);
 }
 
-void PhysicsWorld::MarkMassDirty(Rigidbody2D* rb, BodyRecord& r) {
+void PhysicsWorld::MarkMassDirty(PhysicsBody* rb, BodyRecord& r) {
   if (r.massDirty) return;
   r.massDirty = true;
   _massDirty.emplace_back(rb);
@@ -70,11 +70,11 @@ void PhysicsWorld::MarkMassDirty(Rigidbody2D* rb, BodyRecord& r) {
 // The top-most active body among `from` and its ancestors. Within one flush
 // the hierarchy and the bodies' enabled states hold still, so each object's
 // answer is remembered: re-homing a deep clump walks each object once.
-Rigidbody2D* PhysicsWorld::TopBody(const Object* from) {
+PhysicsBody* PhysicsWorld::TopBody(const Object* from) {
   _path.clear();
-  Rigidbody2D* top = nullptr;
+  PhysicsBody* top = nullptr;
   for (const Object* o = from; o; o = o->Parent()) {
-    if (Rigidbody2D** known = _topBodies.Find(o)) {
+    if (PhysicsBody** known = _topBodies.Find(o)) {
       top = *known;
       break;
     }
@@ -96,7 +96,7 @@ void PhysicsWorld::FlushPending() {
   while (!_dirtyBodies.empty() || !_dirtyColliders.empty()) {
     _bodyScratch.swap(_dirtyBodies);
     for (auto& ref : _bodyScratch)
-      if (Rigidbody2D* rb = ref.Get()) {
+      if (PhysicsBody* rb = ref.Get()) {
         Rec(*rb).dirty = false;
         RefreshBody(rb);
       }
@@ -110,7 +110,7 @@ void PhysicsWorld::FlushPending() {
     _colliderScratch.clear();
   }
   for (auto& ref : _massDirty)
-    if (Rigidbody2D* rb = ref.Get()) {
+    if (PhysicsBody* rb = ref.Get()) {
       BodyRecord& r = Rec(*rb);
       r.massDirty = false;
       UpdateMass(*rb, r);
@@ -121,15 +121,15 @@ void PhysicsWorld::FlushPending() {
 
 // ---- Bodies and carrying ------------------------------------------------------
 
-void PhysicsWorld::RefreshBody(Rigidbody2D* rb) {
+void PhysicsWorld::RefreshBody(PhysicsBody* rb) {
   BodyRecord& r = RecordOf(*rb);
-  if (!rb->IsActiveAndEnabled()) {
+  if (!rb->IsActive()) {
     if (r.body) DestroyOwnBody(r, false);
     r.carrier = nullptr;
     return;
   }
   Object* o = rb->GetObject();
-  Rigidbody2D* carrier = o->Parent() ? TopBody(o->Parent()) : nullptr;
+  PhysicsBody* carrier = o->Parent() ? TopBody(o->Parent()) : nullptr;
   if (carrier) {
     if (r.body) DestroyOwnBody(r, false);  // its colliders move onto the carrier
     r.carrier = carrier;
@@ -140,7 +140,7 @@ void PhysicsWorld::RefreshBody(Rigidbody2D* rb) {
   }
 }
 
-void PhysicsWorld::CreateOwnBody(Rigidbody2D* rb, BodyRecord& r) {
+void PhysicsWorld::CreateOwnBody(PhysicsBody* rb, BodyRecord& r) {
   Object* o = rb->GetObject();
   b2BodyDef def;
   def.type = ToBox2D(rb->bodyType);
@@ -185,7 +185,7 @@ void PhysicsWorld::DestroyOwnBody(BodyRecord& r, bool rebuilding) {
 // and bullets keep their sweeps.
 constexpr int CONTINUOUS_SHAPE_LIMIT = 32;
 
-void PhysicsWorld::UpdateMass(const Rigidbody2D& rb, const BodyRecord& r) {
+void PhysicsWorld::UpdateMass(const PhysicsBody& rb, const BodyRecord& r) {
   b2Body* body = B2(r.body);
   if (!body || body->GetType() != b2_dynamicBody) return;
   // The fixtures hold their densities only for this pass (see ShapeBuilder).
@@ -203,7 +203,7 @@ void PhysicsWorld::UpdateMass(const Rigidbody2D& rb, const BodyRecord& r) {
   }
 }
 
-void PhysicsWorld::Remove(Rigidbody2D* rb, bool rebuilding) {
+void PhysicsWorld::Remove(PhysicsBody* rb, bool rebuilding) {
   if (_b2->world.IsLocked()) return;
   BodyRecord* r = FindRecord(*rb);
   if (!r) return;
@@ -220,7 +220,7 @@ void PhysicsWorld::Remove(Collider* c) {
 
 void PhysicsWorld::RemoveFixtures(Collider* c, bool sameCarrier) {
   c->_lingerOnEnd = sameCarrier && StaysActive(c);
-  if (Rigidbody2D* host = c->_host) {
+  if (PhysicsBody* host = c->_host) {
     BodyRecord& hr = Rec(*host);
     b2Body* body = B2(hr.body);
     for (FixtureHandle* f : c->_fixtures) body->DestroyFixture(B2(f));
@@ -237,12 +237,12 @@ void PhysicsWorld::RemoveFixtures(Collider* c, bool sameCarrier) {
 }
 
 void PhysicsWorld::RefreshCollider(Collider* c) {
-  if (!c->IsActiveAndEnabled()) {
+  if (!c->IsActive()) {
     RemoveFixtures(c, false);
     return;
   }
   Object* o = c->GetObject();
-  Rigidbody2D* host = TopBody(o);
+  PhysicsBody* host = TopBody(o);
   if (host && !RecordOf(*host).body) RefreshBody(host);
   if (host && !Rec(*host).body) host = nullptr;
   BodyRecord* hr = host ? &Rec(*host) : nullptr;

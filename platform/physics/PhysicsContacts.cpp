@@ -85,20 +85,20 @@ void PhysicsWorld::Deliver() {
 }
 
 void PhysicsWorld::DeliverOne(Collider* self, Collider* other, const Report& r) {
-  if (!self->IsActiveAndEnabled()) return;
+  if (!self->IsActive()) return;
   Object* o = self->GetObject();
   const auto& comps = o->Components();
   if (r.trigger) {
     TriggerContact t{self, other, other->GetObject()};
     for (size_t k = 0; k < comps.size(); ++k) {
       Component* c = comps[k].get();
-      if (c->IsActiveAndEnabled()) _engine.Guard(c, "OnTriggerBegin", [&] { c->DispatchTrigger(t); });
+      if (c->IsActive()) _engine.Guard(c, "OnTriggerBegin", [&] { c->DispatchTrigger(t); });
     }
   } else {
     Contact ct{self, other, other->GetObject(), r.points, r.pointCount};
     for (size_t k = 0; k < comps.size(); ++k) {
       Component* c = comps[k].get();
-      if (c->IsActiveAndEnabled()) _engine.Guard(c, "OnContactBegin", [&] { c->DispatchContact(ct); });
+      if (c->IsActive()) _engine.Guard(c, "OnContactBegin", [&] { c->DispatchContact(ct); });
     }
   }
 }

@@ -14,7 +14,7 @@
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 #include "platform/physics/ShapeBuilder.h"
 
 namespace platform::physics_detail {
@@ -82,10 +82,10 @@ inline bool SameFrame(const ShapeBuilder::Frame& a, Vec2 offset, float angle, Ve
 
 // The frame of a collider's shapes within its host body (`host` and its
 // record; none: its own static body, at the object's pose).
-inline ShapeBuilder::Frame FrameOf(const Collider* c, const Rigidbody2D* host, const BodyRecord* hostRecord) {
+inline ShapeBuilder::Frame FrameOf(const Collider* c, const PhysicsBody* host, const BodyRecord* hostRecord) {
   ShapeBuilder::Frame f;
   const Object* o = c->GetObject();
-  f.scale = o->LossyScale().XY();
+  f.scale = o->WorldScale().XY();
   if (!host || host->GetObject() == o) return f;
   const Object* ho = host->GetObject();
   float ha = hostRecord->AngleOn(*ho) * DEG2RAD;
@@ -109,12 +109,12 @@ inline void Place(b2Body* body, Vec2 p, float radians) {
 
 namespace platform {
 
-BodyRecord& PhysicsWorld::Rec(const Rigidbody2D& rb) {
+BodyRecord& PhysicsWorld::Rec(const PhysicsBody& rb) {
   const auto n = static_cast<size_t>(rb._record);
   return _records[n >> RECORD_CHUNK_BITS][n & (RECORD_CHUNK - 1)];
 }
 
-BodyRecord* PhysicsWorld::FindRecord(const Rigidbody2D& rb) { return rb._record >= 0 ? &Rec(rb) : nullptr; }
+BodyRecord* PhysicsWorld::FindRecord(const PhysicsBody& rb) { return rb._record >= 0 ? &Rec(rb) : nullptr; }
 
 // The b2World and its callbacks (PhysicsContacts.cpp).
 struct PhysicsWorld::Box2D final : b2ContactListener, b2ContactFilter {

@@ -144,7 +144,7 @@ PhysicsWorld::Placement PhysicsWorld::PushBody(BodyRecord& r, Object* o) {
     // Every shape on the object rides on this body with one scale and
     // layer: only a change of those makes them worth a look (see
     // PushCollider, whose tests these are).
-    Vec2 scale = o->LossyScale().XY();
+    Vec2 scale = o->WorldScale().XY();
     int layer = ClampLayer(o->Layer());
     if (layer != r.shapeLayer || !Near(scale.x, r.shapeScale.x) || !Near(scale.y, r.shapeScale.y)) {
       r.shapeLayer = layer;  // each shape's push refilters it to this layer
@@ -154,7 +154,7 @@ PhysicsWorld::Placement PhysicsWorld::PushBody(BodyRecord& r, Object* o) {
     // Changed since the write-back, while stale (so unheard). The shapes on
     // the body's own object depend on its scale alone (see PushCollider):
     // a turn or a move leaves them be.
-    Vec2 scale = o->LossyScale().XY();
+    Vec2 scale = o->WorldScale().XY();
     if (!Near(scale.x, r.shapeScale.x) || !Near(scale.y, r.shapeScale.y))
       static_cast<Watch*>(o->Watcher())->FlagShapes();
   }
@@ -187,7 +187,7 @@ void PhysicsWorld::PushCollider(Collider* c) {
   if (carrier == o) {
     // On its body's own object the shape's frame is its scale alone (the
     // same test as SameFrame's, whose offset and angle are zero here).
-    Vec2 scale = o->LossyScale().XY();
+    Vec2 scale = o->WorldScale().XY();
     if (!Near(scale.x, c->_frameScale.x) || !Near(scale.y, c->_frameScale.y)) MarkDirty(c);
     return;
   }

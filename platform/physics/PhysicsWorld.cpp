@@ -31,7 +31,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Bodies that outlive the world (torn down without their objects) forget
   // their records.
   for (int i = 0; i < _recordCount; ++i)
-    if (Rigidbody2D* rb = _records[static_cast<size_t>(i) >> RECORD_CHUNK_BITS][i & (RECORD_CHUNK - 1)].component)
+    if (PhysicsBody* rb = _records[static_cast<size_t>(i) >> RECORD_CHUNK_BITS][i & (RECORD_CHUNK - 1)].component)
       rb->_record = -1;
   if (g_world == this) g_world = nullptr;
 }
@@ -60,7 +60,7 @@ bool PhysicsWorld::StartAfresh() {
 
 // ---- The records -------------------------------------------------------------
 
-BodyRecord& PhysicsWorld::RecordOf(Rigidbody2D& rb) {
+BodyRecord& PhysicsWorld::RecordOf(PhysicsBody& rb) {
   if (rb._record >= 0) return Rec(rb);
   int n;
   if (!_freeRecords.empty()) {
@@ -78,7 +78,7 @@ BodyRecord& PhysicsWorld::RecordOf(Rigidbody2D& rb) {
   return r;
 }
 
-void PhysicsWorld::Release(Rigidbody2D& rb) {
+void PhysicsWorld::Release(PhysicsBody& rb) {
   BodyRecord* r = FindRecord(rb);
   if (!r) return;
   if (r->body) Remove(&rb);
@@ -89,13 +89,13 @@ void PhysicsWorld::Release(Rigidbody2D& rb) {
 
 // ---- The bodies' motion ------------------------------------------------------
 
-Vec2 PhysicsWorld::VelocityOf(const Rigidbody2D& rb) {
+Vec2 PhysicsWorld::VelocityOf(const PhysicsBody& rb) {
   Flush();
   const BodyRecord* r = FindRecord(rb);
   if (!r) return {};
   const BodyRecord* owner = r->body ? r : nullptr;
   if (!owner) {
-    Rigidbody2D* carrier = r->carrier.Get();
+    PhysicsBody* carrier = r->carrier.Get();
     owner = carrier ? FindRecord(*carrier) : nullptr;
   }
   if (!owner || !owner->body) return r->pendingVelocity;
@@ -103,7 +103,7 @@ Vec2 PhysicsWorld::VelocityOf(const Rigidbody2D& rb) {
   return {v.x, v.y};
 }
 
-void PhysicsWorld::SetVelocityOf(Rigidbody2D& rb, Vec2 velocity) {
+void PhysicsWorld::SetVelocityOf(PhysicsBody& rb, Vec2 velocity) {
   Flush();
   BodyRecord& r = RecordOf(rb);
   if (r.body) {
@@ -114,7 +114,7 @@ void PhysicsWorld::SetVelocityOf(Rigidbody2D& rb, Vec2 velocity) {
   }
 }
 
-Rigidbody2D* PhysicsWorld::CarrierOf(const Rigidbody2D& rb) {
+PhysicsBody* PhysicsWorld::CarrierOf(const PhysicsBody& rb) {
   Flush();
   const BodyRecord* r = FindRecord(rb);
   if (!r) return nullptr;
@@ -122,21 +122,21 @@ Rigidbody2D* PhysicsWorld::CarrierOf(const Rigidbody2D& rb) {
   return r->carrier.Get();
 }
 
-void PhysicsWorld::Rebuild(Rigidbody2D& rb) {
+void PhysicsWorld::Rebuild(PhysicsBody& rb) {
   Vec2 v = VelocityOf(rb);
   Remove(&rb, true);
   RecordOf(rb).pendingVelocity = v;
   MarkSubtreeDirty(rb.GetObject());
 }
 
-float PhysicsWorld::AngleOf(const Rigidbody2D& rb) {
+float PhysicsWorld::AngleOf(const PhysicsBody& rb) {
   const Object* o = rb.GetObject();
   const BodyRecord* r = FindRecord(rb);
   if (!r) return o ? o->ZAngle() : 0;
   return o ? r->AngleOn(*o) : r->angle;
 }
 
-void PhysicsWorld::SetAngleOf(Rigidbody2D& rb, float degrees) {
+void PhysicsWorld::SetAngleOf(PhysicsBody& rb, float degrees) {
   BodyRecord& r = RecordOf(rb);
   Object* o = r.object;
   if (!o) {

@@ -1,6 +1,6 @@
 #pragma once
 // The physics facility: one Box2D world per engine. Components talk to it;
-// game code uses Rigidbody2D, the colliders and Physics2D instead. Box2D
+// game code uses PhysicsBody, the colliders and PhysicsQuery instead. Box2D
 // itself stays in the physics sources: this header and the components'
 // hold its objects only as opaque handles.
 //
@@ -37,8 +37,8 @@
 // only marks them; the builds wait in a queue, and are carried out, in the
 // order they were marked (bodies before colliders), at these points alone:
 //   - the physics step (Sync, first thing);
-//   - Sync and the overlap queries (Physics2D, Query);
-//   - the body's motion: Rigidbody2D::Velocity, SetVelocity, Carrier,
+//   - Sync and the overlap queries (PhysicsQuery, Query);
+//   - the body's motion: PhysicsBody::Velocity, SetVelocity, Carrier,
 //     IsCarried, Refresh, and Collider::AttachedBody, so that a body enabled
 //     or re-parented in this frame reads as built.
 // Where a flush falls decides the order in which Box2D meets new bodies and
@@ -69,7 +69,7 @@ namespace platform {
 class Collider;
 class Engine;
 class Object;
-class Rigidbody2D;
+class PhysicsBody;
 struct BodyHandle;
 
 /// A shape to test for overlaps, in world units.
@@ -113,26 +113,26 @@ class PhysicsWorld final : public Facility {
 
   // ---- Used by the components ------------------------------------------------
   /// The body's record, made on first use.
-  BodyRecord& RecordOf(Rigidbody2D& body);
+  BodyRecord& RecordOf(PhysicsBody& body);
   /// Takes the body out of the world and frees its record (its destructor).
-  void Release(Rigidbody2D& body);
-  /// Rigidbody2D's motion (flush points, see above).
-  Vec2 VelocityOf(const Rigidbody2D& body);
-  void SetVelocityOf(Rigidbody2D& body, Vec2 velocity);
-  Rigidbody2D* CarrierOf(const Rigidbody2D& body);
+  void Release(PhysicsBody& body);
+  /// PhysicsBody's motion (flush points, see above).
+  Vec2 VelocityOf(const PhysicsBody& body);
+  void SetVelocityOf(PhysicsBody& body, Vec2 velocity);
+  PhysicsBody* CarrierOf(const PhysicsBody& body);
   /// Rebuilds the body and everything on it, keeping its velocity.
-  void Rebuild(Rigidbody2D& body);
-  /// Rigidbody2D's angle (no flush).
-  float AngleOf(const Rigidbody2D& body);
-  void SetAngleOf(Rigidbody2D& body, float degrees);
+  void Rebuild(PhysicsBody& body);
+  /// PhysicsBody's angle (no flush).
+  float AngleOf(const PhysicsBody& body);
+  void SetAngleOf(PhysicsBody& body, float degrees);
 
-  void MarkDirty(Rigidbody2D* body);
+  void MarkDirty(PhysicsBody* body);
   void MarkDirty(Collider* collider);
   /// Marks every body and collider of the object and its descendants.
   void MarkSubtreeDirty(Object* object);
   /// Takes a body out of the world (disable, destroy). `rebuilding`: it is
   /// built again at once (Refresh), so its touching pairs carry on.
-  void Remove(Rigidbody2D* body, bool rebuilding = false);
+  void Remove(PhysicsBody* body, bool rebuilding = false);
   void Remove(Collider* collider);
   /// Carries out pending builds (a test when nothing is pending).
   void Flush() {
@@ -154,18 +154,18 @@ class PhysicsWorld final : public Facility {
   };
 
   // The record of a body that has one, or nullptr (PhysicsInternal.h).
-  inline BodyRecord& Rec(const Rigidbody2D& rb);
-  inline BodyRecord* FindRecord(const Rigidbody2D& rb);
+  inline BodyRecord& Rec(const PhysicsBody& rb);
+  inline BodyRecord* FindRecord(const PhysicsBody& rb);
 
   // PhysicsBuild.cpp
-  Rigidbody2D* TopBody(const Object* from);
-  void RefreshBody(Rigidbody2D* rb);
+  PhysicsBody* TopBody(const Object* from);
+  void RefreshBody(PhysicsBody* rb);
   void RefreshCollider(Collider* c);
-  void CreateOwnBody(Rigidbody2D* rb, BodyRecord& r);
+  void CreateOwnBody(PhysicsBody* rb, BodyRecord& r);
   void DestroyOwnBody(BodyRecord& r, bool rebuilding);
   void RemoveFixtures(Collider* c, bool sameCarrier);
-  void MarkMassDirty(Rigidbody2D* rb, BodyRecord& r);
-  void UpdateMass(const Rigidbody2D& rb, const BodyRecord& r);
+  void MarkMassDirty(PhysicsBody* rb, BodyRecord& r);
+  void UpdateMass(const PhysicsBody& rb, const BodyRecord& r);
   void FlushPending();
   // PhysicsSync.cpp
   uint64_t ChainStamp(const Object* from, const Object* stop);
@@ -220,17 +220,17 @@ class PhysicsWorld final : public Facility {
   std::vector<Placement> _placements;  // their poses, in slot order
   std::vector<std::unique_ptr<Watch>> _watches;  // every watch made, in use or free
   std::vector<Watch*> _freeWatches;
-  std::vector<Ref<Rigidbody2D>> _dirtyBodies, _bodyScratch;
+  std::vector<Ref<PhysicsBody>> _dirtyBodies, _bodyScratch;
   std::vector<Ref<Collider>> _dirtyColliders, _colliderScratch;
-  std::vector<Ref<Rigidbody2D>> _massDirty;
+  std::vector<Ref<PhysicsBody>> _massDirty;
   std::vector<Collider*> _subtreeColliders;
-  std::vector<Rigidbody2D*> _subtreeBodies;
+  std::vector<PhysicsBody*> _subtreeBodies;
   // Remembered within one flush or push (see TopBody, ChainStamp).
   struct ChainSum {
     const Object* stop;
     uint64_t sum;
   };
-  PassMemo<Rigidbody2D*> _topBodies;
+  PassMemo<PhysicsBody*> _topBodies;
   PassMemo<ChainSum> _chainStamps;
   std::vector<const Object*> _path;
   PairTable<PairState> _pairs;

@@ -45,7 +45,7 @@ void ShapeRenderer::Draw(DrawList& list) {
   if (!drawFill && !drawLine) return;
 
   Vec2 pos = o->Position().XY();
-  Vec3 scale3 = o->LossyScale();
+  Vec3 scale3 = o->WorldScale();
   Vec2 scale{scale3.x, scale3.y};
   float rad = o->ZAngle() * DEG2RAD;
   float c = std::cos(rad), s = std::sin(rad);

@@ -29,7 +29,7 @@ void TextRenderer::Draw(DrawList& list) {
   if (!o || text.empty()) return;
   Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
   if (c.a <= 0) return;
-  float height = size * std::fabs(o->LossyScale().y);
+  float height = size * std::fabs(o->WorldScale().y);
   list.Text(text, o->Position().XY(), height, c, alignment, order);
 }
 

@@ -19,7 +19,7 @@ void Button::Describe(TypeBuilder<Button>& t) {
 }
 
 void Button::OnCreated() {
-  if (!image) image = GetObject()->GetComponent<Image>();
+  if (!image) image = GetObject()->Find<Image>();
   CheckBindings();
 }
 

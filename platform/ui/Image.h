@@ -19,7 +19,7 @@ class Image : public Component, public Tintable {
   /// Corner radius in canvas units (0: square corners).
   float cornerRadius = 0;
   Color outlineColor{1, 1, 1, 1};
-  /// Canvas units; 0: no outline.
+  /// UIRoot units; 0: no outline.
   float outlineWidth = 0;
   bool raycastTarget = true;
   Color tint{1, 1, 1, 1};

@@ -26,7 +26,7 @@ class Label : public Component, public Tintable {
   float size = 48;
   Color color{1, 1, 1, 1};
   TextAlign alignment = TextAlign::Center;
-  /// Canvas units between a left- or right-aligned text and its rectangle's edge.
+  /// UIRoot units between a left- or right-aligned text and its rectangle's edge.
   float padding = 0;
   bool raycastTarget = false;
   Color tint{1, 1, 1, 1};

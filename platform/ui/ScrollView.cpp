@@ -5,7 +5,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/ui/Affine2.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/UIRect.h"
 
 namespace platform {
@@ -19,7 +19,7 @@ namespace {
 void Extent(const UIRect& r, float& minY, float& height, float* unitsPerOffset) {
   Affine2 m;
   Rect local;
-  r.ComputeInCanvas(m, local);
+  r.ComputeInUIRoot(m, local);
   const Vec2 c[4] = {m * Vec2{local.x, local.y}, m * Vec2{local.x, local.y + local.height},
                      m * Vec2{local.x + local.width, local.y + local.height}, m * Vec2{local.x + local.width, local.y}};
   float lo = c[0].y, hi = c[0].y;
@@ -43,12 +43,12 @@ void ScrollView::Describe(TypeBuilder<ScrollView>& t) {
 }
 
 void ScrollView::OnCreated() {
-  if (!viewport) viewport = GetObject()->GetComponent<UIRect>();
+  if (!viewport) viewport = GetObject()->Find<UIRect>();
 }
 
 UIRect* ScrollView::Content() const { return content.Get(); }
 
-UIRect* ScrollView::Viewport() const { return viewport ? viewport.Get() : GetObject()->GetComponent<UIRect>(); }
+UIRect* ScrollView::Viewport() const { return viewport ? viewport.Get() : GetObject()->Find<UIRect>(); }
 
 bool ScrollView::Measure(float& contentMinY, float& contentHeight, float& viewMinY, float& viewHeight) const {
   const UIRect* c = Content();
@@ -82,11 +82,11 @@ void ScrollView::ScrollBy(float canvasUnits) {
   const float target = hc <= hv ? vMin + hv - hc : Clamp(cMin + canvasUnits, lo, hi);
   float unused, unusedH, k = 1;
   Extent(*c, unused, unusedH, &k);
-  c->anchoredPosition.y += (target - cMin) / k;
+  c->anchorOffset.y += (target - cMin) / k;
 }
 
 void ScrollView::OnDrag(const PointerEvent& e) {
-  const Canvas* canvas = Viewport() ? Viewport()->GetCanvas() : nullptr;
+  const UIRoot* canvas = Viewport() ? Viewport()->GetUIRoot() : nullptr;
   const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
   ScrollBy(e.delta.y / (scale > 0 ? scale : 1.0f));
 }

@@ -26,7 +26,7 @@ class ScrollView : public Component {
   Ref<UIRect> content;
   /// The visible area; the UIRect on the same object when not set.
   Ref<UIRect> viewport;
-  /// Canvas units moved per wheel notch.
+  /// UIRoot units moved per wheel notch.
   float scrollSensitivity = 60;
 
   static void Describe(TypeBuilder<ScrollView>& t);

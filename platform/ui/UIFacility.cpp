@@ -8,7 +8,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Affine2.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -53,8 +53,8 @@ ZK_FACILITY(UIFacility::ORDER, &MakeUIFacility);
 
 struct UIFacility::Node {
   Object* object = nullptr;
-  const Canvas* canvas = nullptr;
-  Affine2 toCanvas;
+  const UIRoot* canvas = nullptr;
+  Affine2 toUIRoot;
   Rect local;
   Image* image = nullptr;
   Label* label = nullptr;
@@ -71,11 +71,11 @@ UIFacility* UIFacility::Current() {
   return e ? e->GetFacility<UIFacility>() : nullptr;
 }
 
-void UIFacility::AddCanvas(Canvas* canvas) {
+void UIFacility::AddUIRoot(UIRoot* canvas) {
   if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
 }
 
-void UIFacility::RemoveCanvas(Canvas* canvas) {
+void UIFacility::RemoveUIRoot(UIRoot* canvas) {
   _canvases.erase(std::remove(_canvases.begin(), _canvases.end(), canvas), _canvases.end());
 }
 
@@ -94,19 +94,19 @@ void UIFacility::Collect() {
   _sorted.assign(_canvases.begin(), _canvases.end());
   for (size_t i = 1; i < _sorted.size(); ++i)
     for (size_t k = i; k > 0 && _sorted[k]->sortOrder < _sorted[k - 1]->sortOrder; --k) std::swap(_sorted[k], _sorted[k - 1]);
-  for (Canvas* c : _sorted) {
-    if (!c->IsActiveAndEnabled()) continue;
+  for (UIRoot* c : _sorted) {
+    if (!c->IsActive()) continue;
     _clips.clear();
     const Rect root = c->RootRect();
     for (Object* child : c->GetObject()->Children()) Visit(child, c, Affine2{}, root, nullptr, 1);
   }
 }
 
-void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip,
+void UIFacility::Visit(Object* o, const UIRoot* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip,
                        float alpha) {
-  if (!o->ActiveSelf() || o->DestroyRequested()) return;
-  if (o->GetComponent<Canvas>()) return;  // a canvas of its own, drawn as its own root
-  if (const UIGroup* g = o->GetComponent<UIGroup>(); g && g->Enabled()) alpha *= g->Alpha();
+  if (!o->ActiveFlag() || o->DestroyRequested()) return;
+  if (o->Find<UIRoot>()) return;  // a canvas of its own, drawn as its own root
+  if (const UIGroup* g = o->Find<UIGroup>(); g && g->Enabled()) alpha *= g->Alpha();
   // Copied: _clips may grow below.
   UIBox inherited{};
   for (const auto& pc : _clips) {
@@ -121,7 +121,7 @@ void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, 
   }
   Affine2 m = parentM;
   Rect rect = parentRect;
-  if (const UIRect* r = o->GetComponent<UIRect>()) {
+  if (const UIRect* r = o->Find<UIRect>()) {
     Vec2 pivotPos;
     r->PlaceIn(parentRect, rect, pivotPos);
     const Vec3 s = o->LocalScale();
@@ -129,23 +129,23 @@ void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, 
     Node n;
     n.object = o;
     n.canvas = canvas;
-    n.toCanvas = m;
+    n.toUIRoot = m;
     n.local = rect;
     n.alpha = alpha;
-    if (Image* img = o->GetComponent<Image>(); img && img->Enabled()) n.image = img;
-    if (Label* lab = o->GetComponent<Label>(); lab && lab->Enabled()) n.label = lab;
+    if (Image* img = o->Find<Image>(); img && img->Enabled()) n.image = img;
+    if (Label* lab = o->Find<Label>(); lab && lab->Enabled()) n.label = lab;
     if (clip) {
       n.clipped = true;
       n.clip = *clip;
     }
     if (n.image || n.label) _nodes.push_back(n);
-    if (const ScrollView* sv = o->GetComponent<ScrollView>(); sv && sv->Enabled()) {
+    if (const ScrollView* sv = o->Find<ScrollView>(); sv && sv->Enabled()) {
       const UIRect* content = sv->Content();
       const UIRect* viewport = sv->Viewport();
       if (content && viewport) {
         Affine2 vm;
         Rect vr;
-        viewport->ComputeInCanvas(vm, vr);
+        viewport->ComputeInUIRoot(vm, vr);
         UIBox b = BoundsOf(vm, vr);
         if (clip) {
           b = {std::max(b.minX, clip->minX), std::max(b.minY, clip->minY), std::min(b.maxX, clip->maxX),
@@ -160,7 +160,7 @@ void UIFacility::Visit(Object* o, const Canvas* canvas, const Affine2& parentM, 
 
 bool UIFacility::Hit(const Node& n, Vec2 pixels) const {
   Vec2 p;
-  if (n.canvas->space == CanvasSpace::World) {
+  if (n.canvas->space == UISpace::World) {
     const Camera* cam = Camera::Main();
     if (!cam) return false;
     p = n.canvas->GetObject()->InverseTransformPoint(Vec3(cam->ScreenToWorld(pixels), 0)).XY();
@@ -169,7 +169,7 @@ bool UIFacility::Hit(const Node& n, Vec2 pixels) const {
   }
   if (n.clipped && !n.clip.Contains(p)) return false;
   Affine2 inv;
-  return n.toCanvas.Invert(inv) && n.local.Contains(inv * p);
+  return n.toUIRoot.Invert(inv) && n.local.Contains(inv * p);
 }
 
 Object* UIFacility::HitTest(Vec2 pixels) {
@@ -178,7 +178,7 @@ Object* UIFacility::HitTest(Vec2 pixels) {
 }
 
 bool UIFacility::Uncovered(const Object* o) {
-  const UIRect* r = o ? o->GetComponent<UIRect>() : nullptr;
+  const UIRect* r = o ? o->Find<UIRect>() : nullptr;
   if (!r) return false;
   Vec3 c[4];
   r->GetWorldCorners(c);
@@ -206,11 +206,11 @@ UIFacility::Track& UIFacility::TrackFor(int pointerId) {
 namespace {
 
 void Send(Engine& engine, Object* o, Note note, const PointerEvent& e, float wheel) {
-  if (!o || !o->IsAlive() || !o->ActiveInHierarchy()) return;
+  if (!o || !o->IsAlive() || !o->ActiveInTree()) return;
   // By index: a handler may add components.
   for (size_t i = 0; i < o->Components().size(); ++i) {
     Component* c = o->Components()[i].get();
-    if (!c->IsActiveAndEnabled()) continue;
+    if (!c->IsActive()) continue;
     engine.Guard(c, "pointer notification", [&] {
       switch (note) {
         case Note::Enter: c->OnPointerEnter(e); break;
@@ -222,15 +222,15 @@ void Send(Engine& engine, Object* o, Note note, const PointerEvent& e, float whe
         case Note::Scroll: c->OnScroll(e, wheel); break;
       }
     });
-    if (!o->ActiveInHierarchy()) return;
+    if (!o->ActiveInTree()) return;
   }
 }
 
 // Drags and the wheel also reach the scroll view around the element.
 void SendToScrollView(Engine& engine, Object* o, Note note, const PointerEvent& e, float wheel) {
   if (!o || !o->IsAlive()) return;
-  ScrollView* sv = o->GetComponentInParent<ScrollView>();
-  if (!sv || sv->GetObject() == o || !sv->IsActiveAndEnabled()) return;
+  ScrollView* sv = o->FindInAncestors<ScrollView>();
+  if (!sv || sv->GetObject() == o || !sv->IsActive()) return;
   engine.Guard(sv, "pointer notification", [&] {
     if (note == Note::Drag) sv->OnDrag(e);
     else sv->OnScroll(e, wheel);
@@ -304,8 +304,8 @@ void UIFacility::LaidOut(std::vector<UIElementBox>& out) {
   out.clear();
   Collect();
   for (const Node& n : _nodes) {
-    if (n.canvas->space != CanvasSpace::Screen) continue;
-    const UIBox b = BoundsOf(n.toCanvas, n.local);
+    if (n.canvas->space != UISpace::Screen) continue;
+    const UIBox b = BoundsOf(n.toUIRoot, n.local);
     const float s = n.canvas->ScaleFactor();
     UIElementBox e;
     e.object = n.object;
@@ -317,7 +317,7 @@ void UIFacility::LaidOut(std::vector<UIElementBox>& out) {
     e.label = n.label;
     e.groupAlpha = n.alpha;
     if (n.label) {
-      const Vec2 up = n.toCanvas * Vec2{0, 1} - n.toCanvas * Vec2{0, 0};
+      const Vec2 up = n.toUIRoot * Vec2{0, 1} - n.toUIRoot * Vec2{0, 0};
       e.textPixels = n.label->size * up.Length() * s;
     }
     out.push_back(e);
@@ -327,11 +327,11 @@ void UIFacility::LaidOut(std::vector<UIElementBox>& out) {
 void UIFacility::Draw(DrawList& list) {
   Collect();
   for (const Node& n : _nodes) {
-    const bool world = n.canvas->space == CanvasSpace::World;
+    const bool world = n.canvas->space == UISpace::World;
     const DrawSpace space = world ? DrawSpace::World : DrawSpace::Screen;
     const int order = n.canvas->sortOrder;
     const Rect& r = n.local;
-    if (n.clipped && !BoundsOf(n.toCanvas, r).Overlaps(n.clip)) continue;
+    if (n.clipped && !BoundsOf(n.toUIRoot, r).Overlaps(n.clip)) continue;
     // A scroll view's content shows only inside its viewport, cut at its edges.
     if (n.clipped && !world) {
       const float s = n.canvas->ScaleFactor();
@@ -341,8 +341,8 @@ void UIFacility::Draw(DrawList& list) {
       Color color = n.image->DrawColor();
       color.a *= n.alpha;
       if (color.a > 0 && r.width > 0 && r.height > 0) {
-        Vec2 c[4] = {n.toCanvas * Vec2{r.x, r.y}, n.toCanvas * Vec2{r.x, r.y + r.height},
-                     n.toCanvas * Vec2{r.x + r.width, r.y + r.height}, n.toCanvas * Vec2{r.x + r.width, r.y}};
+        Vec2 c[4] = {n.toUIRoot * Vec2{r.x, r.y}, n.toUIRoot * Vec2{r.x, r.y + r.height},
+                     n.toUIRoot * Vec2{r.x + r.width, r.y + r.height}, n.toUIRoot * Vec2{r.x + r.width, r.y}};
         for (Vec2& p : c) p = n.canvas->ToOutput(p);
         const bool axisAligned = std::fabs(c[0].x - c[1].x) < 1e-3f && std::fabs(c[0].y - c[3].y) < 1e-3f &&
                                  c[2].x > c[0].x && c[2].y > c[0].y;
@@ -373,13 +373,13 @@ void UIFacility::Draw(DrawList& list) {
         const float x = n.label->alignment == TextAlign::Left    ? r.x + n.label->padding
                         : n.label->alignment == TextAlign::Right ? r.x + r.width - n.label->padding
                                                                  : r.x + r.width / 2;
-        const Vec2 anchor = n.canvas->ToOutput(n.toCanvas * Vec2{x, y});
-        const Vec2 up = n.canvas->ToOutput(n.toCanvas * Vec2{x, y + 1});
+        const Vec2 anchor = n.canvas->ToOutput(n.toUIRoot * Vec2{x, y});
+        const Vec2 up = n.canvas->ToOutput(n.toUIRoot * Vec2{x, y + 1});
         const float perUnit = (up - anchor).Length();
         Color shadow = n.label->ShadowDrawColor();
         shadow.a *= n.alpha;
         if (shadow.a > 0) {
-          const Vec2 at = n.canvas->ToOutput(n.toCanvas * (Vec2{x, y} + n.label->shadowOffset));
+          const Vec2 at = n.canvas->ToOutput(n.toUIRoot * (Vec2{x, y} + n.label->shadowOffset));
           list.Text(n.label->text, at, n.label->size * perUnit, shadow, n.label->alignment, order, space);
         }
         list.Text(n.label->text, anchor, n.label->size * perUnit, color, n.label->alignment, order, space);

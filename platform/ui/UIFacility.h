@@ -27,7 +27,7 @@
 
 namespace platform {
 
-class Canvas;
+class UIRoot;
 class Object;
 struct Affine2;
 struct UIBox;
@@ -59,8 +59,8 @@ class UIFacility : public Facility, public Drawable {
   /// The running engine's facility, or nullptr.
   static UIFacility* Current();
 
-  void AddCanvas(Canvas* canvas);
-  void RemoveCanvas(Canvas* canvas);
+  void AddUIRoot(UIRoot* canvas);
+  void RemoveUIRoot(UIRoot* canvas);
 
   /// The object of the top-most raycast target at a screen point, or nullptr.
   Object* HitTest(Vec2 pixels);
@@ -84,14 +84,14 @@ class UIFacility : public Facility, public Drawable {
     bool seen = false;
   };
   void Collect();
-  void Visit(Object* o, const Canvas* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip,
+  void Visit(Object* o, const UIRoot* canvas, const Affine2& parentM, const Rect& parentRect, const UIBox* clip,
              float alpha);
   bool Hit(const Node& n, Vec2 pixels) const;
   Object* HitNode(Vec2 pixels) const;
   Track& TrackFor(int pointerId);
 
-  std::vector<Canvas*> _canvases;
-  std::vector<Canvas*> _sorted;  // scratch: canvases by sort order
+  std::vector<UIRoot*> _canvases;
+  std::vector<UIRoot*> _sorted;  // scratch: canvases by sort order
   std::vector<Node> _nodes;      // scratch: elements of all canvases in draw order
   std::vector<UIClip> _clips;      // scratch: scroll view contents and their viewports
   std::vector<Track> _tracks;

@@ -4,7 +4,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Affine2.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRoot.h"
 
 namespace platform {
 
@@ -14,8 +14,8 @@ namespace {
 
 // Elements outside any canvas lay out as under a default screen canvas.
 float DefaultScale() {
-  return Canvas::ScaleFor(CanvasScaleMode::ShortSide, static_cast<float>(Screen::Width()),
-                          static_cast<float>(Screen::Height()), {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
+  return UIRoot::ScaleFor(UIScaleMode::ShortSide, static_cast<float>(Screen::Width()),
+                          static_cast<float>(Screen::Height()), {UIRoot::DESIGN_WIDTH, UIRoot::DESIGN_HEIGHT});
 }
 
 Rect DefaultRoot() {
@@ -26,11 +26,11 @@ Rect DefaultRoot() {
 }  // namespace
 
 void UIRect::Describe(TypeBuilder<UIRect>& t) {
-  t.Field("anchorMin", &UIRect::anchorMin);
-  t.Field("anchorMax", &UIRect::anchorMax);
+  t.Field("anchorFrom", &UIRect::anchorFrom);
+  t.Field("anchorTo", &UIRect::anchorTo);
   t.Field("pivot", &UIRect::pivot);
-  t.Field("sizeDelta", &UIRect::sizeDelta);
-  t.Field("anchoredPosition", &UIRect::anchoredPosition);
+  t.Field("sizeExtra", &UIRect::sizeExtra);
+  t.Field("anchorOffset", &UIRect::anchorOffset);
   t.Field("portrait", &UIRect::portrait);
 }
 
@@ -39,9 +39,9 @@ bool UIRect::PortraitScreen() { return Screen::Height() > Screen::Width(); }
 void UIRect::PlaceIn(const platform::Rect& parent, platform::Rect& local, Vec2& pivotInParent) const {
   const bool tall = PortraitScreen();
   auto pick = [tall](const std::optional<Vec2>& p, Vec2 own) { return tall && p ? *p : own; };
-  const Vec2 aMin = pick(portrait.anchorMin, anchorMin), aMax = pick(portrait.anchorMax, anchorMax);
-  const Vec2 piv = pick(portrait.pivot, pivot), delta = pick(portrait.sizeDelta, sizeDelta);
-  const Vec2 offset = pick(portrait.anchoredPosition, anchoredPosition);
+  const Vec2 aMin = pick(portrait.anchorFrom, anchorFrom), aMax = pick(portrait.anchorTo, anchorTo);
+  const Vec2 piv = pick(portrait.pivot, pivot), delta = pick(portrait.sizeExtra, sizeExtra);
+  const Vec2 offset = pick(portrait.anchorOffset, anchorOffset);
   const Vec2 amin{parent.x + aMin.x * parent.width, parent.y + aMin.y * parent.height};
   const Vec2 amax{parent.x + aMax.x * parent.width, parent.y + aMax.y * parent.height};
   const Vec2 size = amax - amin + delta;
@@ -49,46 +49,46 @@ void UIRect::PlaceIn(const platform::Rect& parent, platform::Rect& local, Vec2& 
   local = {-piv.x * size.x, -piv.y * size.y, size.x, size.y};
 }
 
-void UIRect::ComputeInCanvas(Affine2& toCanvas, platform::Rect& local) const {
+void UIRect::ComputeInUIRoot(Affine2& toUIRoot, platform::Rect& local) const {
   const Object* self = GetObject();
-  if (const Canvas* own = self->GetComponent<Canvas>()) {
-    toCanvas = {};
+  if (const UIRoot* own = self->Find<UIRoot>()) {
+    toUIRoot = {};
     local = own->RootRect();
     return;
   }
   Affine2 parentM;
   platform::Rect parentRect = DefaultRoot();
   for (const Object* o = self->Parent(); o; o = o->Parent()) {
-    if (const Canvas* cv = o->GetComponent<Canvas>()) {
+    if (const UIRoot* cv = o->Find<UIRoot>()) {
       parentRect = cv->RootRect();
       break;
     }
-    if (const UIRect* r = o->GetComponent<UIRect>()) {
-      r->ComputeInCanvas(parentM, parentRect);
+    if (const UIRect* r = o->Find<UIRect>()) {
+      r->ComputeInUIRoot(parentM, parentRect);
       break;
     }
   }
   Vec2 pivotPos;
   PlaceIn(parentRect, local, pivotPos);
   const Vec3 s = self->LocalScale();
-  toCanvas = parentM * Affine2::Pose(pivotPos, self->LocalRotation().ZAngle(), {s.x, s.y});
+  toUIRoot = parentM * Affine2::Pose(pivotPos, self->LocalRotation().ZAngle(), {s.x, s.y});
 }
 
 platform::Rect UIRect::Rect() const {
   Affine2 m;
   platform::Rect local;
-  ComputeInCanvas(m, local);
+  ComputeInUIRoot(m, local);
   return local;
 }
 
-Canvas* UIRect::GetCanvas() const { return GetObject()->GetComponentInParent<Canvas>(); }
+UIRoot* UIRect::GetUIRoot() const { return GetObject()->FindInAncestors<UIRoot>(); }
 
 void UIRect::GetWorldCorners(Vec3 out[4]) const {
   Affine2 m;
   platform::Rect r;
-  ComputeInCanvas(m, r);
+  ComputeInUIRoot(m, r);
   const Vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
-  const Canvas* canvas = GetCanvas();
+  const UIRoot* canvas = GetUIRoot();
   for (int i = 0; i < 4; ++i) {
     const Vec2 p = m * local[i];
     out[i] = canvas ? Vec3(canvas->ToOutput(p), 0) : Vec3(p * DefaultScale(), 0);
@@ -98,10 +98,10 @@ void UIRect::GetWorldCorners(Vec3 out[4]) const {
 bool UIRect::ContainsScreenPoint(Vec2 pixels) const {
   Affine2 m;
   platform::Rect r;
-  ComputeInCanvas(m, r);
-  const Canvas* canvas = GetCanvas();
+  ComputeInUIRoot(m, r);
+  const UIRoot* canvas = GetUIRoot();
   Vec2 canvasPoint;
-  if (canvas && canvas->space == CanvasSpace::World) {
+  if (canvas && canvas->space == UISpace::World) {
     const Camera* cam = Camera::Main();
     if (!cam) return false;
     canvasPoint = canvas->GetObject()->InverseTransformPoint(Vec3(cam->ScreenToWorld(pixels), 0)).XY();

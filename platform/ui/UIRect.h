@@ -1,22 +1,22 @@
 #pragma once
 // A layout rectangle of the UI kit. Its parent rectangle is the nearest
-// ancestor's UIRect, or the Canvas rectangle for a top element.
+// ancestor's UIRect, or the UIRoot rectangle for a top element.
 //
-//   anchor box  = parent rect scaled by anchorMin .. anchorMax (fractions:
+//   anchor box  = parent rect scaled by anchorFrom .. anchorTo (fractions:
 //                 0 left or bottom, 1 right or top)
-//   size        = anchor box size + sizeDelta
-//   pivot point = anchor box point at `pivot` + anchoredPosition
+//   size        = anchor box size + sizeExtra
+//   pivot point = anchor box point at `pivot` + anchorOffset
 //
 // Rect() is the rectangle in the element's own units, relative to its pivot.
 // The object's local z rotation and x, y scale turn and scale the element
 // about its pivot (animations use them); its local position is not used:
-// move an element with anchoredPosition (a clip's "position" curve does).
+// move an element with anchorOffset (a clip's "position" curve does).
 //
 // `portrait` holds the values that replace these on a screen taller than
 // wide; members it leaves out keep the element's own values (so an
 // animation that moves an element still moves it in portrait unless the
 // portrait layout names the position):
-//   "portrait": { "anchorMin": [0, 1], "anchorMax": [1, 1], "sizeDelta": [-80, 60] }
+//   "portrait": { "anchorFrom": [0, 1], "anchorTo": [1, 1], "sizeExtra": [-80, 60] }
 //
 // Everything is computed from the current fields on demand, so a change is
 // seen at once, with no layout step to wait for.
@@ -41,27 +41,27 @@ struct FieldTraits<std::optional<Vec2>> {
 
 /// The layout values of a UIRect that differ on a portrait screen.
 struct UIRectPortrait {
-  std::optional<Vec2> anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+  std::optional<Vec2> anchorFrom, anchorTo, pivot, sizeExtra, anchorOffset;
   template <class V>
   void Visit(V& v) {
-    v("anchorMin", anchorMin);
-    v("anchorMax", anchorMax);
+    v("anchorFrom", anchorFrom);
+    v("anchorTo", anchorTo);
     v("pivot", pivot);
-    v("sizeDelta", sizeDelta);
-    v("anchoredPosition", anchoredPosition);
+    v("sizeExtra", sizeExtra);
+    v("anchorOffset", anchorOffset);
   }
 };
 
-class Canvas;
+class UIRoot;
 struct Affine2;
 
 class UIRect : public Component {
  public:
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 anchorFrom{0.5f, 0.5f};
+  Vec2 anchorTo{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 sizeDelta{100, 100};
-  Vec2 anchoredPosition{0, 0};
+  Vec2 sizeExtra{100, 100};
+  Vec2 anchorOffset{0, 0};
   UIRectPortrait portrait;
 
   static void Describe(TypeBuilder<UIRect>& t);
@@ -69,7 +69,7 @@ class UIRect : public Component {
   /// Whether elements take their portrait layout: the screen is taller than wide.
   static bool PortraitScreen();
 
-  void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
+  void SetAnchors(Vec2 min, Vec2 max) { anchorFrom = min; anchorTo = max; }
   /// The rectangle in local units, relative to the pivot.
   platform::Rect Rect() const;
   /// The four corners, bottom-left, top-left, top-right, bottom-right: screen
@@ -81,10 +81,10 @@ class UIRect : public Component {
   /// canvases; rotation and scale included).
   bool ContainsScreenPoint(Vec2 pixels) const;
   /// The canvas this element belongs to, or nullptr.
-  Canvas* GetCanvas() const;
+  UIRoot* GetUIRoot() const;
 
   /// Local-to-canvas transform and local rectangle (used by the UI facility).
-  void ComputeInCanvas(Affine2& toCanvas, platform::Rect& local) const;
+  void ComputeInUIRoot(Affine2& toUIRoot, platform::Rect& local) const;
   /// Local rectangle and pivot offset inside a parent rectangle.
   void PlaceIn(const platform::Rect& parent, platform::Rect& local, Vec2& pivotInParent) const;
 };

@@ -28,7 +28,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/core/Files.h"
 #include "platform/core/SaveQueue.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
 
@@ -79,7 +79,7 @@ class GameRun {
   }
   /// A game of the run's own seeds, steered by a pattern of its own, for `frames`.
   void PlayAnother(int frames, int pattern) {
-    platform::SceneManager::LoadScene(GameStart::SCENE);
+    platform::SceneLoader::Load(GameStart::SCENE);
     for (int f = 0; f < frames; ++f) {
       const Key keys[] = {Key::Up, Key::Down, Key::Left, Key::Right};
       if (f % 45 == 0) _t.Key(keys[(f / 45 + pattern) % 4], true);
@@ -103,7 +103,7 @@ struct Played {
 };
 Played PlayTheGame(GameRun& run, bool loaded, bool close = true) {
   GameStart::FixNextSeed(GAME_SEED);
-  if (!loaded) platform::SceneManager::LoadScene(GameStart::SCENE);
+  if (!loaded) platform::SceneLoader::Load(GameStart::SCENE);
   size_t next = 0;
   for (int f = 1; f <= GAME_FRAMES; ++f) {
     // Applied by the input step of game frame f.
@@ -154,7 +154,7 @@ const History HISTORIES[] = {
            run.Tap(Key::Escape);
          }
          if (g % 2 == 0) {
-           platform::SceneManager::LoadScene("Menu");
+           platform::SceneLoader::Load("Menu");
            run.Frames(90);
          }
        }
@@ -219,7 +219,7 @@ TEST(Game, WhatIsHeldAsAGameBeginsIsPartOfItsRecording) {
     run.t().Pointer(1, PointerPhase::Down, {200, 300});
     run.Frame();
     GameStart::FixNextSeed(GAME_SEED);
-    platform::SceneManager::LoadScene(GameStart::SCENE);
+    platform::SceneLoader::Load(GameStart::SCENE);
     run.Frames(90);
     run.t().Key(Key::Up, false);
     run.t().Pointer(1, PointerPhase::Up, {200, 300});
@@ -300,7 +300,7 @@ TEST(Game, TheBoardsGamesKeepTheirRecordingsAndOnlyThey) {
     // scores and pushes the last of them off.
     std::vector<std::string> quick;
     for (int g = 0; g < zarnock::ScoresBoard::SIZE; ++g) {
-      platform::SceneManager::LoadScene(GameStart::SCENE);
+      platform::SceneLoader::Load(GameStart::SCENE);
       run.Frames(2);
       zarnock::Player::I()->Sticky()->onDestroyed.Fire();
       run.Frames(3);
@@ -312,7 +312,7 @@ TEST(Game, TheBoardsGamesKeepTheirRecordingsAndOnlyThey) {
     ASSERT_TRUE(zarnock::Player::Destroyed()) << "the game goes on and on";
     run.Frames(60 * 3);  // the card is up
     const std::string best = zarnock::ScoresBoard::LastPlaced().recording;
-    platform::SceneManager::LoadScene("Menu");
+    platform::SceneLoader::Load("Menu");
     run.Frames(2);
     platform::SaveQueue::Wait();
 
@@ -357,7 +357,7 @@ struct WatchingRun {
   std::string BoardLine() {
     platform::Object* o = Panel() ? Panel()->GetObject() : nullptr;
     for (const char* name : {"Panel", "Card", "Best"}) o = o ? o->FindChild(name) : nullptr;
-    auto* label = o ? o->GetComponent<platform::Label>() : nullptr;
+    auto* label = o ? o->Find<platform::Label>() : nullptr;
     return label ? label->Text() : "";
   }
 };
@@ -371,7 +371,7 @@ TEST(Game, WatchingABoardGamePlaysItToItsEndAndComesBackToTheBoard) {
   w.Frame();
   // A game played to its end, and on the board.
   GameStart::FixNextSeed(GAME_SEED);
-  platform::SceneManager::LoadScene(GameStart::SCENE);
+  platform::SceneLoader::Load(GameStart::SCENE);
   size_t next = 0;
   for (int f = 1; f < 60 * 300 && !(f > 10 && zarnock::Player::Destroyed()); ++f) {
     for (; next < std::size(STEERING) && STEERING[next].frame == f; ++next) w.run.t().Key(STEERING[next].key, STEERING[next].down);
@@ -379,7 +379,7 @@ TEST(Game, WatchingABoardGamePlaysItToItsEndAndComesBackToTheBoard) {
   }
   ASSERT_TRUE(zarnock::Player::Destroyed());
   for (int f = 0; f < 60 * 3; ++f) w.Frame();
-  platform::SceneManager::LoadScene("Menu");
+  platform::SceneLoader::Load("Menu");
   for (int f = 0; f < 3; ++f) w.Frame();
   platform::SaveQueue::Wait();
   const auto board = zarnock::ScoresBoard::Load();
@@ -405,7 +405,7 @@ TEST(Game, WatchingABoardGamePlaysItToItsEndAndComesBackToTheBoard) {
   EXPECT_EQ(w.watcher.LastSummary()["score"], board.front().score);
   w.Frame();
   w.Frame();
-  EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "Menu");
+  EXPECT_EQ(platform::SceneLoader::ActiveSceneName(), "Menu");
   ASSERT_TRUE(w.Panel());
   EXPECT_TRUE(w.Panel()->IsOpen()) << "back on the board";
   EXPECT_EQ(platform::Screen::Width(), 1000) << "the screen's own size again";
@@ -419,7 +419,7 @@ TEST(Game, WatchingABoardGamePlaysItToItsEndAndComesBackToTheBoard) {
     platform::Object* row = w.run.t().engine().FindObject("Row1");
     ASSERT_TRUE(row);
     platform::Vec3 c[4];
-    row->GetComponent<platform::UIRect>()->GetWorldCorners(c);
+    row->Find<platform::UIRect>()->GetWorldCorners(c);
     const platform::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
     w.run.t().Pointer(-1, PointerPhase::Down, at);
     w.Frame();

@@ -42,7 +42,7 @@ TEST(DeathTrash, TheNewerOfTwoOverlappingLethalTrashIsRemovedOnce) {
   Counts counts;
   Object* older = SpawnAt("Fixture/Death", {0, 0});
   Object* newer = SpawnAt("Fixture/Death", {0.5f, 0});
-  EXPECT_LT(older->GetComponent<DeathTrash>()->Id(), newer->GetComponent<DeathTrash>()->Id());
+  EXPECT_LT(older->Find<DeathTrash>()->Id(), newer->Find<DeathTrash>()->Id());
   t.Steps();
   EXPECT_FALSE(older->DestroyRequested());
   EXPECT_EQ(counts.spawnFailed, 1);
@@ -55,7 +55,7 @@ TEST(DeathTrash, TurretInItsFirstFrameIsRemovedAStableOneIsLeftAlone) {
   Counts counts;
   Object* stable = SpawnAt("Content/Turret", {0, 0});
   t.Frame();
-  ASSERT_TRUE(stable->GetComponent<zarnock::Turret>()->Stable());
+  ASSERT_TRUE(stable->Find<zarnock::Turret>()->Stable());
 
   SpawnAt("Fixture/Death", {0, 0});
   SpawnAt("Content/Turret", {0.2f, 0});

@@ -28,7 +28,7 @@ TEST(DestroyWhenOffscreen, BoundsAreStrictAndTheHeightIsAbsolute) {
     SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
     Object* o = Object::Create("thing");
     o->SetPosition(Vec3(c.at, 0));
-    o->AddComponent<DestroyWhenOffscreen>()->CheckForDestruction();
+    o->Add<DestroyWhenOffscreen>()->CheckForDestruction();
     EXPECT_EQ(o->DestroyRequested(), c.removed);
   }
 }

@@ -44,7 +44,7 @@ void Collect(const Object& o, OrderRange& r) {
 }
 
 OrderRange Orders(const char* path) {
-  Object* o = Object::Instantiate(*platform::Resources::Require<platform::Template>(path));
+  Object* o = Object::CreateFrom(*platform::Resources::Require<platform::Template>(path));
   OrderRange r;
   Collect(*o, r);
   Object::Destroy(o);
@@ -74,7 +74,7 @@ TEST(EffectVisualsContent, EveryVisualAnimatesAndEndsItselfWithinASecondEvenWhen
       SCOPED_TRACE(path);
       for (float timeScale : {1.0f, 0.0f}) {
         platform::Time::SetTimeScale(timeScale);
-        Ref<Object> visual = Object::Instantiate(*platform::Resources::Require<platform::Template>(path));
+        Ref<Object> visual = Object::CreateFrom(*platform::Resources::Require<platform::Template>(path));
         t.Frames(15);
         EXPECT_TRUE(visual) << "still bursting after a quarter of a second";
         t.Frames(45);

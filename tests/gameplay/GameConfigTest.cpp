@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Files.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/Time.h"

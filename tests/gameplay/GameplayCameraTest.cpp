@@ -21,7 +21,7 @@ TEST(GameplayCamera, FramesSixteenByNineAheadOfTheShipAndKeepsTheFramingDepth) {
   cam->SetActive(false);
   cam->SetActive(true);  // the framing takes its depth at enable
   t.Frame();
-  Rect r = cam->GetComponent<vantrel::CameraRectPositioner2D>()->worldRect;
+  Rect r = cam->Find<vantrel::CameraRectPositioner2D>()->worldRect;
   EXPECT_NEAR(r.x, 7, 1e-4f);
   EXPECT_NEAR(r.y, -4.5f, 1e-4f);
   EXPECT_NEAR(r.width, 16, 1e-4f);

@@ -24,8 +24,8 @@ void Hold(TestEngine& t, std::initializer_list<Key> keys, bool down) {
 }
 
 MobileInputButton* Button(const char* path) {
-  auto* o = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(path));
-  return o->GetComponent<MobileInputButton>();
+  auto* o = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(path));
+  return o->Find<MobileInputButton>();
 }
 
 void Press(MobileInputButton* b, int pointer) { b->OnPointerDown({.pointerId = pointer}); }

@@ -18,13 +18,13 @@ namespace {
 struct Fixture {
   TestEngine t{{.content = "gameplay"}};
   platform::Object* session = testing_support::StartGameSession();
-  platform::Object* object = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Input/Up"));
-  MobileInputButton* button = object->GetComponent<MobileInputButton>();
+  platform::Object* object = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>("Input/Up"));
+  MobileInputButton* button = object->Find<MobileInputButton>();
   platform::Object* shown = object->FindChild("Pressed");
   bool Held() const {
     bool listed = !MobileInputButton::ActiveInputs().empty();
     EXPECT_EQ(listed, button->IsHeld());
-    EXPECT_EQ(shown->ActiveSelf(), button->IsHeld()) << "_enableWhenActive follows the held state";
+    EXPECT_EQ(shown->ActiveFlag(), button->IsHeld()) << "_enableWhenActive follows the held state";
     return button->IsHeld();
   }
 };

@@ -13,8 +13,8 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/audio/SoundPlayer.h"
 #include "vantrel/SoundController.h"
 
 using platform::Key;
@@ -28,9 +28,9 @@ namespace {
 struct Fixture {
   TestEngine t{{.content = "gameplay", .fps = 50}};
   platform::Object* session = testing_support::StartGameSession();
-  Player* ship = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Bodies/Ship"))
-                     ->GetComponent<Player>();
-  platform::Rigidbody2D* body = ship->GetObject()->GetComponent<platform::Rigidbody2D>();
+  Player* ship = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>("Bodies/Ship"))
+                     ->Find<Player>();
+  platform::PhysicsBody* body = ship->GetObject()->Find<platform::PhysicsBody>();
 
   /// Holds the keys from the next physics step on.
   void Hold(std::initializer_list<Key> keys, bool down = true) {
@@ -39,7 +39,7 @@ struct Fixture {
   }
   /// Plays of a sound so far (the fixture's library has one variant of each).
   static int Plays(const char* name) {
-    platform::AudioSource* s = vantrel::SoundController::Get(name);
+    platform::SoundPlayer* s = vantrel::SoundController::Get(name);
     return s ? static_cast<int>(s->PlayCount()) : -1;
   }
   int Thrusters() const { return Plays("thrusters"); }

@@ -24,7 +24,7 @@ using zarnock::Sticky;
 namespace {
 
 Sticky* Make(const char* path) {
-  return platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(path))->GetComponent<Sticky>();
+  return platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(path))->Find<Sticky>();
 }
 
 struct Counter {
@@ -36,7 +36,7 @@ struct Fixture {
   TestEngine t{{.content = "gameplay"}};
   platform::Object* session = testing_support::StartGameSession();
   Sticky* ship = Make("Bodies/Ship");
-  ScoreController* score = platform::Object::Create("Score")->AddComponent<ScoreController>();
+  ScoreController* score = platform::Object::Create("Score")->Add<ScoreController>();
   float start = Time::GameTime();
   Counter scoreEvents, multiplierEvents;
   Fixture() {

@@ -25,7 +25,7 @@ TEST(ScoreTrash, DrawsItsDriftAndTurnAtEnableAndAppliesThemOncePerFrame) {
   Object* o = Object::Create("Decor");
   o->SetPosition({1, 2, 0});
   Random::Seed(7);
-  auto* trash = o->AddComponent<ScoreTrash>();
+  auto* trash = o->Add<ScoreTrash>();
   EXPECT_FLOAT_EQ(trash->DriftDirection().x, 0.02f * u.x);
   EXPECT_FLOAT_EQ(trash->DriftDirection().y, 0.02f * u.y);
   EXPECT_NEAR(std::remainder(trash->Rotator().ZAngle() - sign * angle, 360.0f), 0, 1e-4f);

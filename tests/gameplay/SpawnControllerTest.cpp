@@ -16,7 +16,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 using namespace platform;
 using testing_support::Recorder;
@@ -34,7 +34,7 @@ std::vector<std::string> Created() {
   return out;
 }
 
-SpawnController* StartSpawner() { return Object::Create("Spawner")->AddComponent<SpawnController>(); }
+SpawnController* StartSpawner() { return Object::Create("Spawner")->Add<SpawnController>(); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ TEST(SpawnController, InitialMomentumDrawsVxThenVyThenSpin) {
   float s = Random::Range(-0.75f, 0.75f);
   Random::Seed(42);
   SpawnController::ApplyInitialMomentum(*body, 1.5f);
-  Vec2 v = body->GetComponent<Rigidbody2D>()->Velocity();
+  Vec2 v = body->Find<PhysicsBody>()->Velocity();
   EXPECT_FLOAT_EQ(v.x, vx * 1.5f);
   EXPECT_FLOAT_EQ(v.y, vy);  // the vertical part is not scaled
   EXPECT_FLOAT_EQ(testing_support::StickyOf(body).torque, s * 1.5f);

@@ -18,7 +18,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 using namespace platform;
 using testing_support::ArenaEngine;
@@ -36,7 +36,7 @@ namespace {
 Object* BulletAt(Object* target, zarnock::Turret* turret) {
   Vec3 p = target->Position();
   Object* b = SpawnAt("Content/TurretBullet", {p.x - 0.45f, p.y});
-  if (turret) b->GetComponent<TurretBullet>()->Init(*turret);
+  if (turret) b->Find<TurretBullet>()->Init(*turret);
   return b;
 }
 
@@ -107,14 +107,14 @@ TEST(StickyDestruction, AMidTreeBodyShotOffTakesItsSubtreeOffTheShipInOneEvent) 
   StickyOf(ship).onChildrenChanged.Unsubscribe(counted);
   EXPECT_EQ(StickyOf(ship).NumDescendents(), 1);
   EXPECT_EQ(changes, 1);
-  Vec2 shipVelocity = ship->GetComponent<Rigidbody2D>()->Velocity();
+  Vec2 shipVelocity = ship->Find<PhysicsBody>()->Velocity();
   for (Object* piece : {c, d}) {
     Sticky& s = StickyOf(piece);
     EXPECT_EQ(piece->Parent(), nullptr);
     EXPECT_EQ(s.Root(), &s);
     EXPECT_FALSE(s.IsConnectedToPlayer());
     EXPECT_FLOAT_EQ(s.torque, StickyOf(ship).torque);
-    EXPECT_NEAR(piece->GetComponent<Rigidbody2D>()->Velocity().x, shipVelocity.x, 0.05f);
+    EXPECT_NEAR(piece->Find<PhysicsBody>()->Velocity().x, shipVelocity.x, 0.05f);
   }
   t.Seconds(1);
   EXPECT_FALSE(c->DestroyRequested());  // no chain reaction outside TNT
@@ -151,12 +151,12 @@ TEST(StickyDestruction, TwoBulletsInOneStepExplodeAndScoreOnce) {
   Object* ship = SpawnAt("Fixture/Ship", {0, -3});
   Object* clumpTurret = SpawnAt("Content/Turret", {0, -2});
   StickyOf(ship).Absorb(StickyOf(clumpTurret));
-  Object::Create("Score")->AddComponent<ScoreController>();
+  Object::Create("Score")->Add<ScoreController>();
   Ref<Object> target = SpawnAt("Fixture/Body", {4, 2});
-  auto* turret = clumpTurret->GetComponent<zarnock::Turret>();
+  auto* turret = clumpTurret->Find<zarnock::Turret>();
   BulletAt(target.Get(), turret);
   Object* second = SpawnAt("Content/TurretBullet", {4.45f, 2}, 180);
-  second->GetComponent<TurretBullet>()->Init(*turret);
+  second->Find<TurretBullet>()->Init(*turret);
   int before = ScoreController::Score();
   int multiplier = ScoreController::Multiplier();
   ASSERT_TRUE(t.RunUntil([&] { return !target; }, 30));
@@ -178,12 +178,12 @@ TEST(StickyDestruction, OnlyThePlayersBulletsScoreThreeTimesForTNTAndOnceOtherwi
     Object* ship = SpawnAt("Fixture/Ship", {0, -3});
     Object* turretObject = SpawnAt("Content/Turret", {0, -2});
     if (c.playersBullet) StickyOf(ship).Absorb(StickyOf(turretObject));
-    Object::Create("Score")->AddComponent<ScoreController>();
+    Object::Create("Score")->Add<ScoreController>();
     Object* target = SpawnAt(c.target, {4, 2});
-    Object* bullet = BulletAt(target, turretObject->GetComponent<zarnock::Turret>());
+    Object* bullet = BulletAt(target, turretObject->Find<zarnock::Turret>());
     int before = ScoreController::Score();
     int multiplier = ScoreController::Multiplier();
-    StickyOf(target).GetExplosive()->DoTheBoom(target->Position(), bullet->GetComponent<TurretBullet>());
+    StickyOf(target).GetExplosive()->DoTheBoom(target->Position(), bullet->Find<TurretBullet>());
     EXPECT_EQ(ScoreController::Score() - before, c.factor * multiplier);
   }
 }

@@ -10,7 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 using platform::Vec2;
 using platform::Vec3;
@@ -20,9 +20,9 @@ using zarnock::Sticky;
 namespace {
 
 Sticky* Make(const char* path, Vec2 velocity = {}, float x = 0) {
-  auto* o = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(path), Vec3(x, 0, 0),
+  auto* o = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(path), Vec3(x, 0, 0),
                                           platform::Quat::Identity());
-  auto* s = o->GetComponent<Sticky>();
+  auto* s = o->Find<Sticky>();
   s->Body()->SetVelocity(velocity);
   return s;
 }

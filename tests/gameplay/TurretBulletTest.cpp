@@ -42,10 +42,10 @@ TEST(TurretBullet, MovesNineUnitsAlongItsFacingIn100PhysicsSteps) {
 TEST(TurretBullet, IgnoresItsOwnTurretAndEndsOnAnythingElse) {
   ArenaEngine t;
   SpawnAt("Fixture/Ship", {0, 4});
-  auto* turret = SpawnAt("Content/Turret", {0, 0})->GetComponent<Turret>();
+  auto* turret = SpawnAt("Content/Turret", {0, 0})->Find<Turret>();
   // Starts inside its own turret, then flies on towards a lethal trash.
   Ref<Object> b = SpawnAt("Content/TurretBullet", {0.3f, 0});
-  b->GetComponent<TurretBullet>()->Init(*turret);
+  b->Find<TurretBullet>()->Init(*turret);
   t.Steps(2);
   EXPECT_TRUE(b);
   EXPECT_EQ(Journaled("TurretBulletSoundCollide:created"), 0);
@@ -60,7 +60,7 @@ TEST(TurretBullet, IgnoresItsOwnTurretAndEndsOnAnythingElse) {
 TEST(TurretBullet, EndsOnASecondTurretWithTheCollideSoundOnly) {
   ArenaEngine t;
   SpawnAt("Fixture/Ship", {0, 4});
-  auto* turret = SpawnAt("Content/Turret", {0, 0})->GetComponent<Turret>();
+  auto* turret = SpawnAt("Content/Turret", {0, 0})->Find<Turret>();
   SpawnAt("Content/Turret", {2, 0});
   turret->SpawnBullet();
   Ref<Object> b = LastBullet(t)->GetObject();
@@ -77,9 +77,9 @@ TEST(TurretBullet, ThePlayersShotFlagIsFixedWhenFired) {
   Object* loose = SpawnAt("Content/Turret", {5, 1}, 90);
   StickyOf(ship).Absorb(StickyOf(attached));
 
-  attached->GetComponent<Turret>()->SpawnBullet();
+  attached->Find<Turret>()->SpawnBullet();
   TurretBullet* fromClump = LastBullet(t);
-  loose->GetComponent<Turret>()->SpawnBullet();
+  loose->Find<Turret>()->SpawnBullet();
   TurretBullet* fromLoose = LastBullet(t);
   EXPECT_TRUE(fromClump->WasShotFromPlayer());
   EXPECT_FALSE(fromLoose->WasShotFromPlayer());

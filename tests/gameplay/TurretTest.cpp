@@ -23,7 +23,7 @@ using zarnock::TurretBullet;
 
 TEST(Turret, BecomesStableAtTheEndOfItsFirstFrame) {
   ArenaEngine t;
-  auto* turret = SpawnAt("Content/Turret", {0, 0})->GetComponent<Turret>();
+  auto* turret = SpawnAt("Content/Turret", {0, 0})->Find<Turret>();
   EXPECT_FALSE(turret->Stable());
   t.Frame();
   EXPECT_TRUE(turret->Stable());
@@ -32,7 +32,7 @@ TEST(Turret, BecomesStableAtTheEndOfItsFirstFrame) {
 TEST(Turret, FiresFromTheMuzzleWithItsRotationAndASound) {
   ArenaEngine t;
   Object* o = SpawnAt("Content/Turret", {2, 1}, 90);
-  auto* turret = o->GetComponent<Turret>();
+  auto* turret = o->Find<Turret>();
   turret->SpawnBullet();
   auto bullets = t.engine().FindAll<TurretBullet>();
   ASSERT_EQ(bullets.size(), 1u);

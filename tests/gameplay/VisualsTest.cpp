@@ -22,7 +22,7 @@ namespace {
 struct Fixture {
   TestEngine t{{.content = "gameplay"}};
   platform::Object* session = testing_support::StartGameSession();
-  platform::Object* ship = platform::Object::Instantiate(*platform::Resources::Require<platform::Template>("Bodies/Ship"));
+  platform::Object* ship = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>("Bodies/Ship"));
 
   /// Names of the effect visuals created so far, in creation order.
   std::vector<std::string> Created() {

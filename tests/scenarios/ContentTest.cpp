@@ -32,7 +32,7 @@ TEST(Content, EveryTemplateAndSceneLoadsAndEveryTemplateBuilds) {
     SCOPED_TRACE(path);
     try {
       if (j["kind"] == "template") {
-        Object* o = Object::Instantiate(*Resources::Require<Template>(path));
+        Object* o = Object::CreateFrom(*Resources::Require<Template>(path));
         Object::Destroy(o);
         t.Frame();
         ++templates;

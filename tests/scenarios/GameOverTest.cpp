@@ -44,10 +44,10 @@ TestEngineOptions GameplayAt(uint64_t seed) {
 }
 
 Object* SpawnAt(const char* path, Vec3 at) {
-  return Object::Instantiate(*Resources::Require<Template>(path), at, Quat::Identity());
+  return Object::CreateFrom(*Resources::Require<Template>(path), at, Quat::Identity());
 }
 
-Sticky& StickyOf(Object* o) { return *o->GetComponent<Sticky>(); }
+Sticky& StickyOf(Object* o) { return *o->Find<Sticky>(); }
 
 
 /// Records the game time and time scale at which each watched body explodes.
@@ -133,8 +133,8 @@ TEST(GameOver, AChainReactionClimbsTheClumpOneHopAQuarterSecondAndEndsTheGame) {
   EXPECT_EQ(Time::TimeScale(), 0.0f);
   Object* hud = t.engine().FindObject("GameplayHUD");
   ASSERT_TRUE(hud);
-  EXPECT_TRUE(hud->GetComponent<Animator>()->GetBool("IsEndGame"));
-  EXPECT_TRUE(hud->FindChild("GameOver")->ActiveInHierarchy());
+  EXPECT_TRUE(hud->Find<Animator>()->GetBool("IsEndGame"));
+  EXPECT_TRUE(hud->FindChild("GameOver")->ActiveInTree());
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
@@ -149,13 +149,13 @@ TEST(GameOver, AtTimeScaleZeroOnlyRealTimeGoesOn) {
   Object* marked = SpawnAt("Content/TrashSmall1", shipObject->Position() + Vec3(0, 0.6f, 0));
   ship->Sticky()->Absorb(StickyOf(marked));
 
-  const float destroyedAt = Time::UnscaledTime();
+  const float destroyedAt = Time::RealTime();
   ship->Sticky()->GetExplosive()->DoTheBoom(shipObject->Position(), nullptr);
   ASSERT_TRUE(Player::Destroyed());
   ASSERT_TRUE(t.RunUntil([] { return Time::TimeScale() == 0.0f; }, static_cast<int>(FPS * 2)));
   // The slow motion lasts one real second, give or take the frame that
   // delivers the last value.
-  EXPECT_NEAR(Time::UnscaledTime() - destroyedAt, 1.0f, 1.5f / FPS);
+  EXPECT_NEAR(Time::RealTime() - destroyedAt, 1.0f, 1.5f / FPS);
 
   // What stands still from here on.
   StickyOf(marked).GetExplosive()->MarkForChainReaction();
@@ -170,9 +170,9 @@ TEST(GameOver, AtTimeScaleZeroOnlyRealTimeGoesOn) {
   for (Sticky* s : t.engine().FindAll<Sticky>()) bodies.emplace_back(s->GetObject(), s->GetObject()->Position());
   std::vector<zarnock::Turret*> turrets = t.engine().FindAll<zarnock::Turret>();
   ASSERT_FALSE(turrets.empty()) << "no turret to watch";
-  Ref<Animator> turretAnim = turrets.front()->GetObject()->GetComponent<Animator>();
+  Ref<Animator> turretAnim = turrets.front()->GetObject()->Find<Animator>();
   const float turretPhase = turretAnim->NormalizedTime(0);
-  Animator* hudAnim = t.engine().FindObject("GameplayHUD")->GetComponent<Animator>();
+  Animator* hudAnim = t.engine().FindObject("GameplayHUD")->Find<Animator>();
   const float hudPhase = hudAnim->NormalizedTime(0);
   // A one-shot sound object goes when its sound ends, in real time.
   Ref<Object> boomSound = SpawnAt("Effects/BoomSoundPlayer", shipObject->Position());

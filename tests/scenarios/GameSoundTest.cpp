@@ -19,8 +19,8 @@
 #include "game/screens/DestroyWhenAudioEnds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioFacility.h"
-#include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundMixer.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
@@ -73,13 +73,13 @@ std::vector<float> Mix(double seconds) {
   return out;
 }
 
-bool OnGroup(const AudioSource& s, const char* group) {
-  return s.outputGroup.mixer == Resources::Require<AudioMixer>(MIXER) &&
+bool OnGroup(const SoundPlayer& s, const char* group) {
+  return s.outputGroup.mixer == Resources::Require<SoundMixer>(MIXER) &&
          s.outputGroup.group == s.outputGroup.mixer->FindGroup(group);
 }
 
 Object* Spawn(const char* path, Vec3 at = {}) {
-  return Object::Instantiate(*Resources::Require<Template>(path), at, Quat{});
+  return Object::CreateFrom(*Resources::Require<Template>(path), at, Quat{});
 }
 
 const char* const ONE_SHOTS[] = {"Effects/BoomSoundPlayer", "Effects/BoomSoundTNT", "Effects/BoomSoundSticky",
@@ -100,10 +100,10 @@ TEST(GameSound, EveryNamedSoundIsRegisteredWithItsVariantsOnTheEffectsGroup) {
   };
   for (const Case& c : {Case{"thrusters", 2}, Case{"player-boom", 3}, Case{"ui-hover", 1}, Case{"ui-click", 1}}) {
     SCOPED_TRACE(c.name);
-    std::set<const AudioSource*> seen;
+    std::set<const SoundPlayer*> seen;
     std::set<std::string> clips;
     for (int i = 0; i < 200; ++i) {
-      AudioSource* s = vantrel::SoundController::Get(c.name);
+      SoundPlayer* s = vantrel::SoundController::Get(c.name);
       ASSERT_TRUE(s && s->Clip());
       EXPECT_TRUE(OnGroup(*s, "Sfx"));
       seen.insert(s);
@@ -121,9 +121,9 @@ TEST(GameSound, OneShotEffectsPickOneOfThreeClipsPlayOnTheEffectsGroupAndGoAway)
     std::set<std::string> heard;
     for (int i = 0; i < 30; ++i) {
       Object* o = Spawn(path);
-      auto* source = o->GetComponent<AudioSource>();
-      auto* randomiser = o->GetComponent<zarnock::AudioClipRandomiser>();
-      ASSERT_TRUE(source && randomiser && o->GetComponent<zarnock::DestroyWhenAudioEnds>());
+      auto* source = o->Find<SoundPlayer>();
+      auto* randomiser = o->Find<zarnock::AudioClipRandomiser>();
+      ASSERT_TRUE(source && randomiser && o->Find<zarnock::DestroyWhenAudioEnds>());
       EXPECT_TRUE(OnGroup(*source, "Sfx"));
       EXPECT_TRUE(source->IsPlaying());
       heard.insert(source->Clip()->Name());
@@ -149,12 +149,12 @@ TEST(GameSound, EveryBodyButTheShipClunksWithAVariantWhenTheShipAbsorbsIt) {
       Object* body = Spawn(path, {x += 3, 30, 0});
       Object* sound = body->FindChild("StickSound");
       ASSERT_TRUE(sound);
-      auto* source = sound->GetComponent<AudioSource>();
+      auto* source = sound->Find<SoundPlayer>();
       ASSERT_TRUE(source && !source->IsPlaying());
       EXPECT_TRUE(OnGroup(*source, "Sfx"));
-      EXPECT_GE(sound->GetComponent<zarnock::AudioClipRandomiser>()->audioClips.size(), 3u);
+      EXPECT_GE(sound->Find<zarnock::AudioClipRandomiser>()->audioClips.size(), 3u);
 
-      ship.HandleStickyCollision(*body->GetComponent<zarnock::Sticky>(), {x, 30, 0});
+      ship.HandleStickyCollision(*body->Find<zarnock::Sticky>(), {x, 30, 0});
       EXPECT_EQ(source->PlayCount(), 1u);
       EXPECT_TRUE(source->IsPlaying());
       heard.insert(source->Clip()->Name());
@@ -177,9 +177,9 @@ TEST(GameSound, ABusyMomentOverTheMusicStaysClearOfTheLimiter) {
     auto stick = Resources::Require<AudioClip>("Audio/Sfx/Stick1");
     auto sticks = [&stick](int n) {
       for (int i = 0; i < n; ++i) {
-        auto* s = Object::Create("Stick")->AddComponent<AudioSource>();
+        auto* s = Object::Create("Stick")->Add<SoundPlayer>();
         s->SetClip(stick);
-        s->SetOutput(Resources::Require<AudioMixer>(MIXER), "Sfx");
+        s->SetOutput(Resources::Require<SoundMixer>(MIXER), "Sfx");
         s->Play();
       }
     };

@@ -48,8 +48,8 @@ RunStats Play(uint64_t seed) {
     size_t unmanaged = 0;
     for (Object* root : t.engine().RootObjects()) {
       // Effect visuals end through their animation (checked below).
-      if (root->Persistent() || root->GetComponent<zarnock::DestroyWhenOffscreen>() ||
-          root->GetComponent<zarnock::DestroyWhenAudioEnds>() || root->GetComponent<vantrel::AnimationHelper>())
+      if (root->Persistent() || root->Find<zarnock::DestroyWhenOffscreen>() ||
+          root->Find<zarnock::DestroyWhenAudioEnds>() || root->Find<vantrel::AnimationHelper>())
         continue;
       ++unmanaged;
     }
@@ -112,7 +112,7 @@ TEST(GameplayRun, EffectVisualsEndWithinASecondAndLiveObjectsStayBounded) {
       t.Frame();
       maxObjects = std::max(maxObjects, t.engine().ObjectCount());
       for (Object* root : t.engine().RootObjects()) {
-        if (!root->GetComponent<vantrel::AnimationHelper>()) continue;
+        if (!root->Find<vantrel::AnimationHelper>()) continue;
         bool known = false;
         for (const Tracked& v : live) known = known || v.visual.Get() == root;
         if (known) continue;

@@ -97,7 +97,7 @@ Object* Find(const std::string& path) {
 
 bool Shown(const std::string& path) {
   Object* o = Find(path);
-  return o && o->ActiveInHierarchy();
+  return o && o->ActiveInTree();
 }
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -156,8 +156,8 @@ Rect TextBox(const UIElementBox& e) {
 // (the top-most element at its centre is itself or one of its children).
 bool Interactive(const UIElementBox& e) {
   const Object* o = e.object;
-  if (!o->GetComponent<platform::Button>() && !o->GetComponent<zarnock::MobileInputButton>() &&
-      !o->GetComponent<platform::ScrollView>() && !o->GetComponent<zarnock::VolumeSlider>())
+  if (!o->Find<platform::Button>() && !o->Find<zarnock::MobileInputButton>() &&
+      !o->Find<platform::ScrollView>() && !o->Find<zarnock::VolumeSlider>())
     return false;
   const Object* top = platform::UIFacility::Current()->HitTest({e.screen.x + e.screen.width / 2, e.screen.y + e.screen.height / 2});
   return top == o || (top && IsAncestor(o, top));
@@ -166,7 +166,7 @@ bool Interactive(const UIElementBox& e) {
 // A thumb's target: what takes a press (the whole of a scroll view is a
 // surface to drag, not a target).
 bool Target(const UIElementBox& e) {
-  return Interactive(e) && !e.object->GetComponent<platform::ScrollView>();
+  return Interactive(e) && !e.object->Find<platform::ScrollView>();
 }
 
 float Channel(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
@@ -210,7 +210,7 @@ void CheckLayout(const std::string& where) {
   const float minText = MIN_TEXT_PX_AT_390 * shortSide / 390;
   const Rect screen{0, 0, w, h};
   Object* hud = Find("GameplayHUD/HUD");
-  const bool playing = hud && hud->ActiveInHierarchy();
+  const bool playing = hud && hud->ActiveInTree();
 
   for (const UIElementBox& e : shown) {
     const std::string name = PathOf(e.object);
@@ -282,7 +282,7 @@ void CheckLayout(const std::string& where) {
     const UIElementBox& e = all[i];
     if (!Visible(e) || !e.label || e.label->Text().empty()) continue;
     const std::string name = PathOf(e.object);
-    const bool hint = e.object->GetComponent<zarnock::DeviceHint>() || e.object->Name() == "Hint";
+    const bool hint = e.object->Find<zarnock::DeviceHint>() || e.object->Name() == "Hint";
     if (hint) { EXPECT_GE(e.textPixels, MIN_HINT_PX - 0.01f) << name << " hint \"" << e.label->Text() << "\" too small"; }
     const bool overPlay = playing && Below(e.object, hud);
     const platform::Color under = BackgroundOf(all, i, overPlay);
@@ -295,12 +295,12 @@ void CheckLayout(const std::string& where) {
   // The menu's decoration is whole on the screen and clear of the buttons and the text.
   std::vector<zarnock::MenuArt*> art;
   for (Object* root : platform::Engine::Current()->RootObjects())
-    if (auto* a = root->GetComponent<zarnock::MenuArt>(); a && root->ActiveInHierarchy()) art.push_back(a);
+    if (auto* a = root->Find<zarnock::MenuArt>(); a && root->ActiveInTree()) art.push_back(a);
   const platform::Camera* view = platform::Camera::Main();
   for (const zarnock::MenuArt* a : art) {
     if (!view || top > 0) break;  // a panel covers the menu
     std::vector<platform::ShapeRenderer*> shapes;
-    a->GetObject()->GetComponentsInChildren<platform::ShapeRenderer>(shapes);
+    a->GetObject()->FindAllInSubtree<platform::ShapeRenderer>(shapes);
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const platform::ShapeRenderer* r : shapes) {
       std::vector<platform::Vec2> local = r->points;
@@ -348,7 +348,7 @@ void CheckLayout(const std::string& where) {
   }
   int touchButtons = 0;
   for (const UIElementBox& b : shown) {
-    const auto* button = b.object->GetComponent<zarnock::MobileInputButton>();
+    const auto* button = b.object->Find<zarnock::MobileInputButton>();
     if (!button) continue;
     ++touchButtons;
     const std::string name = PathOf(b.object);
@@ -381,7 +381,7 @@ struct Screen {
 };
 
 void ShowEveryQuote(const std::string& where) {
-  auto* menu = Find("Menu")->GetComponent<zarnock::Menu>();
+  auto* menu = Find("Menu")->Find<zarnock::Menu>();
   for (int i = 0; i < 13; ++i) {
     menu->RefreshTrashTalk();
     CheckLayout(where + " quote " + std::to_string(i));
@@ -404,8 +404,8 @@ bool ToGameOver(TestEngine& t) {
 
 bool Click(const std::string& path) {
   Object* o = Find(path);
-  if (!o || !o->ActiveInHierarchy()) return false;
-  o->GetComponent<platform::Button>()->Click();
+  if (!o || !o->ActiveInTree()) return false;
+  o->Find<platform::Button>()->Click();
   return true;
 }
 
@@ -424,7 +424,7 @@ bool ToShortOfTheBest(TestEngine& t) {
   zarnock::GameConfig::SetHighScore(99999);
   if (!ToGameOver(t)) return false;
   auto* note = Find("GameplayHUD/GameOver/Card/BestNote");
-  return note && note->GetComponent<platform::Label>()->Text() == "99959 POINTS SHORT OF YOUR BEST";
+  return note && note->Find<platform::Label>()->Text() == "99959 POINTS SHORT OF YOUR BEST";
 }
 
 bool ToPause(TestEngine& t) {
@@ -453,7 +453,7 @@ const Screen SCREENS[] = {
     {"credits", "Gameplay",
      [](TestEngine& t) {
        if (!ToGameOver(t)) return false;
-       Find("GameplayHUD/GameOver/Card/CreditsButton")->GetComponent<platform::Button>()->Click();
+       Find("GameplayHUD/GameOver/Card/CreditsButton")->Find<platform::Button>()->Click();
        t.Seconds(1.5);
        return Shown("GameplayHUD/Credits/Card/BackButton");
      }},
@@ -484,7 +484,7 @@ TEST(Layout, EveryScreenFitsEverySize) {
           CheckLayout(where);
         }
         if (s.brokenDataFolder) {
-          EXPECT_FALSE(platform::Engine::Current()->FindObject("SaveNotice")->GetComponent<platform::Label>()->Text().empty());
+          EXPECT_FALSE(platform::Engine::Current()->FindObject("SaveNotice")->Find<platform::Label>()->Text().empty());
         } else {
           EXPECT_EQ(t.Problems(), 0) << where << "\n" << t.Dump();
         }

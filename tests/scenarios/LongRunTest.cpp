@@ -24,9 +24,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 using namespace platform;
 using testing_support::TempDir;
@@ -175,10 +175,10 @@ size_t Soak(const SoakCase& c, double seconds) {
     if (score < lastScore) faults.Add("the score went backwards", f);
     lastScore = score;
     if (Player::Destroyed()) {
-      if (destroyedAt < 0) destroyedAt = Time::UnscaledTime();
+      if (destroyedAt < 0) destroyedAt = Time::RealTime();
       // Until a button restores it to 1 for the next scene.
       float scale = Time::TimeScale();
-      if (Time::UnscaledTime() - destroyedAt > 1 + 1.5f / c.fps && scale != 0 && scale != 1)
+      if (Time::RealTime() - destroyedAt > 1 + 1.5f / c.fps && scale != 0 && scale != 1)
         faults.Add("time still running a second after the ship blew up", f);
     }
     if (f % c.checkEvery != 0) continue;

@@ -19,7 +19,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Json.h"
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "game/screens/KeyboardFocus.h"
@@ -49,10 +49,10 @@ platform::Object* Find(const std::string& path) {
 
 bool Shown(const std::string& path) {
   platform::Object* o = Find(path);
-  return o && o->ActiveInHierarchy();
+  return o && o->ActiveInTree();
 }
 
-std::string LabelText(const std::string& path) { return Find(path)->GetComponent<platform::Label>()->Text(); }
+std::string LabelText(const std::string& path) { return Find(path)->Find<platform::Label>()->Text(); }
 
 void Tap(TestEngine& t, Key key) {
   t.Key(key, true);
@@ -61,7 +61,7 @@ void Tap(TestEngine& t, Key key) {
   t.Frame();
 }
 
-bool SceneIs(const char* name) { return platform::SceneManager::ActiveSceneName() == name; }
+bool SceneIs(const char* name) { return platform::SceneLoader::ActiveSceneName() == name; }
 
 TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   TestEngineOptions o;
@@ -110,7 +110,7 @@ TEST(ScreensFlow, MenuPlayGameOverAgainCreditsAndBackToTheMenu) {
   EXPECT_EQ(LabelText("GameplayHUD/GameOver/Card/BestValue"), std::to_string(firstScore));
   EXPECT_EQ(Shown("GameplayHUD/GameOver/Card/BestValue"), firstScore > 0);
 
-  Find("GameplayHUD/GameOver/Card/CreditsButton")->GetComponent<platform::Button>()->Click();
+  Find("GameplayHUD/GameOver/Card/CreditsButton")->Find<platform::Button>()->Click();
   ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/Credits/Card/BackButton"); }, 60));
   EXPECT_FALSE(Shown("GameplayHUD/GameOver"));
   Tap(t, Key::Escape);  // closes the credits, not the game
@@ -180,7 +180,7 @@ TEST(ScreensFlow, TheGameOverCardFadesInAsOneOnceTheHudHasGone) {
     EXPECT_GT(lastCard, 0.9f);
     EXPECT_FALSE(Shown("GameplayHUD/GameOver/Card/BestValue"));
     EXPECT_FALSE(Shown("GameplayHUD/GameOver/Card/BestCaption"));
-    EXPECT_EQ(Find("GameplayHUD/GameOver/Card/ScoreValue")->GetComponent<platform::UIRect>()->anchoredPosition.x, 0);
+    EXPECT_EQ(Find("GameplayHUD/GameOver/Card/ScoreValue")->Find<platform::UIRect>()->anchorOffset.x, 0);
     EXPECT_EQ(t.Problems(), 0) << t.Dump();
   }
 }
@@ -188,7 +188,7 @@ TEST(ScreensFlow, TheGameOverCardFadesInAsOneOnceTheHudHasGone) {
 std::string Ringed() {
   for (const char* root : {"Menu", "GameplayHUD"}) {
     platform::Object* o = Find(root);
-    auto* focus = o ? o->GetComponent<zarnock::KeyboardFocus>() : nullptr;
+    auto* focus = o ? o->Find<zarnock::KeyboardFocus>() : nullptr;
     if (focus && focus->Focused()) return focus->Focused()->GetObject()->Name();
   }
   return "";
@@ -232,7 +232,7 @@ TEST(ScreensFlow, TheKeyboardAloneOpensScoresAndCreditsAndComesBack) {
   EXPECT_EQ(Ringed(), "CreditsButton");
   Tap(t, Key::Enter);
   ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/Credits/Card/BackButton"); }, 60));
-  auto* credits = Find("GameplayHUD/Credits/Card/Scroll")->GetComponent<platform::ScrollView>();
+  auto* credits = Find("GameplayHUD/Credits/Card/Scroll")->Find<platform::ScrollView>();
   EXPECT_FLOAT_EQ(credits->VerticalNormalizedPosition(), 1.0f);
   Tap(t, Key::Down);
   Tap(t, Key::Down);

@@ -20,7 +20,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 using namespace platform;
 using testing_support::TestEngine;
@@ -42,7 +42,7 @@ float AngleDelta(float a, float b) { return std::remainder(a - b, 360.0f); }
 float Heading(Vec3 v) { return std::atan2(v.y, v.x) * 180.0f / 3.14159265f; }
 
 Object* SpawnAt(const char* path, Vec2 at, float angle = 0) {
-  return Object::Instantiate(*Resources::Require<Template>(path), Vec3(at, 0), Quat::Euler(0, 0, angle));
+  return Object::CreateFrom(*Resources::Require<Template>(path), Vec3(at, 0), Quat::Euler(0, 0, angle));
 }
 
 }  // namespace
@@ -117,15 +117,15 @@ TEST(ShipClump, ATurretOfTheClumpShootsAFreeTNTForThreeTimesTheMultiplier) {
   o.seed = 2;
   TestEngine t(o);
   Object* shipObject = SpawnAt("Content/Ship", {0, 0});
-  Player* ship = shipObject->GetComponent<Player>();
+  Player* ship = shipObject->Find<Player>();
   // Hold the ship still so the shot's line is known.
-  shipObject->GetComponent<Rigidbody2D>()->SetVelocity({0, 0});
+  shipObject->Find<PhysicsBody>()->SetVelocity({0, 0});
   ship->Sticky()->torque = 0;
   testing_support::StartGameSession();
-  Object::Create("Score")->AddComponent<ScoreController>();
+  Object::Create("Score")->Add<ScoreController>();
   Object* turret = SpawnAt("Content/Turret", {0, 1.2f}, 90);
-  ship->Sticky()->Absorb(*turret->GetComponent<Sticky>());
-  ASSERT_TRUE(turret->GetComponent<Sticky>()->IsConnectedToPlayer());
+  ship->Sticky()->Absorb(*turret->Find<Sticky>());
+  ASSERT_TRUE(turret->Find<Sticky>()->IsConnectedToPlayer());
 
   // The turret's own animation fires it.
   auto bullets = [&] { return t.engine().FindAll<zarnock::TurretBullet>(); };
@@ -139,7 +139,7 @@ TEST(ShipClump, ATurretOfTheClumpShootsAFreeTNTForThreeTimesTheMultiplier) {
   Ref<Object> tnt = SpawnAt("Content/TNT", {ahead.x, ahead.y});
   int booms = 0;
   Callback counted = Callback::Lambda([&] { ++booms; });
-  tnt->GetComponent<Sticky>()->onDestroyed.Subscribe(counted);
+  tnt->Find<Sticky>()->onDestroyed.Subscribe(counted);
   int scoreChanges = 0;
   Callback scoreCounted = Callback::Lambda([&] { ++scoreChanges; });
   ScoreController::onScoreChanged.Subscribe(scoreCounted);
@@ -166,12 +166,12 @@ TEST(ShipClump, TheClumpRunningIntoLethalTrashDoesNotSlowTheShip) {
   o.seed = 3;
   TestEngine t(o);
   Object* shipObject = SpawnAt("Content/Ship", {0, 0});
-  Player* ship = shipObject->GetComponent<Player>();
+  Player* ship = shipObject->Find<Player>();
   ship->Sticky()->torque = 0;
   testing_support::StartGameSession();
-  Object::Create("Score")->AddComponent<ScoreController>();
+  Object::Create("Score")->Add<ScoreController>();
   Ref<Object> attached = SpawnAt("Content/TrashMedium1", {0.9f, 0});
-  ship->Sticky()->Absorb(*attached->GetComponent<Sticky>());
+  ship->Sticky()->Absorb(*attached->Find<Sticky>());
   SpawnAt("Content/TrashDeath1", {2.4f, 0});
 
   ASSERT_TRUE(t.RunUntil([&] { return !attached; }, 60 * 3)) << "the clump never reached the lethal trash";

@@ -9,7 +9,7 @@
 
 #include "TestEngine.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 
 using namespace platform;
@@ -22,9 +22,9 @@ TEST(AudioClipRandomiser, EachEnablePicksAClipAndPlaysItFromTheStart) {
   auto b = AudioClip::FromSamples(std::vector<float>(9600), AudioClip::SAMPLE_RATE, "b");
   Object* o = Object::Create("sound");
   o->SetActive(false);
-  auto* source = o->AddComponent<AudioSource>();
+  auto* source = o->Add<SoundPlayer>();
   source->playOnEnable = true;
-  o->AddComponent<AudioClipRandomiser>()->audioClips = {a, b};
+  o->Add<AudioClipRandomiser>()->audioClips = {a, b};
   std::set<const AudioClip*> seen;
   for (int i = 0; i < 20; ++i) {
     o->SetActive(true);

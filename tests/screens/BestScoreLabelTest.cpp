@@ -20,11 +20,11 @@ TEST(BestScoreLabel, ShowsTheStoredBestOnceThereIsOne) {
     t.Frame();
     platform::Object* best = t.engine().FindObject("Best");
     ASSERT_NE(best, nullptr);
-    EXPECT_EQ(best->GetComponent<platform::Label>()->Text(), "");  // nothing before the first game
+    EXPECT_EQ(best->Find<platform::Label>()->Text(), "");  // nothing before the first game
     zarnock::GameConfig::SetHighScore(120);
   }
   TestEngine t({.firstScene = "Menu", .dataDir = data.Path()});
   t.Frame();
-  EXPECT_EQ(t.engine().FindObject("Best")->GetComponent<platform::Label>()->Text(), "BEST 120");
+  EXPECT_EQ(t.engine().FindObject("Best")->Find<platform::Label>()->Text(), "BEST 120");
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }

@@ -4,7 +4,7 @@
 
 #include "TestEngine.h"
 #include "platform/anim/Animator.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 
 using testing_support::TestEngine;
@@ -13,7 +13,7 @@ namespace {
 
 bool Playing(const char* soundObject) {
   platform::Object* o = platform::Engine::Current()->FindObject(soundObject);
-  return o && o->GetComponent<platform::AudioSource>()->IsPlaying();
+  return o && o->Find<platform::SoundPlayer>()->IsPlaying();
 }
 
 TEST(ButtonSounds, HoverThenClickPlayTheirSounds) {
@@ -31,7 +31,7 @@ TEST(ButtonSounds, HoverThenClickPlayTheirSounds) {
   t.Pointer(-1, platform::PointerPhase::Up, playButton);
   t.Frame();
   EXPECT_TRUE(Playing("ui-click"));
-  EXPECT_TRUE(t.engine().FindObject("Menu")->GetComponent<platform::Animator>() != nullptr);
+  EXPECT_TRUE(t.engine().FindObject("Menu")->Find<platform::Animator>() != nullptr);
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 

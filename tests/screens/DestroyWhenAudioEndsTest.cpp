@@ -8,7 +8,7 @@
 #include "TestEngine.h"
 #include "game/screens/AudioClipRandomiser.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 
@@ -26,17 +26,17 @@ TEST(DestroyWhenAudioEnds, LivesForTheChosenClipInRealTimeEvenWhenTimeStands) {
     Time::SetTimeScale(0);
     Object* raw = Object::Create("sound");
     raw->SetActive(false);
-    auto* source = raw->AddComponent<AudioSource>();
+    auto* source = raw->Add<SoundPlayer>();
     source->playOnEnable = true;
-    raw->AddComponent<zarnock::AudioClipRandomiser>()->audioClips = {shortClip, longClip};
-    raw->AddComponent<zarnock::DestroyWhenAudioEnds>();
+    raw->Add<zarnock::AudioClipRandomiser>()->audioClips = {shortClip, longClip};
+    raw->Add<zarnock::DestroyWhenAudioEnds>();
     raw->SetActive(true);
     float length = source->Clip()->Length();
     Ref<Object> o = raw;
-    float start = Time::UnscaledTime();
+    float start = Time::RealTime();
     ASSERT_TRUE(t.RunUntil([&] { return !o; }, 200));
     // The wait starts in the object's first frame and ends at a frame.
-    float lived = Time::UnscaledTime() - start;
+    float lived = Time::RealTime() - start;
     EXPECT_GE(lived, length);
     EXPECT_LE(lived, length + 2.5f / 60);
   }

@@ -11,9 +11,9 @@
 #include "platform/core/Prefs.h"
 #include "platform/core/SaveQueue.h"
 #include "platform/core/StoreFile.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "vantrel/SoundController.h"
 
 using namespace testing_support;
@@ -54,14 +54,14 @@ TEST_P(GameOverTest, KeepsOnlyABeatenBestAndShowsThePreviousOne) {
   EXPECT_EQ(zarnock::LeaderboardController::I()->UploadChecks(), c.newBestEvents);
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/ScoreValue")->Text(), std::to_string(c.score));
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/BestValue")->Text(), std::to_string(c.storedBest));
-  auto* anim = hud->GetComponent<platform::Animator>();
+  auto* anim = hud->Find<platform::Animator>();
   EXPECT_TRUE(anim->GetBool(zarnock::GameplayUI::PARAM_IS_END_GAME));
 
   // The new-best moment: the note, its animation and its sound, exactly
   // when the stored best was beaten.
   const bool newBest = c.newBestEvents > 0;
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/BestNote")->Text(), c.note);
-  EXPECT_EQ(hud->GetComponent<zarnock::GameplayUI>()->IsNewBest(), newBest);
+  EXPECT_EQ(hud->Find<zarnock::GameplayUI>()->IsNewBest(), newBest);
   EXPECT_EQ(anim->GetBool(zarnock::GameplayUI::PARAM_IS_NEW_BEST), newBest);
   t.Seconds(1.2);
   EXPECT_EQ(vantrel::SoundController::Get("new-best")->IsPlaying(), newBest) << "played once the world has stopped";
@@ -84,12 +84,12 @@ TEST(GameplayUI, TheGameOverScreenComesUpWhileTimeStops) {
   SpawnShipAndScore();
   platform::Object* hud = Spawn("UI/GameplayHUD");
   t.Seconds(1);
-  EXPECT_FALSE(ObjectAt(hud, "GameOver")->ActiveSelf());
+  EXPECT_FALSE(ObjectAt(hud, "GameOver")->ActiveFlag());
   BlowUpShip();
   t.Seconds(2);
   EXPECT_EQ(platform::Time::TimeScale(), 0.0f);
-  EXPECT_TRUE(ObjectAt(hud, "GameOver")->ActiveInHierarchy());
-  EXPECT_TRUE(hud->GetComponent<platform::Animator>()->IsInState(0, "GameOver"));
+  EXPECT_TRUE(ObjectAt(hud, "GameOver")->ActiveInTree());
+  EXPECT_TRUE(hud->Find<platform::Animator>()->IsInState(0, "GameOver"));
 }
 
 TEST(GameplayUI, AgainAndReturnToMenuRestoreNormalSpeed) {
@@ -103,7 +103,7 @@ TEST(GameplayUI, AgainAndReturnToMenuRestoreNormalSpeed) {
     hud->CallOperation(op);
     EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
     t.Frame();
-    EXPECT_EQ(platform::SceneManager::ActiveSceneName(), std::string(op) == "Again" ? "Gameplay" : "Menu");
+    EXPECT_EQ(platform::SceneLoader::ActiveSceneName(), std::string(op) == "Again" ? "Gameplay" : "Menu");
     EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
   }
 }
@@ -112,8 +112,8 @@ TEST(GameplayUI, ButtonsOnlySetTheScreensParameters) {
   TestEngine t;
   SpawnShipAndScore();
   platform::Object* hud = Spawn("UI/GameplayHUD");
-  auto* ui = hud->GetComponent<zarnock::GameplayUI>();
-  auto* anim = hud->GetComponent<platform::Animator>();
+  auto* ui = hud->Find<zarnock::GameplayUI>();
+  auto* anim = hud->Find<platform::Animator>();
   ui->HandleCreditsPressed();
   EXPECT_TRUE(anim->GetBool("Credits"));
   ui->HandleBackToGameOverPressed();
@@ -121,18 +121,18 @@ TEST(GameplayUI, ButtonsOnlySetTheScreensParameters) {
   ui->HandleAgainButtonPressed();
   ui->HandleBackToMenuPressed();
   t.Seconds(1);
-  EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "");
+  EXPECT_EQ(platform::SceneLoader::ActiveSceneName(), "");
 }
 
 TEST(GameplayUI, DisabledControllerIgnoresTheShipsDestruction) {
   TestEngine t;
   SpawnShipAndScore();
   platform::Object* hud = Spawn("UI/GameplayHUD");
-  hud->GetComponent<zarnock::GameplayUI>()->SetEnabled(false);
+  hud->Find<zarnock::GameplayUI>()->SetEnabled(false);
   AddPoints(5);
   BlowUpShip();
   EXPECT_EQ(zarnock::GameConfig::HighScore(), 0);
-  EXPECT_FALSE(hud->GetComponent<platform::Animator>()->GetBool("IsEndGame"));
+  EXPECT_FALSE(hud->Find<platform::Animator>()->GetBool("IsEndGame"));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::vector<int> PlayAndLose(bool enabled) {
   EXPECT_TRUE(t.RunUntil([&] { return root.NumDescendents() >= 1; }, 60 * 8)) << t.Dump();
   EXPECT_TRUE(pulses.ms.empty()) << "gaining a part is no loss";
   zarnock::Sticky* part = root.DirectChildren().front();
-  part->GetObject()->GetComponent<zarnock::Explosive>()->DoTheBoom(part->GetObject()->Position(), nullptr);
+  part->GetObject()->Find<zarnock::Explosive>()->DoTheBoom(part->GetObject()->Position(), nullptr);
   t.Seconds(0.2);
   const size_t afterPart = pulses.ms.size();
   zarnock::Player::I()->Sticky()->onDestroyed.Fire();
@@ -77,13 +77,13 @@ TEST(HapticFeedback, TheSwitchInTheTouchSettingsIsKeptInTheStore) {
     TestEngine t(o);
     t.Seconds(1);
     EXPECT_TRUE(HapticFeedback::Enabled());  // on by default
-    platform::Engine::Current()->FindObject("SettingsButton")->GetComponent<platform::Button>()->Click();
+    platform::Engine::Current()->FindObject("SettingsButton")->Find<platform::Button>()->Click();
     t.Frame();
     platform::Object* sw = platform::Engine::Current()->FindObject("Switch");
-    ASSERT_TRUE(sw && sw->ActiveInHierarchy());
-    EXPECT_EQ(sw->GetComponentInChildren<platform::Label>()->Text(), "ON");
-    sw->GetComponent<platform::Button>()->Click();
-    EXPECT_EQ(sw->GetComponentInChildren<platform::Label>()->Text(), "OFF");
+    ASSERT_TRUE(sw && sw->ActiveInTree());
+    EXPECT_EQ(sw->FindInSubtree<platform::Label>()->Text(), "ON");
+    sw->Find<platform::Button>()->Click();
+    EXPECT_EQ(sw->FindInSubtree<platform::Label>()->Text(), "OFF");
     EXPECT_FALSE(HapticFeedback::Enabled());
     EXPECT_EQ(t.Problems(), 0) << t.Dump();
   }
@@ -96,7 +96,7 @@ TEST(HapticFeedback, TheSwitchInTheTouchSettingsIsKeptInTheStore) {
   o.touch = false;  // the keyboard form has no switch
   TestEngine t(o);
   t.Seconds(1);
-  platform::Engine::Current()->FindObject("SettingsButton")->GetComponent<platform::Button>()->Click();
+  platform::Engine::Current()->FindObject("SettingsButton")->Find<platform::Button>()->Click();
   t.Frame();
   EXPECT_EQ(platform::Engine::Current()->FindObject("Switch"), nullptr);
 }

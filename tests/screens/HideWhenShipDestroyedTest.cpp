@@ -20,16 +20,16 @@ TEST(HideWhenShipDestroyed, TheHullVanishesInTheBlastWhileTheShipObjectStays) {
   ASSERT_NE(ship, nullptr);
   Object* hull = ship->GetObject()->FindChild("Hull");
   ASSERT_NE(hull, nullptr);
-  ASSERT_NE(hull->GetComponent<zarnock::HideWhenShipDestroyed>(), nullptr);
-  EXPECT_TRUE(hull->ActiveInHierarchy());
-  EXPECT_NE(hull->GetComponent<platform::ShapeRenderer>(), nullptr) << "the hull draws the ship";
+  ASSERT_NE(hull->Find<zarnock::HideWhenShipDestroyed>(), nullptr);
+  EXPECT_TRUE(hull->ActiveInTree());
+  EXPECT_NE(hull->Find<platform::ShapeRenderer>(), nullptr) << "the hull draws the ship";
 
   ship->Sticky()->GetExplosive()->DoTheBoom(ship->GetObject()->Position(), nullptr);
-  EXPECT_FALSE(hull->ActiveInHierarchy());
-  EXPECT_TRUE(ship->GetObject()->ActiveSelf()) << "the ship's object is not removed";
+  EXPECT_FALSE(hull->ActiveInTree());
+  EXPECT_TRUE(ship->GetObject()->ActiveFlag()) << "the ship's object is not removed";
   t.Frames(3);
   bool burst = false;
-  for (Object* root : t.engine().RootObjects()) burst |= root->GetComponent<vantrel::AnimationHelper>() != nullptr;
+  for (Object* root : t.engine().RootObjects()) burst |= root->Find<vantrel::AnimationHelper>() != nullptr;
   EXPECT_TRUE(burst) << "an explosion takes the hull's place";
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }

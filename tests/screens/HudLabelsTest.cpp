@@ -26,10 +26,10 @@ TEST(HudLabels, FollowScoreAndMultiplierAndCatchUpWhenReEnabled) {
   AddPoints(3);
   EXPECT_EQ(score->Text(), "3");
 
-  score->GetObject()->GetComponent<zarnock::SetTextScore>()->SetEnabled(false);
+  score->GetObject()->Find<zarnock::SetTextScore>()->SetEnabled(false);
   AddPoints(4);
   EXPECT_EQ(score->Text(), "3");
-  score->GetObject()->GetComponent<zarnock::SetTextScore>()->SetEnabled(true);
+  score->GetObject()->Find<zarnock::SetTextScore>()->SetEnabled(true);
   EXPECT_EQ(score->Text(), "7");
 
   multiplier->GetObject()->SetActive(false);
@@ -43,8 +43,8 @@ TEST(HudLabels, WriteAWorldTextToo) {
   TestEngine t;
   SpawnShipAndScore();
   platform::Object* o = platform::Object::Create("WorldScore");
-  auto* text = o->AddComponent<platform::TextRenderer>();
-  o->AddComponent<zarnock::SetTextScore>();
+  auto* text = o->Add<platform::TextRenderer>();
+  o->Add<zarnock::SetTextScore>();
   AddPoints(12);
   EXPECT_EQ(text->text, "12");
 }
@@ -66,26 +66,26 @@ TEST(HudIndicators, SitWhereTheStartingShipPutsThem) {
   SpawnShipAndScore();
   platform::Object* hud = Spawn("UI/GameplayHUD");
   t.Frame();
-  auto* spin = ObjectAt(hud, "HUD/SpinBar/SpinIndicator")->GetComponent<platform::UIRect>();
-  auto* speed = ObjectAt(hud, "HUD/SpeedBar/SpeedIndicator")->GetComponent<platform::UIRect>();
-  EXPECT_FLOAT_EQ(spin->anchorMin.x, 0.25f);  // start torque 2
-  EXPECT_FLOAT_EQ(spin->anchorMax.x, 0.25f);
-  EXPECT_FLOAT_EQ(spin->anchorMin.y, 0.5f);
-  EXPECT_FLOAT_EQ(speed->anchorMin.x, 0.5f);
-  EXPECT_FLOAT_EQ(speed->anchorMin.y, 0.5f);  // no vertical speed yet
+  auto* spin = ObjectAt(hud, "HUD/SpinBar/SpinIndicator")->Find<platform::UIRect>();
+  auto* speed = ObjectAt(hud, "HUD/SpeedBar/SpeedIndicator")->Find<platform::UIRect>();
+  EXPECT_FLOAT_EQ(spin->anchorFrom.x, 0.25f);  // start torque 2
+  EXPECT_FLOAT_EQ(spin->anchorTo.x, 0.25f);
+  EXPECT_FLOAT_EQ(spin->anchorFrom.y, 0.5f);
+  EXPECT_FLOAT_EQ(speed->anchorFrom.x, 0.5f);
+  EXPECT_FLOAT_EQ(speed->anchorFrom.y, 0.5f);  // no vertical speed yet
 
   t.Key(platform::Key::Up, true);
   t.Seconds(0.5);
-  EXPECT_GT(speed->anchorMin.y, 0.5f);
-  EXPECT_FLOAT_EQ(speed->anchorMin.y, speed->anchorMax.y);
+  EXPECT_GT(speed->anchorFrom.y, 0.5f);
+  EXPECT_FLOAT_EQ(speed->anchorFrom.y, speed->anchorTo.y);
 }
 
 TEST(HudIndicators, DoNothingWithoutAShip) {
   TestEngine t;
   platform::Object* hud = Spawn("UI/GameplayHUD");
-  auto* spin = ObjectAt(hud, "HUD/SpinBar/SpinIndicator")->GetComponent<platform::UIRect>();
+  auto* spin = ObjectAt(hud, "HUD/SpinBar/SpinIndicator")->Find<platform::UIRect>();
   t.Frames(3);
-  EXPECT_FLOAT_EQ(spin->anchorMin.x, 0.5f);
+  EXPECT_FLOAT_EQ(spin->anchorFrom.x, 0.5f);
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 

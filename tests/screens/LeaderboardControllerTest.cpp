@@ -5,7 +5,7 @@
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/GameplayUI.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 
 using testing_support::TestEngine;
 using zarnock::LeaderboardController;
@@ -19,7 +19,7 @@ TEST(LeaderboardController, MadeAtStartUpAndKeptAcrossScenesWhileListening) {
   EXPECT_EQ(hook->GetObject()->Name(), "LeaderboardController");
   EXPECT_TRUE(hook->GetObject()->Persistent());
   t.Frame();
-  platform::SceneManager::LoadScene("Gameplay");
+  platform::SceneLoader::Load("Gameplay");
   t.Frames(2);
   ASSERT_EQ(LeaderboardController::I(), hook);
 

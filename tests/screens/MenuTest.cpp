@@ -8,7 +8,7 @@
 #include "TestEngine.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/ui/Label.h"
 #include "vantrel/InvalidOperationError.h"
 
@@ -27,9 +27,9 @@ struct MenuScene {
 
 MenuScene FindMenu() {
   platform::Object* o = platform::Engine::Current()->FindObject("Menu");
-  MenuScene s{o, o->GetComponent<Menu>(), nullptr, nullptr};
+  MenuScene s{o, o->Find<Menu>(), nullptr, nullptr};
   std::vector<platform::Label*> labels;
-  o->GetComponentsInChildren<platform::Label>(labels);
+  o->FindAllInSubtree<platform::Label>(labels);
   for (platform::Label* l : labels) {
     if (l->GetObject()->Name() == "Quote" || l->GetObject()->Name() == "Line1") s.line1 = l;
     if (l->GetObject()->Name() == "Attribution" || l->GetObject()->Name() == "Line2") s.line2 = l;
@@ -103,8 +103,8 @@ TEST(Menu, PlayOnlyFiresTheTriggerAndActuallyPlayLoadsTheGame) {
   s.menu->HandlePlayPressed();
   s.menu->HandleScoresPressed();
   t.Frame();
-  EXPECT_TRUE(s.object->GetComponent<platform::Animator>()->IsInState(0, "Playing"));
-  EXPECT_EQ(platform::SceneManager::ActiveSceneName(), "Menu");
+  EXPECT_TRUE(s.object->Find<platform::Animator>()->IsInState(0, "Playing"));
+  EXPECT_EQ(platform::SceneLoader::ActiveSceneName(), "Menu");
   s.menu->ActuallyExit();
   EXPECT_TRUE(t.engine().QuitRequested());
 }
@@ -115,7 +115,7 @@ TEST(Menu, ExitWithoutItsSoundFailsBeforeTheTrigger) {
   MenuScene s = FindMenu();
   EXPECT_THROW(s.menu->HandleExitPressed(), vantrel::InvalidOperationError);
   t.Frames(3);
-  EXPECT_TRUE(s.object->GetComponent<platform::Animator>()->IsInState(0, "Idle"));
+  EXPECT_TRUE(s.object->Find<platform::Animator>()->IsInState(0, "Idle"));
   EXPECT_FALSE(t.engine().QuitRequested());
 }
 

@@ -12,11 +12,11 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
 #include "platform/ui/Button.h"
@@ -35,12 +35,12 @@ TestEngineOptions InPlay() {
 }
 
 PauseController* Pauser() {
-  return platform::Engine::Current()->FindObject("GameplayHUD")->GetComponent<PauseController>();
+  return platform::Engine::Current()->FindObject("GameplayHUD")->Find<PauseController>();
 }
 
 bool OverlayShown() {
   platform::Object* o = platform::Engine::Current()->FindObject("PauseOverlay");
-  return o && o->ActiveInHierarchy();
+  return o && o->ActiveInTree();
 }
 
 void Tap(TestEngine& t, Key key) {
@@ -113,7 +113,7 @@ TEST(PauseController, LeavingTheWindowPausesAndItStaysPausedOnReturn) {
     c.back();
     t.Seconds(1);
     EXPECT_TRUE(Pauser()->Paused());
-    platform::Engine::Current()->FindObject("ResumeButton")->GetComponent<platform::Button>()->Click();
+    platform::Engine::Current()->FindObject("ResumeButton")->Find<platform::Button>()->Click();
     EXPECT_FALSE(Pauser()->Paused());
   }
 }
@@ -123,7 +123,7 @@ TEST(PauseController, EffectsAreSilentAndTheMusicLowWhilePaused) {
   t.Seconds(0.5);
   EXPECT_EQ(Param(PauseController::PAUSE_SFX_PARAMETER), 0);
   Pauser()->Pause();
-  EXPECT_EQ(Param(PauseController::PAUSE_SFX_PARAMETER), platform::AudioMixer::SILENCE_DB);
+  EXPECT_EQ(Param(PauseController::PAUSE_SFX_PARAMETER), platform::SoundMixer::SILENCE_DB);
   EXPECT_EQ(Param(PauseController::PAUSE_MUSIC_PARAMETER), PauseController::PAUSED_MUSIC_DB);
   Pauser()->Resume();
   EXPECT_EQ(Param(PauseController::PAUSE_SFX_PARAMETER), 0);
@@ -132,8 +132,8 @@ TEST(PauseController, EffectsAreSilentAndTheMusicLowWhilePaused) {
   // Leaving for the menu from the pause: normal speed and sound there.
   Pauser()->Pause();
   platform::Engine::Current()->FindObject("PauseOverlay")->FindChild("Card")->FindChild("MenuButton")
-      ->GetComponent<platform::Button>()->Click();
-  ASSERT_TRUE(t.RunUntil([] { return platform::SceneManager::ActiveSceneName() == "Menu"; }, 10));
+      ->Find<platform::Button>()->Click();
+  ASSERT_TRUE(t.RunUntil([] { return platform::SceneLoader::ActiveSceneName() == "Menu"; }, 10));
   EXPECT_EQ(platform::Time::TimeScale(), 1.0f);
   EXPECT_EQ(Param(PauseController::PAUSE_SFX_PARAMETER), 0);
   EXPECT_EQ(Param(PauseController::PAUSE_MUSIC_PARAMETER), 0);
@@ -180,7 +180,7 @@ TEST(PauseController, AnUprightPhoneIsAskedToTurnWithTheGamePaused) {
   EXPECT_FALSE(Pauser()->AskingToTurn());
   EXPECT_TRUE(Pauser()->Paused());
   EXPECT_TRUE(OverlayShown());
-  platform::Engine::Current()->FindObject("ResumeButton")->GetComponent<platform::Button>()->Click();
+  platform::Engine::Current()->FindObject("ResumeButton")->Find<platform::Button>()->Click();
   t.Seconds(1);
   EXPECT_FALSE(Pauser()->Paused());
   EXPECT_EQ(platform::Time::TimeScale(), 1.0f);

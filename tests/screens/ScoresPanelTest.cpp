@@ -38,11 +38,11 @@ struct MenuWithBoard {
     if (games > 0) platform::Prefs::SetInt(zarnock::GameConfig::PP_HIGHSCORE, 100 + 10 * (games - 1));  // as their ends saved it
     t.Seconds(1.5);  // the menu's entrance
     menu = t.engine().FindObject("Menu");
-    panel = ObjectAt(menu, "Scores")->GetComponent<ScoresPanel>();
-    list = ObjectAt(menu, "Scores/Panel/Card/List")->GetComponent<platform::ScrollView>();
+    panel = ObjectAt(menu, "Scores")->Find<ScoresPanel>();
+    list = ObjectAt(menu, "Scores/Panel/Card/List")->Find<platform::ScrollView>();
   }
   void Press(const char* button) {
-    ObjectAt(menu, button)->GetComponent<platform::Button>()->Click();
+    ObjectAt(menu, button)->Find<platform::Button>()->Click();
     t.Frame();
   }
   void Key(platform::Key key) {
@@ -76,7 +76,7 @@ TEST(ScoresPanel, TheScoresButtonOpensTheTenBestBestFirst) {
   EXPECT_EQ(LabelAt(first, "Time")->Text(), "0:41");
   EXPECT_EQ(LabelAt(first, "Date")->Text(), "2026-12-25");
   EXPECT_EQ(LabelAt(ObjectAt(m.menu, "Scores/Panel/Card/List/Content/Row10"), "Score")->Text(), "120");
-  EXPECT_FALSE(ObjectAt(m.menu, "Scores/Panel/Card/List/Empty")->ActiveSelf());
+  EXPECT_FALSE(ObjectAt(m.menu, "Scores/Panel/Card/List/Empty")->ActiveFlag());
   EXPECT_EQ(m.t.Problems(), 0) << m.t.Dump();
 }
 
@@ -126,7 +126,7 @@ TEST(ScoresPanel, AnEmptyOrUnreadableBoardOpensEmptyAndTheBestStillShows) {
   m.Press("ScoresButton");
   ASSERT_TRUE(m.panel->IsOpen());
   EXPECT_EQ(m.panel->Rows(), 0);
-  EXPECT_TRUE(ObjectAt(m.menu, "Scores/Panel/Card/List/Empty")->ActiveInHierarchy());
+  EXPECT_TRUE(ObjectAt(m.menu, "Scores/Panel/Card/List/Empty")->ActiveInTree());
   EXPECT_EQ(LabelAt(m.menu, "Scores/Panel/Card/Best")->Text(), "BEST 50");
   EXPECT_NE(m.t.Dump().find("scores board: the stored board is not readable as JSON"), std::string::npos) << m.t.Dump();
 }
@@ -164,13 +164,13 @@ TEST(ScoresPanel, TabsShowEveryonesBoardsWithThePlayersOwnRankMarked) {
   MenuWithBoard m(3);
   // Without online scores there are no tabs.
   m.Press("ScoresButton");
-  EXPECT_FALSE(ObjectAt(m.menu, "Scores/Panel/Card/Tabs")->ActiveSelf());
+  EXPECT_FALSE(ObjectAt(m.menu, "Scores/Panel/Card/Tabs")->ActiveFlag());
   m.Key(Key::Escape);
 
   FakeOnlineBoards online;
   zarnock::OnlineBoards::Install(&online);
   m.Press("ScoresButton");
-  ASSERT_TRUE(ObjectAt(m.menu, "Scores/Panel/Card/Tabs")->ActiveSelf());
+  ASSERT_TRUE(ObjectAt(m.menu, "Scores/Panel/Card/Tabs")->ActiveFlag());
   EXPECT_EQ(m.panel->Tab(), -1) << "this device's board first";
   EXPECT_EQ(m.panel->Rows(), 3);
 
@@ -232,7 +232,7 @@ TEST(ScoresPanel, TheScrollHintShowsOnlyWhenTheRowsDoNotAllFit) {
     MenuWithBoard m(games);
     m.Press("ScoresButton");
     const bool scrolls = m.list->Content()->Rect().height > m.list->Viewport()->Rect().height + 0.5f;
-    EXPECT_EQ(ObjectAt(m.menu, "Scores/Panel/Card/Hint")->ActiveInHierarchy(), scrolls) << games << " games";
+    EXPECT_EQ(ObjectAt(m.menu, "Scores/Panel/Card/Hint")->ActiveInTree(), scrolls) << games << " games";
     EXPECT_EQ(scrolls, games == ScoresBoard::SIZE) << "ten rows overflow the list at 1280x720, three do not";
   }
 }

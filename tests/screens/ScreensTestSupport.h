@@ -16,7 +16,7 @@
 namespace testing_support {
 
 inline platform::Object* Spawn(const char* templatePath) {
-  return platform::Object::Instantiate(*platform::Resources::Require<platform::Template>(templatePath));
+  return platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(templatePath));
 }
 
 /// The game session, the ship, then the score keeper (which needs the ship
@@ -24,7 +24,7 @@ inline platform::Object* Spawn(const char* templatePath) {
 inline void SpawnShipAndScore() {
   testing_support::StartGameSession();
   Spawn("Content/Ship");
-  platform::Object::Create("Score")->AddComponent<zarnock::ScoreController>();
+  platform::Object::Create("Score")->Add<zarnock::ScoreController>();
 }
 
 inline void AddPoints(int points) {
@@ -48,7 +48,7 @@ inline platform::Object* ObjectAt(platform::Object* root, const std::string& pat
 
 inline platform::Label* LabelAt(platform::Object* root, const std::string& path) {
   platform::Object* o = ObjectAt(root, path);
-  return o ? o->GetComponent<platform::Label>() : nullptr;
+  return o ? o->Find<platform::Label>() : nullptr;
 }
 
 }  // namespace testing_support

@@ -12,7 +12,7 @@
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/VolumeSlider.h"
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
@@ -31,8 +31,8 @@ using zarnock::VolumeSlider;
 namespace {
 
 platform::Object* Find(const char* name) { return platform::Engine::Current()->FindObject(name); }
-SettingsPanel* Panel() { return Find("Settings")->GetComponent<SettingsPanel>(); }
-VolumeSlider* Slider(const char* name) { return Find(name)->GetComponent<VolumeSlider>(); }
+SettingsPanel* Panel() { return Find("Settings")->Find<SettingsPanel>(); }
+VolumeSlider* Slider(const char* name) { return Find(name)->Find<VolumeSlider>(); }
 
 void Tap(TestEngine& t, Key key) {
   t.Key(key, true);
@@ -44,7 +44,7 @@ void Tap(TestEngine& t, Key key) {
 // A finger pressed at a fraction of the slider's track, dragged to another.
 void Drag(TestEngine& t, const char* slider, float from, float to) {
   platform::Vec3 c[4];
-  Find(slider)->FindChild("Track")->GetComponent<platform::UIRect>()->GetWorldCorners(c);
+  Find(slider)->FindChild("Track")->Find<platform::UIRect>()->GetWorldCorners(c);
   auto at = [&](float f) { return platform::Vec2{c[0].x + (c[2].x - c[0].x) * f, (c[0].y + c[2].y) / 2}; };
   t.Pointer(0, platform::PointerPhase::Down, at(from));
   t.Frame();
@@ -79,7 +79,7 @@ TEST(SettingsPanel, KeyboardAndTouchSetVolumesThatSurviveARestart) {
     for (int i = 0; i < 3; ++i) Tap(t, Key::Left);
     Tap(t, Key::Right);
     EXPECT_FLOAT_EQ(Slider("MusicSlider")->Value(), 0.8f);
-    EXPECT_EQ(Find("MusicValue")->GetComponent<platform::Label>()->Text(), "80%");
+    EXPECT_EQ(Find("MusicValue")->Find<platform::Label>()->Text(), "80%");
     EXPECT_EQ(platform::Engine::Current()->ActiveSceneName(), "Menu");
 
     Tap(t, Key::Down);
@@ -103,7 +103,7 @@ TEST(SettingsPanel, KeyboardAndTouchSetVolumesThatSurviveARestart) {
     EXPECT_FLOAT_EQ(VolumeController::GetUserVolume("Music"), 0.8f);
     EXPECT_NEAR(VolumeController::GetUserVolume("Sfx"), 0.3f, 0.011f);
     EXPECT_NEAR(MixerDb("UserMusicVolume"), VolumeController::GetDecibels(0.8f), 1e-3);
-    Find("SettingsButton")->GetComponent<platform::Button>()->Click();
+    Find("SettingsButton")->Find<platform::Button>()->Click();
     t.Frame();
     EXPECT_FLOAT_EQ(Slider("MusicSlider")->Value(), 0.8f);
   }
@@ -132,7 +132,7 @@ TEST(SettingsPanel, APressAnywhereOnKnobOrTrackTakesTheSlider) {
     o.height = static_cast<int>(size.y);
     TestEngine t(o);
     t.Seconds(1);
-    Find("SettingsButton")->GetComponent<platform::Button>()->Click();
+    Find("SettingsButton")->Find<platform::Button>()->Click();
     t.Frame();
     ASSERT_TRUE(Panel()->IsOpen());
     VolumeSlider* slider = Slider("MusicSlider");
@@ -145,8 +145,8 @@ TEST(SettingsPanel, APressAnywhereOnKnobOrTrackTakesTheSlider) {
           slider->SetValue(value, false);
           t.Frame();
           platform::Vec3 k[4], tr[4];
-          knob->GetComponent<platform::UIRect>()->GetWorldCorners(k);
-          Find("MusicSlider")->FindChild("Track")->GetComponent<platform::UIRect>()->GetWorldCorners(tr);
+          knob->Find<platform::UIRect>()->GetWorldCorners(k);
+          Find("MusicSlider")->FindChild("Track")->Find<platform::UIRect>()->GetWorldCorners(tr);
           const float kw = k[2].x - k[0].x, kh = k[2].y - k[0].y;
           const platform::Vec2 at = p.trackX >= 0
                                         ? platform::Vec2{tr[0].x + (tr[2].x - tr[0].x) * p.trackX, (tr[0].y + tr[2].y) / 2}

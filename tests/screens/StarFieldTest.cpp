@@ -33,7 +33,7 @@ std::vector<Vec2> Centres(StarField& field) {
 StarField* MakeField(int stars, int clouds, float parallax, float drift) {
   Object* o = Object::Create("Stars");
   o->SetActive(false);
-  auto* f = o->AddComponent<StarField>();
+  auto* f = o->Add<StarField>();
   f->starCount = stars;
   f->nebulaCount = clouds;
   f->parallax = parallax;
@@ -51,7 +51,7 @@ bool Inside(Vec2 p, Rect r, float margin) {
 TEST(StarField, FillsTheViewWhereverTheCameraGoesAndDrawsBehindTheWorld) {
   TestEngine t;
   Object* cam = Object::Create("Camera");
-  auto* camera = cam->AddComponent<platform::Camera>();
+  auto* camera = cam->Add<platform::Camera>();
   camera->SetOrthographicSize(4.5f);
   StarField* field = MakeField(120, 3, 0.3f, 0.25f);
   for (float x : {0.0f, 37.5f, -250.0f, 4000.0f}) {
@@ -79,7 +79,7 @@ TEST(StarField, FillsTheViewWhereverTheCameraGoesAndDrawsBehindTheWorld) {
 TEST(StarField, FarStarsFollowTheCameraLessAndEveryStarDriftsLeft) {
   TestEngine t;
   Object* cam = Object::Create("Camera");
-  cam->AddComponent<platform::Camera>()->SetOrthographicSize(4.5f);
+  cam->Add<platform::Camera>()->SetOrthographicSize(4.5f);
   cam->SetPosition({0, 0, -10});
 
   // Camera moves 0.5 to the right, no drift: each star slides left on screen

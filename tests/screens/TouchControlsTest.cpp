@@ -17,7 +17,7 @@ namespace {
 
 int ShownTouchButtons(platform::Object* hud) {
   int shown = 0;
-  for (platform::Object* b : ObjectAt(hud, "TouchControls")->Children()) shown += b->ActiveInHierarchy() ? 1 : 0;
+  for (platform::Object* b : ObjectAt(hud, "TouchControls")->Children()) shown += b->ActiveInTree() ? 1 : 0;
   return shown;
 }
 
@@ -39,7 +39,7 @@ TEST(TouchControls, ButtonsAndHintsFollowTheDeviceForm) {
     TestEngine t(o);
     auto config = std::make_shared<vantrel::VantrelConfig>();
     config->testing.flagOverrides.overridePlatform = c.androidOverride;
-    config->testing.flagOverrides.platform = platform::RuntimePlatform::Android;
+    config->testing.flagOverrides.platform = platform::PlatformKind::Android;
     vantrel::VantrelConfig::loadOverride = c.androidOverride ? config : nullptr;
     EXPECT_EQ(platform::PlatformInfo::TouchScreen(), c.touchOption);
     SpawnShipAndScore();

@@ -25,7 +25,7 @@ TestEngineOptions ArenaOptions(uint64_t seed) {
 
 platform::Object* StartGameSession() {
   Object* o = Object::Create("Game Session");
-  o->AddComponent<zarnock::GameSession>();
+  o->Add<zarnock::GameSession>();
   return o;
 }
 
@@ -40,11 +40,11 @@ void ArenaEngine::Steps(int n) {
 
 Object* SpawnAt(std::string_view path, platform::Vec2 at, float angle) {
   auto tmpl = platform::Resources::Require<platform::Template>(path);
-  return Object::Instantiate(*tmpl, platform::Vec3(at, 0), platform::Quat::Euler(0, 0, angle));
+  return Object::CreateFrom(*tmpl, platform::Vec3(at, 0), platform::Quat::Euler(0, 0, angle));
 }
 
 zarnock::Sticky& StickyOf(Object* object) {
-  auto* s = object->GetComponent<zarnock::Sticky>();
+  auto* s = object->Find<zarnock::Sticky>();
   assert(s);
   return *s;
 }

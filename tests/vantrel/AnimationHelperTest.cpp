@@ -19,7 +19,7 @@ Object* Animated() {
       R"({"kind":"template","object":{"name":"Banner","components":[)"
       R"({"type":"Animator","controller":"Animations/TwoLayers"},{"type":"AnimationHelper"}]}})");
   platform::AssetContext ctx{"Banner", "Banner.json"};
-  return Object::Instantiate(*platform::Template::FromJson(json, ctx));
+  return Object::CreateFrom(*platform::Template::FromJson(json, ctx));
 }
 
 }  // namespace
@@ -29,14 +29,14 @@ TEST(AnimationHelper, AnimationEventsSetBoolsAndEndTheObject) {
   o.content = "vantrel";
   TestEngine te(o);
   Object* banner = Animated();
-  auto* animator = banner->GetComponent<platform::Animator>();
+  auto* animator = banner->Find<platform::Animator>();
   ASSERT_TRUE(banner->CallOperation("SetAnimatorBoolTrue", "IsScrolledToTop"));
   EXPECT_TRUE(animator->GetBool("IsScrolledToTop"));
   ASSERT_TRUE(banner->CallOperation("SetAnimatorBoolFalse", "IsScrolledToTop"));
   EXPECT_FALSE(animator->GetBool("IsScrolledToTop"));
 
   ASSERT_TRUE(banner->CallOperation("DisableObject"));
-  EXPECT_FALSE(banner->ActiveSelf());
+  EXPECT_FALSE(banner->ActiveFlag());
 
   platform::Ref<Object> ref = banner;
   ASSERT_TRUE(banner->CallOperation("SelfDestruct"));
@@ -51,7 +51,7 @@ TEST(AnimationHelper, PlaysNamedSoundsHereAndAtItsPosition) {
   te.Frame();
   Object* o = Object::Create("Blast");
   o->SetPosition({3, 2, 0});
-  auto* helper = o->AddComponent<vantrel::AnimationHelper>();
+  auto* helper = o->Add<vantrel::AnimationHelper>();
   const size_t before = platform::AudioFacility::Current()->PlayingCount();
   helper->PlaySound("ui-click");
   helper->PlaySoundAtThisLocation("ui-click");

@@ -19,8 +19,8 @@ TEST(AnimationTimeRandomiser, EveryLayerStartsAtOneRandomPointOncePerEnable) {
       R"({"kind":"template","object":{"name":"Blinker","components":[)"
       R"({"type":"Animator","controller":"Animations/TwoLayers"},{"type":"AnimationTimeRandomiser"}]}})");
   platform::AssetContext ctx{"Blinker", "Blinker.json"};
-  Object* blinker = Object::Instantiate(*platform::Template::FromJson(json, ctx));
-  auto* animator = blinker->GetComponent<platform::Animator>();
+  Object* blinker = Object::CreateFrom(*platform::Template::FromJson(json, ctx));
+  auto* animator = blinker->Find<platform::Animator>();
 
   float previous = -1;
   for (int enable = 0; enable < 3; ++enable) {

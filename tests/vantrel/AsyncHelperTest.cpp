@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "tests/support/TestEngine.h"
 
 using platform::Object;
@@ -21,7 +21,7 @@ TEST(AsyncHelper, FirstUseCreatesOnePersistentVisibleHost) {
   Object* o = host->GetObject();
   EXPECT_EQ(o->Name(), "AsyncHelper");
   EXPECT_TRUE(o->Persistent());
-  EXPECT_EQ(o->GetHideFlags(), platform::HIDE_NONE);
+  EXPECT_FALSE(o->Hidden());
   EXPECT_EQ(host->ExecutionOrder(), -10000);
 }
 
@@ -40,7 +40,7 @@ TEST(AsyncHelper, GoneHostIsNotRecreatedUntilTheNextStart) {
 TEST(AsyncHelper, PlacedDuplicateRemovesItselfSilently) {
   TestEngine te({.content = "vantrel"});
   AsyncHelper* host = AsyncHelper::I();
-  platform::SceneManager::LoadScene("Duplicates");
+  platform::SceneLoader::Load("Duplicates");
   te.Frames(2);
   EXPECT_EQ(AsyncHelper::I(), host);
   EXPECT_EQ(te.engine().FindObject("Placed AsyncHelper"), nullptr);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "tests/support/TestEngine.h"
 #include "vantrel/AsyncHelper.h"
@@ -26,7 +26,7 @@ struct Host : platform::Component {
   void OnAfterUpdate() override { if (onAfterUpdate) onAfterUpdate(); }
 };
 
-Host* NewHost(const char* name = "Host") { return Object::Create(name)->AddComponent<Host>(); }
+Host* NewHost(const char* name = "Host") { return Object::Create(name)->Add<Host>(); }
 
 }  // namespace
 
@@ -234,7 +234,7 @@ TEST(Async, LoadSceneContinuesOnlyOnChainsThatSurviveTheLoad) {
   std::string sceneSeen;
   Async::Create()->LoadScene("B")->Then([&] {
     ++hostless;
-    sceneSeen = platform::SceneManager::ActiveSceneName();
+    sceneSeen = platform::SceneLoader::ActiveSceneName();
   });
   Async::Create(sceneHost)->Wait(0, TimeMode::Realtime)->Then([&] { ++owned; });
   te.Frames(3);

@@ -17,7 +17,7 @@ Object* Spin(const char* ranges) {
                                                 R"({"type":"AwakeRandomRotation",)") + ranges + "}]}}");
   platform::AssetContext ctx{"Rock", "Rock.json"};
   auto tmpl = platform::Template::FromJson(json, ctx);
-  return Object::Instantiate(*tmpl);
+  return Object::CreateFrom(*tmpl);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ TEST(AwakeRandomRotation, ZeroRangesKeepIdentityAndTheComponentStillGoes) {
   Object* o = Spin(R"("_minMaxX":[0,0],"_minMaxY":[0,0],"_minMaxZ":[0,0])");
   EXPECT_EQ(o->Rotation(), platform::Quat::Identity());
   te.Frame();
-  EXPECT_EQ(o->GetComponent<vantrel::AwakeRandomRotation>(), nullptr);
+  EXPECT_EQ(o->Find<vantrel::AwakeRandomRotation>(), nullptr);
 }
 
 TEST(AwakeRandomRotation, DrawsEachAxisInItsRangeInXYZOrder) {

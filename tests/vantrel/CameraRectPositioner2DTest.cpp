@@ -4,7 +4,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/UIRect.h"
 #include "tests/support/TestEngine.h"
 
@@ -26,8 +26,8 @@ struct Rig {
 Rig MakeRig(float z) {
   Object* o = Object::Create("Camera");
   o->SetPosition({0, 0, z});
-  auto* cam = o->AddComponent<platform::Camera>();
-  auto* pos = o->AddComponent<CameraRectPositioner2D>();
+  auto* cam = o->Add<platform::Camera>();
+  auto* pos = o->Add<CameraRectPositioner2D>();
   return {o, cam, pos};
 }
 
@@ -66,14 +66,14 @@ TEST(CameraRectPositioner2D, CentresOnTheRectanglePlusOffsetAtTheEnableDepth) {
 
 namespace {
 
-platform::UIRect* ScreenRect(platform::Vec2 anchorMin, platform::Vec2 anchorMax) {
-  Object* canvas = Object::Create("Canvas");
-  canvas->AddComponent<platform::Canvas>();
+platform::UIRect* ScreenRect(platform::Vec2 anchorFrom, platform::Vec2 anchorTo) {
+  Object* canvas = Object::Create("UIRoot");
+  canvas->Add<platform::UIRoot>();
   Object* area = Object::Create("PlayArea");
   area->SetParent(canvas);
-  auto* rect = area->AddComponent<platform::UIRect>();
-  rect->SetAnchors(anchorMin, anchorMax);
-  rect->sizeDelta = {0, 0};
+  auto* rect = area->Add<platform::UIRect>();
+  rect->SetAnchors(anchorFrom, anchorTo);
+  rect->sizeExtra = {0, 0};
   return rect;
 }
 

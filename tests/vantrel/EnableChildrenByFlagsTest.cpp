@@ -11,7 +11,7 @@
 #include "vantrel/FlagController.h"
 
 using platform::Object;
-using platform::RuntimePlatform;
+using platform::PlatformKind;
 using testing_support::TestEngine;
 using vantrel::EnableChildrenByFlags;
 using vantrel::FlagController;
@@ -21,7 +21,7 @@ using Type = EnableChildrenByFlags::Conditions::Type;
 namespace {
 
 struct PlatformOverride {
-  explicit PlatformOverride(RuntimePlatform p) { platform::PlatformInfo::Override(p); }
+  explicit PlatformOverride(PlatformKind p) { platform::PlatformInfo::Override(p); }
   ~PlatformOverride() { platform::PlatformInfo::ClearOverride(); }
 };
 
@@ -37,7 +37,7 @@ const char* TWO_CHILDREN = R"({"name":"A"},{"name":"B"})";
 // Desktop Linux throughout, so "platform_pc" is set and "platform_phone" is not.
 class EnableChildrenByFlagsTest : public ::testing::Test {
  protected:
-  PlatformOverride _desktop{RuntimePlatform::LinuxPlayer};
+  PlatformOverride _desktop{PlatformKind::Linux};
   TestEngine _te;
 };
 
@@ -48,14 +48,14 @@ TEST_F(EnableChildrenByFlagsTest, PhoneOnlyChildrenAreHiddenOnDesktopIncludingLa
     const std::string cond = std::string(R"({"type":"EnableChildrenByFlags","_conditions":[{"not":)") +
                              (negate ? "true" : "false") + R"(,"type":0,"flags":["platform_phone"]}]})";
     auto tmpl = MakeTemplate(cond, TWO_CHILDREN);
-    Object* panel = Object::Instantiate(*tmpl);
+    Object* panel = Object::CreateFrom(*tmpl);
     const bool shown = negate;
-    EXPECT_EQ(panel->FindChild("A")->ActiveSelf(), shown) << "not=" << negate;
-    EXPECT_EQ(panel->FindChild("B")->ActiveSelf(), shown) << "not=" << negate;
+    EXPECT_EQ(panel->FindChild("A")->ActiveFlag(), shown) << "not=" << negate;
+    EXPECT_EQ(panel->FindChild("B")->ActiveFlag(), shown) << "not=" << negate;
 
     Object* late = Object::Create("Late");
     late->SetParent(panel);
-    EXPECT_EQ(late->ActiveSelf(), shown) << "a child takes the state as it arrives";
+    EXPECT_EQ(late->ActiveFlag(), shown) << "a child takes the state as it arrives";
   }
 }
 
@@ -75,7 +75,7 @@ TEST_F(EnableChildrenByFlagsTest, ConditionTable) {
       {{{false, Type::And, {"platform_pc"}}, {true, Type::And, {"platform_linux"}}}, false},
   };
   Object* host = Object::Create("Host");
-  auto* c = host->AddComponent<EnableChildrenByFlags>();
+  auto* c = host->Add<EnableChildrenByFlags>();
   int i = 0;
   for (const auto& k : cases) {
     c->SetConditions(k.conditions);
@@ -87,23 +87,23 @@ TEST_F(EnableChildrenByFlagsTest, ConditionTable) {
 TEST_F(EnableChildrenByFlagsTest, FlagChangeReEvaluatesButTargetsWaitForRefresh) {
   auto tmpl = MakeTemplate(R"({"type":"EnableChildrenByFlags","_conditions":[{"type":0,"flags":["beta"]}]})",
                            TWO_CHILDREN);
-  Object* panel = Object::Instantiate(*tmpl);
-  auto* c = panel->GetComponent<EnableChildrenByFlags>();
-  EXPECT_FALSE(panel->FindChild("A")->ActiveSelf());
+  Object* panel = Object::CreateFrom(*tmpl);
+  auto* c = panel->Find<EnableChildrenByFlags>();
+  EXPECT_FALSE(panel->FindChild("A")->ActiveFlag());
 
   FlagController::Add("beta");
   EXPECT_TRUE(c->Matched());
-  EXPECT_FALSE(panel->FindChild("A")->ActiveSelf());
+  EXPECT_FALSE(panel->FindChild("A")->ActiveFlag());
   c->Refresh();
-  EXPECT_TRUE(panel->FindChild("A")->ActiveSelf());
-  EXPECT_TRUE(panel->FindChild("B")->ActiveSelf());
+  EXPECT_TRUE(panel->FindChild("A")->ActiveFlag());
+  EXPECT_TRUE(panel->FindChild("B")->ActiveFlag());
 }
 
 TEST_F(EnableChildrenByFlagsTest, OnlyEnabledComponentsListen) {
   const char* comp = R"({"type":"EnableChildrenByFlags","_conditions":[{"type":0,"flags":["beta"]}]})";
   auto tmpl = MakeTemplate(comp, "");
-  auto* first = Object::Instantiate(*tmpl)->GetComponent<EnableChildrenByFlags>();
-  auto* second = Object::Instantiate(*tmpl)->GetComponent<EnableChildrenByFlags>();
+  auto* first = Object::CreateFrom(*tmpl)->Find<EnableChildrenByFlags>();
+  auto* second = Object::CreateFrom(*tmpl)->Find<EnableChildrenByFlags>();
 
   FlagController::Add("beta");
   EXPECT_TRUE(first->Matched());
@@ -125,7 +125,7 @@ TEST_F(EnableChildrenByFlagsTest, SpecificChildrenAreTheOnlyTargets) {
   auto tmpl = MakeTemplate(
       R"({"type":"EnableChildrenByFlags","_conditions":[{"type":0,"flags":["platform_phone"]}],"_specificChildren":["b"]})",
       R"({"name":"A"},{"name":"B","id":"b"})");
-  Object* panel = Object::Instantiate(*tmpl);
-  EXPECT_TRUE(panel->FindChild("A")->ActiveSelf());
-  EXPECT_FALSE(panel->FindChild("B")->ActiveSelf());
+  Object* panel = Object::CreateFrom(*tmpl);
+  EXPECT_TRUE(panel->FindChild("A")->ActiveFlag());
+  EXPECT_FALSE(panel->FindChild("B")->ActiveFlag());
 }

@@ -104,7 +104,7 @@ TEST(Extensions, DestroyChildrenTakesEveryChild) {
   testing_support::TestEngine te;
   platform::Object* parent = platform::Object::Create("Parent");
   for (const char* name : {"a", "b", "c"}) platform::Object::Create(name)->SetParent(parent);
-  EXPECT_EQ(Extensions::StandardName(*platform::Object::Instantiate(*parent)), "Parent");
+  EXPECT_EQ(Extensions::StandardName(*platform::Object::CreateFrom(*parent)), "Parent");
   Extensions::DestroyChildren(*parent);
   EXPECT_EQ(parent->ChildCount(), 3u);  // requests, carried out at the destruction point
   te.Frame();

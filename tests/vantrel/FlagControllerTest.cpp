@@ -15,7 +15,7 @@
 
 using platform::Callback;
 using platform::LogLevel;
-using platform::RuntimePlatform;
+using platform::PlatformKind;
 using testing_support::TestEngine;
 using testing_support::TestEngineOptions;
 using vantrel::FlagController;
@@ -28,7 +28,7 @@ struct Counter {
 };
 
 struct PlatformOverride {
-  explicit PlatformOverride(RuntimePlatform p) { platform::PlatformInfo::Override(p); }
+  explicit PlatformOverride(PlatformKind p) { platform::PlatformInfo::Override(p); }
   ~PlatformOverride() { platform::PlatformInfo::ClearOverride(); }
 };
 
@@ -54,30 +54,30 @@ std::vector<std::string> FpsFlagsSet() {
 
 FlagController* Instance(TestEngine& te) {
   platform::Object* o = te.engine().FindObject("FlagController");
-  return o ? o->GetComponent<FlagController>() : nullptr;
+  return o ? o->Find<FlagController>() : nullptr;
 }
 
 }  // namespace
 
 TEST(FlagController, PlatformFlagsPerPlatform) {
   struct Case {
-    RuntimePlatform platform;
+    PlatformKind platform;
     std::set<std::string> flags;
   };
   const Case cases[] = {
-      {RuntimePlatform::LinuxPlayer, {"platform_linux", "platform_pc"}},
-      {RuntimePlatform::WindowsPlayer, {"platform_windows", "platform_pc"}},
-      {RuntimePlatform::OSXPlayer, {"platform_macos", "platform_pc"}},
-      {RuntimePlatform::Android, {"platform_android", "platform_phone"}},
-      {RuntimePlatform::IPhonePlayer, {"platform_ios", "platform_phone"}},
-      {RuntimePlatform::WebGLPlayer, {"platform_web"}},
-      {RuntimePlatform::Unknown, {}},
+      {PlatformKind::Linux, {"platform_linux", "platform_pc"}},
+      {PlatformKind::Windows, {"platform_windows", "platform_pc"}},
+      {PlatformKind::Mac, {"platform_macos", "platform_pc"}},
+      {PlatformKind::Android, {"platform_android", "platform_phone"}},
+      {PlatformKind::IPhone, {"platform_ios", "platform_phone"}},
+      {PlatformKind::Browser, {"platform_web"}},
+      {PlatformKind::Unknown, {}},
   };
   for (const auto& c : cases) {
     PlatformOverride pretend(c.platform);
     TestEngine te;
     EXPECT_EQ(SetFlags(PLATFORM_FLAGS), c.flags) << platform::PlatformInfo::Name(c.platform);
-    EXPECT_EQ(te.log().Count(LogLevel::Warning, "Unsupported platform"), c.platform == RuntimePlatform::Unknown ? 1 : 0);
+    EXPECT_EQ(te.log().Count(LogLevel::Warning, "Unsupported platform"), c.platform == PlatformKind::Unknown ? 1 : 0);
   }
 }
 
@@ -189,7 +189,7 @@ TEST(FlagController, DuplicateRemovesItselfSilently) {
   TestEngine te;
   FlagController::Add("kept");
   platform::Ref<platform::Object> dup = platform::Object::Create("Placed");
-  dup->AddComponent<FlagController>();
+  dup->Add<FlagController>();
   te.Frame();
   EXPECT_EQ(dup, nullptr);
   EXPECT_TRUE(FlagController::Check("kept"));
@@ -199,12 +199,12 @@ TEST(FlagController, DuplicateRemovesItselfSilently) {
 TEST(FlagController, TestingOverridesRunADesktopBuildAsAPhone) {
   auto config = std::make_shared<vantrel::VantrelConfig>();
   config->testing.flagOverrides.overridePlatform = true;
-  config->testing.flagOverrides.platform = RuntimePlatform::Android;
+  config->testing.flagOverrides.platform = PlatformKind::Android;
   config->testing.flagOverrides.overrideFPS = true;
   config->testing.flagOverrides.fps = 29.5f;
   vantrel::VantrelConfig::loadOverride = config;
   {
-    PlatformOverride desktop(RuntimePlatform::LinuxPlayer);
+    PlatformOverride desktop(PlatformKind::Linux);
     TestEngine te;
     EXPECT_EQ(SetFlags(PLATFORM_FLAGS), (std::set<std::string>{"platform_android", "platform_phone"}));
     te.Seconds(4.9);

@@ -25,7 +25,7 @@ TEST(ForceWorldRotation, HoldsWorldRotationUnderATurningParent) {
   Object* parent = Object::Create("Parent");
   Object* child = Object::Create("Child");
   child->SetParent(parent);
-  auto* force = child->AddComponent<vantrel::ForceWorldRotation>();
+  auto* force = child->Add<vantrel::ForceWorldRotation>();
   force->rotation = Quat::Euler(0, 0, 30);
 
   for (float angle : {90.0f, 135.0f, -45.0f}) {
@@ -38,7 +38,7 @@ TEST(ForceWorldRotation, HoldsWorldRotationUnderATurningParent) {
 TEST(ForceWorldRotation, LeavesAMatchingRotationUntouchedButRewritesTheNegatedOne) {
   TestEngine te;
   Object* o = Object::Create("Held");
-  auto* force = o->AddComponent<vantrel::ForceWorldRotation>();
+  auto* force = o->Add<vantrel::ForceWorldRotation>();
   force->rotation = Quat::Euler(10, 20, 30);
 
   o->SetRotation(force->rotation);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Random.h"
 #include "tests/support/TestEngine.h"
 #include "vantrel/MusicPlaylist.h"
 
-using platform::AudioSource;
+using platform::SoundPlayer;
 using platform::LogLevel;
 using platform::Object;
 using testing_support::TestEngine;
@@ -40,9 +40,9 @@ MusicPlaylist* MakePlaylist(const std::string& name, std::vector<std::string> tr
   for (const auto& t : tracks) {
     Object* child = Object::Create(t);
     child->SetParent(root);
-    child->AddComponent<AudioSource>()->SetClip(clip);
+    child->Add<SoundPlayer>()->SetClip(clip);
   }
-  auto* playlist = root->AddComponent<MusicPlaylist>();
+  auto* playlist = root->Add<MusicPlaylist>();
   playlist->autoStart = autoStart;
   playlist->shuffle = shuffle;
   root->SetActive(true);
@@ -52,11 +52,11 @@ MusicPlaylist* MakePlaylist(const std::string& name, std::vector<std::string> tr
 /// Runs `frames` frames and lists the tracks started, in order.
 std::vector<std::string> Starts(TestEngine& te, int frames) {
   std::vector<std::string> out;
-  AudioSource* last = nullptr;
+  SoundPlayer* last = nullptr;
   bool wasPlaying = false;
   for (int i = 0; i < frames; ++i) {
     te.Frame();
-    AudioSource* cur = MusicController::CurrentTrack();
+    SoundPlayer* cur = MusicController::CurrentTrack();
     bool playing = cur && cur->IsPlaying();
     if (playing && (cur != last || !wasPlaying)) out.push_back(cur->GetObject()->Name());
     last = cur;
@@ -100,7 +100,7 @@ TEST(MusicController, DisablingTheActivePlaylistStopsItAndReEnablingStartsOver) 
   TestEngine te(Silent());
   MusicPlaylist* playlist = MakePlaylist("Level", {"A", "B"}, true);
   Starts(te, 8);
-  AudioSource* b = MusicController::CurrentTrack();
+  SoundPlayer* b = MusicController::CurrentTrack();
   ASSERT_EQ(b->GetObject()->Name(), "B");
   ASSERT_TRUE(b->IsPlaying());
 
@@ -117,7 +117,7 @@ TEST(MusicController, LaterAutoStartTakesOver) {
   TestEngine te(Silent());
   MakePlaylist("Menu", {"M"}, true);
   Starts(te, 1);
-  AudioSource* m = MusicController::CurrentTrack();
+  SoundPlayer* m = MusicController::CurrentTrack();
   MusicPlaylist* level = MakePlaylist("Level", {"L"}, true);
   EXPECT_FALSE(m->IsPlaying());
   EXPECT_EQ(MusicController::ActivePlaylist(), level);
@@ -130,7 +130,7 @@ TEST(MusicController, OneTrackRepeatsInactiveTracksAreSkippedAndNoTracksIsIdle) 
   EXPECT_EQ(Starts(te, 20), (std::vector<std::string>{"A", "A", "A"}));
 
   MusicPlaylist* gappy = MakePlaylist("Gappy", {"A", "B", "C"}, false);
-  gappy->GetObject()->FindChild("B")->GetComponent<AudioSource>()->SetEnabled(false);
+  gappy->GetObject()->FindChild("B")->Find<SoundPlayer>()->SetEnabled(false);
   MusicController::PlayPlaylist(gappy);
   EXPECT_EQ(Starts(te, 30), (std::vector<std::string>{"A", "C", "A", "C"}));
 
@@ -160,7 +160,7 @@ TEST(MusicController, DuplicateWarnsAndRemovesItself) {
   TestEngine te(Silent());
   MakePlaylist("Level", {"A"}, true);
   platform::Ref<Object> placed = Object::Create("Placed");
-  placed->AddComponent<MusicController>();
+  placed->Add<MusicController>();
   te.Frame();
   EXPECT_EQ(placed, nullptr);
   EXPECT_EQ(te.log().Count(LogLevel::Warning, "MusicController duplicated, self-destructing"), 1);
@@ -172,7 +172,7 @@ TEST(MusicController, FirstSceneComesUpWithTheDefaultMusicPlaying) {
   o.firstScene = "Menu";
   TestEngine te(o);
   te.Frame();
-  AudioSource* track = MusicController::CurrentTrack();
+  SoundPlayer* track = MusicController::CurrentTrack();
   ASSERT_NE(track, nullptr) << te.Dump();
   EXPECT_TRUE(track->IsPlaying());
   EXPECT_GE(MusicController::ActivePlaylist()->Tracks()->size(), 2u);

@@ -27,13 +27,13 @@ TestEngineOptions Fixture() {
 Object* Build(const std::string& components, float contentHeight) {
   const std::string h = std::to_string(contentHeight);
   auto json = platform::Json::parse(
-      R"({"kind":"template","object":{"name":"Canvas","components":[{"type":"Canvas"}],"children":[)"
-      R"({"name":"List","id":"list","components":[{"type":"UIRect","sizeDelta":[400,1000]},)" +
-      components + R"(],"children":[{"name":"Viewport","id":"viewport","components":[{"type":"UIRect","sizeDelta":[400,1000]}],)"
-      R"("children":[{"name":"Content","id":"content","components":[{"type":"UIRect","sizeDelta":[400,)" + h +
+      R"({"kind":"template","object":{"name":"UIRoot","components":[{"type":"UIRoot"}],"children":[)"
+      R"({"name":"List","id":"list","components":[{"type":"UIRect","sizeExtra":[400,1000]},)" +
+      components + R"(],"children":[{"name":"Viewport","id":"viewport","components":[{"type":"UIRect","sizeExtra":[400,1000]}],)"
+      R"("children":[{"name":"Content","id":"content","components":[{"type":"UIRect","sizeExtra":[400,)" + h +
       R"(]}]}]}]}]}})");
   platform::AssetContext ctx{"List", "List.json"};
-  return Object::Instantiate(*platform::Template::FromJson(json, ctx))->FindChild("List");
+  return Object::CreateFrom(*platform::Template::FromJson(json, ctx))->FindChild("List");
 }
 
 const char* SCROLL = R"({"type":"ScrollView","content":"content","viewport":"viewport"})";
@@ -60,8 +60,8 @@ TEST(ScrollRectAnimatorHelper, EndsWithinThePadding) {
 TEST(ScrollRectAnimatorHelper, DrivesTheAnimatorEveryFrame) {
   TestEngine te(Fixture());
   Object* list = Build(std::string(SCROLL) + "," + ANIMATOR + "," + HELPER, 1100);
-  auto* scroll = list->GetComponent<platform::ScrollView>();
-  auto* animator = list->GetComponent<platform::Animator>();
+  auto* scroll = list->Find<platform::ScrollView>();
+  auto* animator = list->Find<platform::Animator>();
   for (float s : {0.95f, 0.5f, 0.05f}) {
     scroll->SetVerticalNormalizedPosition(s);
     te.Frame();
@@ -85,6 +85,6 @@ TEST(ScrollRectAnimatorHelper, MissingDependencyLogsAndRemovesItself) {
     Object* list = Build(c.components, 1100);
     te.Frame();
     EXPECT_EQ(te.log().Count(LogLevel::Error, c.error), 1) << te.Dump();
-    EXPECT_EQ(list->GetComponent<ScrollRectAnimatorHelper>(), nullptr);
+    EXPECT_EQ(list->Find<ScrollRectAnimatorHelper>(), nullptr);
   }
 }

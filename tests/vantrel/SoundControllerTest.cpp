@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "tests/support/TestEngine.h"
 #include "vantrel/InvalidOperationError.h"
 #include "vantrel/SoundLibrary.h"
 
-using platform::AudioSource;
+using platform::SoundPlayer;
 using platform::Object;
 using testing_support::TestEngine;
 using vantrel::SoundController;
@@ -24,9 +24,9 @@ namespace {
 // The fixture content has no "DefaultSounds", so the registry starts empty.
 TestEngine BareEngine() { return TestEngine({.content = "vantrel"}); }
 
-AudioSource* AddSound(Object* parent, const char* name, float seconds = 0.1f) {
+SoundPlayer* AddSound(Object* parent, const char* name, float seconds = 0.1f) {
   Object* o = Object::Create(name);
-  auto* source = o->AddComponent<AudioSource>();
+  auto* source = o->Add<SoundPlayer>();
   source->SetClip(platform::AudioClip::FromSamples(
       std::vector<float>(static_cast<size_t>(seconds * platform::AudioClip::SAMPLE_RATE), 0.1f)));
   if (parent) o->SetParent(parent);
@@ -34,7 +34,7 @@ AudioSource* AddSound(Object* parent, const char* name, float seconds = 0.1f) {
 }
 
 SoundLibrary* NewLibrary(const char* name = "Library") {
-  return Object::Create(name)->AddComponent<SoundLibrary>();
+  return Object::Create(name)->Add<SoundLibrary>();
 }
 
 std::string PlayError(const std::string& name) {
@@ -59,7 +59,7 @@ TEST(SoundController, NamesLoseTheirTrailingNumber) {
 TEST(SoundController, NumberedSourcesAreVariantsChosenEvenly) {
   TestEngine te = BareEngine();
   SoundLibrary* lib = NewLibrary();
-  std::map<AudioSource*, int> hits;
+  std::map<SoundPlayer*, int> hits;
   for (const char* n : {"explosion-1", "explosion_2", "explosion3"}) hits[AddSound(lib->GetObject(), n)] = 0;
   ASSERT_EQ(lib->RegisteredCount(), 3u);
   for (int i = 0; i < 3000; ++i) ++hits.at(SoundController::Get("explosion"));
@@ -74,12 +74,12 @@ TEST(SoundController, FirstUseCreatesOnePersistentRegistry) {
   Object* o = te.engine().FindObject("SoundController");
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->Persistent());
-  EXPECT_EQ(o->GetHideFlags(), platform::HIDE_NONE);
-  EXPECT_EQ(o->GetComponent<SoundController>()->ExecutionOrder(), -1000);
+  EXPECT_FALSE(o->Hidden());
+  EXPECT_EQ(o->Find<SoundController>()->ExecutionOrder(), -1000);
   NewLibrary();
   EXPECT_EQ(te.engine().FindAll<SoundController>().size(), 1u);
 
-  platform::SceneManager::LoadScene("Duplicates");
+  platform::SceneLoader::Load("Duplicates");
   te.Frames(2);
   EXPECT_EQ(te.engine().FindObject("Placed SoundController"), nullptr);
   EXPECT_EQ(te.engine().FindAll<SoundController>().size(), 1u);
@@ -95,9 +95,9 @@ TEST(SoundController, LibrariesShareNamesAndDisablingRemovesOnlyTheirOwn) {
   TestEngine te = BareEngine();
   SoundLibrary* a = NewLibrary("A");
   SoundLibrary* b = NewLibrary("B");
-  AudioSource* clickA = AddSound(a->GetObject(), "click");
-  AudioSource* clickB = AddSound(b->GetObject(), "click");
-  SoundController* registry = te.engine().FindObject("SoundController")->GetComponent<SoundController>();
+  SoundPlayer* clickA = AddSound(a->GetObject(), "click");
+  SoundPlayer* clickB = AddSound(b->GetObject(), "click");
+  SoundController* registry = te.engine().FindObject("SoundController")->Find<SoundController>();
   EXPECT_EQ(registry->VariantCount("click"), 2u);
   a->SetEnabled(false);
   EXPECT_EQ(registry->VariantCount("click"), 1u);
@@ -112,16 +112,16 @@ TEST(SoundController, LibrariesShareNamesAndDisablingRemovesOnlyTheirOwn) {
 TEST(SoundController, LibraryListsItsOwnSourceAndActiveDescendantsAtEachChildChange) {
   TestEngine te = BareEngine();
   Object* root = Object::Create("own-1");
-  root->AddComponent<AudioSource>();
+  root->Add<SoundPlayer>();
   Object* inactive = Object::Create("late");
-  inactive->AddComponent<AudioSource>();
+  inactive->Add<SoundPlayer>();
   inactive->SetParent(root);
   inactive->SetActive(false);
   Object* group = Object::Create("group");
   group->SetParent(root);
   AddSound(group, "deep");
-  auto* lib = root->AddComponent<SoundLibrary>();
-  SoundController* registry = te.engine().FindObject("SoundController")->GetComponent<SoundController>();
+  auto* lib = root->Add<SoundLibrary>();
+  SoundController* registry = te.engine().FindObject("SoundController")->Find<SoundController>();
   EXPECT_EQ(registry->VariantCount("own"), 1u);
   EXPECT_EQ(registry->VariantCount("deep"), 1u);
   EXPECT_EQ(registry->VariantCount("late"), 0u);
@@ -137,11 +137,11 @@ TEST(SoundController, MovingAChildMovesItsRegistration) {
   TestEngine te = BareEngine();
   SoundLibrary* a = NewLibrary("A");
   SoundLibrary* b = NewLibrary("B");
-  AudioSource* s = AddSound(a->GetObject(), "zap");
+  SoundPlayer* s = AddSound(a->GetObject(), "zap");
   s->GetObject()->SetParent(b->GetObject());
   EXPECT_EQ(a->RegisteredCount(), 0u);
   EXPECT_EQ(b->RegisteredCount(), 1u);
-  EXPECT_EQ(te.engine().FindObject("SoundController")->GetComponent<SoundController>()->VariantCount("zap"), 1u);
+  EXPECT_EQ(te.engine().FindObject("SoundController")->Find<SoundController>()->VariantCount("zap"), 1u);
   Object::Destroy(s->GetObject());
   te.Frame();
   EXPECT_EQ(PlayError("zap"), "Attempted to play non-existant sound: zap");
@@ -151,8 +151,8 @@ TEST(SoundController, SourceDestroyedBehindItsLibrarysBackIsNeverHandedOut) {
   TestEngine te = BareEngine();
   SoundLibrary* lib = NewLibrary();
   Object* group = Object::Create("group");
-  AudioSource* keep = AddSound(group, "hum-1");
-  AudioSource* lost = AddSound(group, "hum-2");
+  SoundPlayer* keep = AddSound(group, "hum-1");
+  SoundPlayer* lost = AddSound(group, "hum-2");
   group->SetParent(lib->GetObject());
   ASSERT_EQ(lib->RegisteredCount(), 2u);
   Object::Destroy(lost->GetObject());  // a grandchild: the library hears nothing
@@ -165,7 +165,7 @@ TEST(SoundController, SourceDestroyedBehindItsLibrarysBackIsNeverHandedOut) {
 TEST(SoundController, PlayRestartsTheSharedSourceAndPlayAtLocationPlaysACopy) {
   TestEngine te = BareEngine();
   SoundLibrary* lib = NewLibrary();
-  AudioSource* boom = AddSound(lib->GetObject(), "boom-1", 0.5f);
+  SoundPlayer* boom = AddSound(lib->GetObject(), "boom-1", 0.5f);
   SoundController::Play("boom");
   EXPECT_TRUE(boom->IsPlaying());
   SoundController::Play("boom");
@@ -179,7 +179,7 @@ TEST(SoundController, PlayRestartsTheSharedSourceAndPlayAtLocationPlaysACopy) {
   EXPECT_EQ(copy->Parent(), nullptr);
   EXPECT_EQ(copy->Position().x, 3);
   EXPECT_EQ(copy->Position().y, 4);
-  EXPECT_TRUE(copy->GetComponent<AudioSource>()->IsPlaying());
+  EXPECT_TRUE(copy->Find<SoundPlayer>()->IsPlaying());
   EXPECT_FALSE(boom->IsPlaying());
   EXPECT_EQ(boom->GetObject()->Position().x, 0);
   te.Seconds(0.45);
@@ -191,16 +191,16 @@ TEST(SoundController, PlayRestartsTheSharedSourceAndPlayAtLocationPlaysACopy) {
 TEST(SoundController, DefaultSoundsAreRegisteredAndSurviveSceneLoads) {
   TestEngine te;
   for (const char* name : {"thrusters", "player-boom", "ui-hover", "ui-click"}) {
-    AudioSource* source = SoundController::Get(name);
+    SoundPlayer* source = SoundController::Get(name);
     ASSERT_NE(source, nullptr) << name;
     ASSERT_NE(source->Clip(), nullptr) << name;
     EXPECT_GT(source->Clip()->Length(), 0.01f) << name;
     EXPECT_LT(source->Clip()->Length(), 1.5f) << name;
   }
-  auto* registry = te.engine().FindObject("SoundController")->GetComponent<SoundController>();
+  auto* registry = te.engine().FindObject("SoundController")->Find<SoundController>();
   EXPECT_GE(registry->VariantCount("player-boom"), 3u);
   EXPECT_EQ(te.Problems(), 0) << te.Dump();
-  platform::SceneManager::LoadScene("Menu");
+  platform::SceneLoader::Load("Menu");
   te.Frames(2);
   ASSERT_NE(te.engine().FindObject("DefaultSounds(Clone)"), nullptr);
   EXPECT_TRUE(te.engine().FindObject("DefaultSounds(Clone)")->Persistent());

@@ -37,7 +37,7 @@ TEST(VantrelConfig, RealContentConfiguresTheStore) {
   ASSERT_NE(cfg, nullptr);
   ASSERT_NE(cfg->kvs, nullptr);
   EXPECT_EQ(cfg->kvs->defaultFilename, "kvs.dat");
-  EXPECT_EQ(cfg->testing.flagOverrides.platform, platform::RuntimePlatform::Android);
+  EXPECT_EQ(cfg->testing.flagOverrides.platform, platform::PlatformKind::Android);
   EXPECT_TRUE(KVS::Configured());
   EXPECT_EQ(te.Problems(), 0) << te.Dump();
 }

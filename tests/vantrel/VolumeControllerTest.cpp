@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 #include "platform/core/Files.h"
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 #include "tests/support/TestEngine.h"
 #include "vantrel/InvalidOperationError.h"
 #include "vantrel/KVS.h"
@@ -47,7 +47,7 @@ struct OverrideConfig {
 std::shared_ptr<VantrelConfig> CodeConfig(bool withStore) {
   auto cfg = std::make_shared<VantrelConfig>();
   if (!withStore) cfg->kvs = nullptr;
-  auto mixer = std::make_shared<platform::AudioMixer>();
+  auto mixer = std::make_shared<platform::SoundMixer>();
   mixer->AddParameter("Level", mixer->AddGroup("Master"));
   cfg->volumes.push_back({"Master", mixer, "Level"});
   return cfg;
@@ -70,7 +70,7 @@ TEST(VolumeController, StoredUserVolumesReachTheMixerInTheFirstFrame) {
   TestEngine te({.dataDir = dir.Path()});
   platform::Object* o = te.engine().FindObject("VolumeController");
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->GetHideFlags(), platform::HIDE_AND_DONT_SAVE);
+  EXPECT_TRUE(o->Hidden());
   EXPECT_TRUE(o->Persistent());
   EXPECT_FLOAT_EQ(VolumeController::GetUserVolume("Music"), 0.5f);
   EXPECT_FLOAT_EQ(VolumeController::GetUserVolume("Sfx"), 1);
@@ -170,7 +170,7 @@ TEST(VolumeController, ReenabledServiceWaitsForTheNextSet) {
   mixer->GetFloat("Level", db);
   EXPECT_NEAR(db, -13.50f, 0.01f);
 
-  platform::SceneManager::LoadScene("Duplicates");
+  platform::SceneLoader::Load("Duplicates");
   te.Frames(2);
   EXPECT_EQ(te.log().Count(LogLevel::Warning, "VolumeController duplicated, self-destructing"), 1);
   EXPECT_EQ(te.engine().FindObject("Placed VolumeController"), nullptr);

@@ -25,8 +25,8 @@ struct Rig {
   Object* title = nullptr;
   Rig() {
     Recorder::Journal().clear();
-    root = Object::Instantiate(*Resources::Require<Template>("Templates/Animated"));
-    anim = root->GetComponent<Animator>();
+    root = Object::CreateFrom(*Resources::Require<Template>("Templates/Animated"));
+    anim = root->Find<Animator>();
     panel = root->FindChild("Panel");
     title = panel->FindChild("Title");
     Recorder::Journal().clear();
@@ -130,7 +130,7 @@ TEST(Animator, PlayingFromANormalizedTimeSkipsEarlierEventsAndFiresOneAtThatTime
 
 TEST(Animator, CurvesDriveChildPathsPositionActiveRotationAndAlpha) {
   Rig r;
-  auto* image = r.title->GetComponent<Image>();
+  auto* image = r.title->Find<Image>();
   EXPECT_FLOAT_EQ(image->GetTint().a, 0);  // the default state's pose applies at once
   r.anim->Advance(0.25f);
   EXPECT_NEAR(image->GetTint().a, 0.5f, 1e-5);
@@ -140,16 +140,16 @@ TEST(Animator, CurvesDriveChildPathsPositionActiveRotationAndAlpha) {
   r.anim->Play("Burst", 0, 0);
   r.anim->Advance(0.25f);
   EXPECT_NEAR(r.panel->LocalPosition().x, 25, 1e-4);
-  EXPECT_TRUE(r.title->ActiveSelf());
+  EXPECT_TRUE(r.title->ActiveFlag());
   r.anim->Advance(0.25f);
   EXPECT_NEAR(r.panel->LocalPosition().x, 50, 1e-4);
-  EXPECT_FALSE(r.title->ActiveSelf());
+  EXPECT_FALSE(r.title->ActiveFlag());
 }
 
 TEST(Animator, UnscaledModeAdvancesWhileTimeIsStopped) {
   Rig r;
-  Object* other = Object::Instantiate(*Resources::Require<Template>("Templates/Animated"));
-  auto* unscaled = other->GetComponent<Animator>();
+  Object* other = Object::CreateFrom(*Resources::Require<Template>("Templates/Animated"));
+  auto* unscaled = other->Find<Animator>();
   unscaled->updateMode = AnimatorUpdateMode::Unscaled;
   Time::SetTimeScale(0);
   r.t.Frames(6);
@@ -159,12 +159,12 @@ TEST(Animator, UnscaledModeAdvancesWhileTimeIsStopped) {
 
 TEST(Animator, ATransitionThatHidesItsOwnObjectStopsTheOtherLayersEvents) {
   Rig r;
-  r.anim->controller = Resources::Require<AnimatorController>("Animations/HideSelf");
+  r.anim->controller = Resources::Require<AnimationGraph>("Animations/HideSelf");
   r.anim->Advance(0);
   // One advance: layer 0 reaches its exit time and enters a state that
   // deactivates the object; layer 1 would pass its event in the same advance.
   r.anim->Advance(1.0f);
-  EXPECT_FALSE(r.root->ActiveSelf());
+  EXPECT_FALSE(r.root->ActiveFlag());
   EXPECT_TRUE(Pings().empty());
   EXPECT_EQ(r.t.Problems(), 0) << r.t.Dump();
 }
@@ -174,11 +174,11 @@ TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
   Recorder::Journal().clear();
   Object* o = Object::Create("Popup");
   o->SetActive(false);
-  o->AddComponent<Recorder>()->tag = "anim";
-  auto* a = o->AddComponent<Animator>();
-  a->controller = Resources::Require<AnimatorController>("Animations/StartHidden");
+  o->Add<Recorder>()->tag = "anim";
+  auto* a = o->Add<Animator>();
+  a->controller = Resources::Require<AnimationGraph>("Animations/StartHidden");
   o->SetActive(true);  // the default state's first pose deactivates it again
-  EXPECT_FALSE(o->ActiveSelf());
+  EXPECT_FALSE(o->ActiveFlag());
   t.Frames(90);
   EXPECT_FLOAT_EQ(a->NormalizedTime(0), 0);
   EXPECT_TRUE(Pings().empty());
@@ -186,11 +186,11 @@ TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
   t.Frames(2);
 
   // The same when the controller is swapped on a running animator.
-  Object* root = Object::Instantiate(*Resources::Require<Template>("Templates/Animated"));
-  auto* b = root->GetComponent<Animator>();
-  b->controller = Resources::Require<AnimatorController>("Animations/StartHidden");
+  Object* root = Object::CreateFrom(*Resources::Require<Template>("Templates/Animated"));
+  auto* b = root->Find<Animator>();
+  b->controller = Resources::Require<AnimationGraph>("Animations/StartHidden");
   b->Advance(0.6f);
-  EXPECT_FALSE(root->ActiveSelf());
+  EXPECT_FALSE(root->ActiveFlag());
   t.Frames(60);
   EXPECT_TRUE(Pings().empty());
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
@@ -199,8 +199,8 @@ TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
 TEST(Animator, AnEventWithoutAnOperationLogsTheControllerAndTheOperation) {
   TestEngine t({.content = "anim"});
   Object* o = Object::Create("Lonely");
-  auto* a = o->AddComponent<Animator>();
-  a->controller = Resources::Require<AnimatorController>("Animations/MissingOperation");
+  auto* a = o->Add<Animator>();
+  a->controller = Resources::Require<AnimationGraph>("Animations/MissingOperation");
   t.Frames(70);  // two passes through the event
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "Animations/MissingOperation"), 1) << t.Dump();
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "\"Vanish\""), 1) << t.Dump();
@@ -220,7 +220,7 @@ TEST(Animator, MisuseLogsAndChangesNothing) {
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
 }
 
-TEST(AnimatorController, BadControllersNameTheFileAndThePlace) {
+TEST(AnimationGraph, BadControllersNameTheFileAndThePlace) {
   TestEngine t({.content = "anim"});
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"UnknownState", "/layers/0/states/0/transitions/0/to"},
@@ -237,7 +237,7 @@ TEST(AnimatorController, BadControllersNameTheFileAndThePlace) {
   };
   for (const auto& [name, place] : cases) {
     try {
-      Resources::Load<AnimatorController>("Bad/" + name);
+      Resources::Load<AnimationGraph>("Bad/" + name);
       ADD_FAILURE() << name << " loaded";
     } catch (const ContentError& e) {
       EXPECT_EQ(e.File(), "Bad/" + name + ".json") << e.what();

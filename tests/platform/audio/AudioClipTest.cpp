@@ -14,7 +14,7 @@
 #include "TestEngine.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioFacility.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/audio/Synthesizer.h"
 #include "platform/core/Backends.h"
 
@@ -89,7 +89,7 @@ TEST(AudioClip, BackgroundSynthesisQueuesClipsPlaysThemSilentUntilMadeAndKeepsTh
     EXPECT_FALSE(blip->Ready());
 
     // Played before its samples are in: silent, but its time runs as usual.
-    auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+    auto* s = Object::Create("Speaker")->Add<SoundPlayer>();
     s->SetClip(blip);
     s->Play();
     Listening::peak = 0;

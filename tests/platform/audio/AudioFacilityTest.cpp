@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 
@@ -21,8 +21,8 @@ namespace {
 std::shared_ptr<AudioClip> Level(float value, float seconds = 2) {
   return AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(seconds * AudioClip::SAMPLE_RATE), value));
 }
-AudioSource* Speaker(std::shared_ptr<AudioClip> clip, const std::shared_ptr<AudioMixer>& mixer, const char* group) {
-  auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+SoundPlayer* Speaker(std::shared_ptr<AudioClip> clip, const std::shared_ptr<SoundMixer>& mixer, const char* group) {
+  auto* s = Object::Create("Speaker")->Add<SoundPlayer>();
   s->SetClip(std::move(clip));
   EXPECT_TRUE(s->SetOutput(mixer, group));
   s->Play();
@@ -48,8 +48,8 @@ class Recording : public AudioBackend {
 
 TEST(AudioFacility, GroupDecibelsReachTheMixedSamples) {
   TestEngine t({.content = "audio"});
-  auto mixer = Resources::Require<AudioMixer>("Audio/TestMixer");
-  AudioSource* sfx = Speaker(Level(0.5f), mixer, "Sfx");  // the group sits at -6 dB
+  auto mixer = Resources::Require<SoundMixer>("Audio/TestMixer");
+  SoundPlayer* sfx = Speaker(Level(0.5f), mixer, "Sfx");  // the group sits at -6 dB
   EXPECT_NEAR(Mixed(), 0.25f, 0.002f);
 
   sfx->SetVolume(0.5f);
@@ -60,10 +60,10 @@ TEST(AudioFacility, GroupDecibelsReachTheMixedSamples) {
   Mixed();
   EXPECT_NEAR(Mixed(), 0.0625f, 0.001f);
 
-  AudioSource* music = Speaker(Level(0.5f), mixer, "Music");  // -10 dB from MusicVolume
+  SoundPlayer* music = Speaker(Level(0.5f), mixer, "Music");  // -10 dB from MusicVolume
   sfx->Stop();
-  EXPECT_NEAR(Mixed(), 0.5f * AudioMixer::DbToGain(-16.0206f), 0.001f);
-  mixer->SetFloat("MusicVolume", AudioMixer::SILENCE_DB);
+  EXPECT_NEAR(Mixed(), 0.5f * SoundMixer::DbToGain(-16.0206f), 0.001f);
+  mixer->SetFloat("MusicVolume", SoundMixer::SILENCE_DB);
   Mixed();
   EXPECT_EQ(Mixed(), 0.0f);
   EXPECT_TRUE(music->IsPlaying());  // silent, not stopped
@@ -73,7 +73,7 @@ TEST(AudioFacility, GroupDecibelsReachTheMixedSamples) {
 // the sources play on and are heard again on return.
 TEST(AudioFacility, SilentWhileThePlayerIsAway) {
   TestEngine t;
-  AudioSource* s = Speaker(Level(0.5f), nullptr, "");
+  SoundPlayer* s = Speaker(Level(0.5f), nullptr, "");
   EXPECT_NEAR(Mixed(), 0.5f, 1e-4);
   for (auto away : {+[] { Application::SetFocused(false); }, +[] { Application::SetVisible(false); }}) {
     away();
@@ -102,10 +102,10 @@ TEST(AudioFacility, LoudMixesAreLimitedAndQuietOnesPassUnchanged) {
   EXPECT_NEAR(out.back(), -0.1f, 1e-4);  // 3.6 - 1 - 2.7: below the knee, untouched
 
   // Nonsense settings never put NaN or infinity into the output.
-  AudioSource* odd = Speaker(Level(0.5f, 0.1f), nullptr, "");
+  SoundPlayer* odd = Speaker(Level(0.5f, 0.1f), nullptr, "");
   odd->SetVolume(std::nanf(""));
   odd->SetPitch(std::numeric_limits<float>::infinity());
-  AudioSource* loud = Speaker(Level(0.5f), nullptr, "");
+  SoundPlayer* loud = Speaker(Level(0.5f), nullptr, "");
   loud->SetVolume(std::numeric_limits<float>::infinity());
   loud->SetPitch(std::nanf(""));
   AudioFacility::Current()->MixInto(out.data(), 512);
@@ -123,7 +123,7 @@ TEST(AudioFacility, EachFrameHandsTheBackendTheUnscaledFramesWorthOfMix) {
   EXPECT_TRUE(received.empty());  // nothing played yet: the device stays closed
 
   auto clip = Resources::Require<AudioClip>("Sfx/blip");
-  auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+  auto* s = Object::Create("Speaker")->Add<SoundPlayer>();
   s->SetClip(clip);
   s->Play();
   t.Frames(60);
@@ -153,10 +153,10 @@ TEST(AudioFacility, ABackendThatMixesGetsTheVoicesEachFrameInsteadOfSamples) {
   TestEngine t({.content = "audio"});
   auto* backend = new VoiceMixing;
   AudioFacility::Current()->SetBackend(std::unique_ptr<AudioBackend>(backend));
-  auto mixer = Resources::Require<AudioMixer>("Audio/TestMixer");
+  auto mixer = Resources::Require<SoundMixer>("Audio/TestMixer");
   auto shortClip = Level(0.5f, 0.1f);
-  AudioSource* a = Speaker(shortClip, mixer, "Sfx");  // the group sits at -6 dB
-  AudioSource* b = Speaker(Level(0.5f), mixer, "Sfx");
+  SoundPlayer* a = Speaker(shortClip, mixer, "Sfx");  // the group sits at -6 dB
+  SoundPlayer* b = Speaker(Level(0.5f), mixer, "Sfx");
   b->loop = true;
   b->pitch = 2;
   t.engine().RunFrames(2);

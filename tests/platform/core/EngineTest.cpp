@@ -71,10 +71,10 @@ TEST_F(CoreEngine, SceneLoadRunsCreatedAndEnabledInExecutionOrderThenStarts) {
 TEST_F(CoreEngine, PhasesRunInExecutionOrderAndPhysicsStepsAtFiftyHertz) {
   TestEngine t;
   Object* o = Object::Create("o");
-  auto* late = o->AddComponent<LateRecorder>();
+  auto* late = o->Add<LateRecorder>();
   late->tag = "late";
   late->recordSteps = true;
-  auto* early = o->AddComponent<EarlyRecorder>();
+  auto* early = o->Add<EarlyRecorder>();
   early->tag = "early";
   early->recordSteps = true;
   Take();
@@ -91,12 +91,12 @@ TEST_F(CoreEngine, PhasesRunInExecutionOrderAndPhysicsStepsAtFiftyHertz) {
   for (const auto& e : Take()) EXPECT_NE(e, "early:step");
 }
 
-TEST_F(CoreEngine, AddComponentAndActivationHooks) {
+TEST_F(CoreEngine, AddingComponentsAndActivationHooks) {
   TestEngine t;
   Object* o = Object::Create("o");
-  auto* r = o->AddComponent<Recorder>();
+  auto* r = o->Add<Recorder>();
   r->tag = "r";
-  EXPECT_EQ(Take(), (Journal{"?:created", "?:enabled"}));  // both ran before AddComponent returned
+  EXPECT_EQ(Take(), (Journal{"?:created", "?:enabled"}));  // both ran before Add returned
 
   r->SetEnabled(false);
   r->SetEnabled(true);
@@ -107,7 +107,7 @@ TEST_F(CoreEngine, AddComponentAndActivationHooks) {
   // A component added to an inactive object is created only when it first becomes active.
   Object* sleeping = Object::Create("s");
   sleeping->SetActive(false);
-  auto* s = sleeping->AddComponent<Recorder>();
+  auto* s = sleeping->Add<Recorder>();
   s->tag = "s";
   EXPECT_TRUE(Take().empty());
   sleeping->SetActive(true);
@@ -116,7 +116,7 @@ TEST_F(CoreEngine, AddComponentAndActivationHooks) {
   // A disabled component is still created when its object becomes active.
   Object* p = Object::Create("p");
   p->SetActive(false);
-  auto* d = p->AddComponent<Recorder>();
+  auto* d = p->Add<Recorder>();
   d->tag = "d";
   d->SetEnabled(false);
   p->SetActive(true);
@@ -128,20 +128,20 @@ TEST_F(CoreEngine, DeactivatingAParentDisablesDescendantsAndReparentingNotifiesB
   Object* a = Object::Create("a");
   Object* b = Object::Create("b");
   Object* child = Object::Create("child");
-  a->AddComponent<Recorder>()->tag = "a";
-  b->AddComponent<Recorder>()->tag = "b";
-  child->AddComponent<Recorder>()->tag = "c";
+  a->Add<Recorder>()->tag = "a";
+  b->Add<Recorder>()->tag = "b";
+  child->Add<Recorder>()->tag = "c";
   Take();
   child->SetParent(a);
   EXPECT_EQ(Take(), (Journal{"a:children"}));
   child->SetParent(b);
   EXPECT_EQ(Take(), (Journal{"a:children", "b:children"}));
   b->SetActive(false);
-  EXPECT_FALSE(child->ActiveInHierarchy());
-  EXPECT_TRUE(child->ActiveSelf());
+  EXPECT_FALSE(child->ActiveInTree());
+  EXPECT_TRUE(child->ActiveFlag());
   EXPECT_EQ(Take(), (Journal{"b:disabled", "c:disabled"}));
   child->SetParent(nullptr);  // detaching to the top re-activates it
-  EXPECT_TRUE(child->ActiveInHierarchy());
+  EXPECT_TRUE(child->ActiveInTree());
   EXPECT_EQ(Take(), (Journal{"c:enabled", "b:children"}));
 }
 
@@ -173,13 +173,13 @@ TEST_F(CoreEngine, DestructionIsCarriedOutAtTheNextDestructionPoint) {
   Object* victim = Object::Create("victim");
   Object* child = Object::Create("victim-child");
   child->SetParent(victim);
-  victim->AddComponent<Recorder>()->tag = "v";
-  child->AddComponent<Recorder>()->tag = "vc";
+  victim->Add<Recorder>()->tag = "v";
+  child->Add<Recorder>()->tag = "vc";
   Object* killer = Object::Create("killer");
-  auto* d = killer->AddComponent<Destroyer>();
+  auto* d = killer->Add<Destroyer>();
   d->victim = victim;
   Ref<Object> ref(victim), childRef(child);
-  Ref<Recorder> compRef(child->GetComponent<Recorder>());
+  Ref<Recorder> compRef(child->Find<Recorder>());
   Take();
   t.Frame();
   EXPECT_TRUE(d->victimReachableAfterRequest);
@@ -195,7 +195,7 @@ TEST_F(CoreEngine, DestructionIsCarriedOutAtTheNextDestructionPoint) {
 TEST_F(CoreEngine, DestroyingAChildTellsTheParentAndDelayedDestroyWaitsForGameTime) {
   TestEngine t;
   Object* parent = Object::Create("parent");
-  parent->AddComponent<Recorder>()->tag = "p";
+  parent->Add<Recorder>()->tag = "p";
   Object* child = Object::Create("child");
   child->SetParent(parent);
   Take();
@@ -228,7 +228,7 @@ TEST_F(CoreEngine, DestroyingAChildTellsTheParentAndDelayedDestroyWaitsForGameTi
 TEST_F(CoreEngine, DestroyingAComponentOnly) {
   TestEngine t;
   Object* o = Object::Create("o");
-  auto* r = o->AddComponent<Recorder>();
+  auto* r = o->Add<Recorder>();
   r->tag = "r";
   Ref<Recorder> ref(r);
   Take();
@@ -236,7 +236,7 @@ TEST_F(CoreEngine, DestroyingAComponentOnly) {
   EXPECT_TRUE(ref);
   t.Frame();
   EXPECT_FALSE(ref);
-  EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(o->Find<Recorder>(), nullptr);
   EXPECT_TRUE(o->IsAlive());
   EXPECT_EQ(Take(), (Journal{"r:started", "r:disabled", "r:destroyed"}));
 }
@@ -247,12 +247,12 @@ TEST_F(CoreEngine, SceneLoadDestroysAllButPersistentObjectsAtTheStartOfTheNextFr
   Ref<Object> keeper(t.engine().FindObject("Keeper"));
   Ref<Object> late(t.engine().FindObject("Late"));
   Take();
-  SceneManager::LoadScene("B");
+  SceneLoader::Load("B");
   EXPECT_TRUE(late);  // not before the next frame
   t.Frame();
   EXPECT_TRUE(keeper);
   EXPECT_FALSE(late);
-  EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+  EXPECT_EQ(SceneLoader::ActiveSceneName(), "B");
   Journal got = Take();
   // The sleeper never became active: it is destroyed without hooks.
   for (const auto& e : got) EXPECT_EQ(e.rfind("sleeper", 0), std::string::npos) << e;
@@ -269,15 +269,15 @@ TEST_F(CoreEngine, ComponentsDestroyedBeforeTheirStartNeverStartAndTheRestStartI
   auto add = [](const std::string& name, bool persistent, bool late) {
     Object* o = Object::Create(name);
     o->SetPersistent(persistent);
-    if (late) o->AddComponent<LateRecorder>()->tag = name;
-    else o->AddComponent<Recorder>()->tag = name;
+    if (late) o->Add<LateRecorder>()->tag = name;
+    else o->Add<Recorder>()->tag = name;
   };
   add("late", true, true);
   for (int i = 0; i < 3; ++i) add("gone" + std::to_string(i), false, false);
   add("kept", true, false);
   add("gone3", false, true);
   Take();
-  SceneManager::LoadScene("B");
+  SceneLoader::Load("B");
   t.Frame();
   Journal starts;
   for (const auto& e : Take())
@@ -299,39 +299,39 @@ template <int N>
 class Filler : public Component {};
 template <int... N>
 void AddFillers(Object* o, std::integer_sequence<int, N...>) {
-  (o->AddComponent<Filler<N>>(), ...);
+  (o->Add<Filler<N>>(), ...);
 }
 }  // namespace
 
 TEST_F(CoreEngine, ComponentLookupsFindSubclassesAndSideBasesEveryTime) {
   TestEngine t;
   Object* o = Object::Create("o");
-  o->AddComponent<Destroyer>();
-  auto* late = o->AddComponent<LateRecorder>();
-  auto* marked = o->AddComponent<MarkedRecorder>();
+  o->Add<Destroyer>();
+  auto* late = o->Add<LateRecorder>();
+  auto* marked = o->Add<MarkedRecorder>();
   Object* plain = Object::Create("plain");
-  auto* early = plain->AddComponent<EarlyRecorder>();
+  auto* early = plain->Add<EarlyRecorder>();
   // Asked again and again, past the number of classes a lookup remembers.
   for (int round = 0; round < 3; ++round) {
-    EXPECT_EQ(o->GetComponent<Recorder>(), late);
-    EXPECT_EQ(o->GetComponent<LateRecorder>(), late);
-    EXPECT_EQ(o->GetComponent<MarkedRecorder>(), marked);
-    Marked* m = o->GetComponent<Marked>();
+    EXPECT_EQ(o->Find<Recorder>(), late);
+    EXPECT_EQ(o->Find<LateRecorder>(), late);
+    EXPECT_EQ(o->Find<MarkedRecorder>(), marked);
+    Marked* m = o->Find<Marked>();
     ASSERT_EQ(m, static_cast<Marked*>(marked));
     EXPECT_EQ(m->mark, 7);
-    EXPECT_EQ(o->GetComponent<EarlyRecorder>(), nullptr);
-    EXPECT_EQ(plain->GetComponent<Recorder>(), early);
-    EXPECT_EQ(plain->GetComponent<Marked>(), nullptr);
-    EXPECT_EQ(plain->GetComponent<LateRecorder>(), nullptr);
+    EXPECT_EQ(o->Find<EarlyRecorder>(), nullptr);
+    EXPECT_EQ(plain->Find<Recorder>(), early);
+    EXPECT_EQ(plain->Find<Marked>(), nullptr);
+    EXPECT_EQ(plain->Find<LateRecorder>(), nullptr);
     std::vector<Recorder*> all;
-    o->GetComponents<Recorder>(all);
+    o->FindAll<Recorder>(all);
     EXPECT_EQ(all, (std::vector<Recorder*>{late, marked}));
     // More classes than a lookup remembers pass by.
     Object* other = Object::Create("other");
     AddFillers(other, std::make_integer_sequence<int, 12>());
-    auto* last = other->AddComponent<Recorder>();
-    EXPECT_EQ(other->GetComponent<Marked>(), nullptr);
-    EXPECT_EQ(other->GetComponent<Recorder>(), last);
+    auto* last = other->Add<Recorder>();
+    EXPECT_EQ(other->Find<Marked>(), nullptr);
+    EXPECT_EQ(other->Find<Recorder>(), last);
   }
 }
 
@@ -350,8 +350,8 @@ ZK_COMPONENT(Thrower, "Thrower");
 TEST_F(CoreEngine, AHookThatThrowsIsLoggedAndTheOthersStillRun) {
   TestEngine t;
   Object* o = Object::Create("o");
-  o->AddComponent<Thrower>();
-  auto* after = o->AddComponent<Recorder>();
+  o->Add<Thrower>();
+  auto* after = o->Add<Recorder>();
   after->tag = "after";
   after->recordSteps = true;
   Take();
@@ -366,14 +366,14 @@ TEST_F(CoreEngine, AHookThatThrowsIsLoggedAndTheOthersStillRun) {
 TEST_F(CoreEngine, AsyncSceneLoadReportsDoneAFrameLaterAndUnknownScenesFailClearly) {
   TestEngine t({.content = "core", .firstScene = "A"});
   t.Frame();
-  auto op = SceneManager::LoadSceneAsync("B");
+  auto op = SceneLoader::LoadAsync("B");
   ASSERT_TRUE(op);
   EXPECT_FALSE(op->IsDone());
   t.Frame();
   EXPECT_TRUE(op->IsDone());
-  EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+  EXPECT_EQ(SceneLoader::ActiveSceneName(), "B");
 
-  EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
+  EXPECT_EQ(SceneLoader::LoadAsync("Nowhere"), nullptr);
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "Nowhere"), 1);
 }
 
@@ -455,7 +455,7 @@ class Scripted : public Component {
 ZK_COMPONENT(Scripted, "Scripted");
 
 Scripted* AddScripted(Object* o, std::string tag) {
-  auto* s = o->AddComponent<Scripted>();
+  auto* s = o->Add<Scripted>();
   s->tag = std::move(tag);
   return s;
 }
@@ -530,7 +530,7 @@ TEST_F(CoreEngine, SceneUnloadAndTeardownSurviveHooksThatRearrangeTheTopLevel) {
     Object::Create("leftover");
   };
   Take();
-  SceneManager::LoadScene("B");
+  SceneLoader::Load("B");
   t.Frame();
   EXPECT_EQ(t.engine().FindObject("leftover"), nullptr);
   EXPECT_EQ(t.engine().FindObject("third"), nullptr);
@@ -582,8 +582,8 @@ TEST_F(CoreEngine, ShutdownCalledInsideAFrameWaitsForTheFrameToEnd) {
     void OnFrameUpdate() override { Engine::Current()->Shutdown(); }
   };
   Object* o = Object::Create("o");
-  o->AddComponent<Stopper>();
-  auto* after = o->AddComponent<Recorder>();
+  o->Add<Stopper>();
+  auto* after = o->Add<Recorder>();
   after->tag = "after";
   after->recordSteps = true;
   Take();
@@ -635,9 +635,9 @@ ZK_COMPONENT(StepClock, "StepClock");
 
 TEST_F(CoreEngine, ALongFrameIsClampedAndEachPhysicsStepReadsItsOwnGameTime) {
   TestEngine t({.content = "core"});
-  auto* clock = Object::Create("clock")->AddComponent<StepClock>();
+  auto* clock = Object::Create("clock")->Add<StepClock>();
   t.engine().RunFrame(2.0);  // a stall: counts as a third of a second
-  EXPECT_NEAR(Time::UnscaledDeltaTime(), 1.0 / 3.0, 1e-6);
+  EXPECT_NEAR(Time::RealFrameDelta(), 1.0 / 3.0, 1e-6);
   EXPECT_NEAR(Time::GameTime(), 1.0 / 3.0, 1e-6);
   ASSERT_EQ(clock->stepTimes.size(), 16u);  // 16 whole steps of 0.02 s
   for (size_t i = 0; i < clock->stepTimes.size(); ++i) EXPECT_NEAR(clock->stepTimes[i], 0.02 * (i + 1), 1e-9);
@@ -650,8 +650,8 @@ TEST_F(CoreEngine, ALongFrameIsClampedAndEachPhysicsStepReadsItsOwnGameTime) {
   Time::SetTimeScale(0);
   t.engine().RunFrame(0.3);
   EXPECT_EQ(clock->stepTimes.size(), 1u);
-  EXPECT_NEAR(Time::DeltaTime(), 0, 1e-9);
-  EXPECT_NEAR(Time::UnscaledDeltaTime(), 0.3, 1e-6);
+  EXPECT_NEAR(Time::FrameDelta(), 0, 1e-9);
+  EXPECT_NEAR(Time::RealFrameDelta(), 0.3, 1e-6);
 }
 
 namespace {
@@ -691,12 +691,12 @@ ZK_COMPONENT(GoneAt, "GoneAt");
 
 TEST_F(CoreEngine, WaitsAndDelayedDestroysBegunInAPhysicsStepCountFromTheStepsTime) {
   TestEngine t({.content = "core"});
-  auto* timer = Object::Create("timer")->AddComponent<StepTimer>();
+  auto* timer = Object::Create("timer")->Add<StepTimer>();
   double lateAt = -1, soonAt = -1;
   timer->late = Object::Create("late");
-  timer->late->AddComponent<GoneAt>()->at = &lateAt;
+  timer->late->Add<GoneAt>()->at = &lateAt;
   timer->soon = Object::Create("soon");
-  timer->soon->AddComponent<GoneAt>()->at = &soonAt;
+  timer->soon->Add<GoneAt>()->at = &soonAt;
   // Frames of 0.03 s: steps at 0.02 | 0.04, 0.06 | 0.08 | 0.10, 0.12.
   for (int i = 0; i < 4; ++i) t.engine().RunFrame(0.03);
   // Begun at 0.04, both are due at 0.085: the frame of 0.09 carries them

@@ -36,7 +36,7 @@ TEST(FrameClock, StepsKeepPaceWithGameTimeAtAnyFrameRateAndScale) {
     EXPECT_NEAR(clock.fixedTime, steps * Clock::FIXED_STEP, 1e-6);
     EXPECT_LE(most, static_cast<int>(std::ceil(c.scale / c.fps / Clock::FIXED_STEP)));
     EXPECT_EQ(clock.frameCount, 200000u);
-    EXPECT_NEAR(clock.unscaledTime, 200000 / c.fps, 1e-6);
+    EXPECT_NEAR(clock.realTime, 200000 / c.fps, 1e-6);
   }
 }
 
@@ -44,16 +44,16 @@ TEST(FrameClock, StallsAreClampedBadFrameTimesCountAsZeroAndStepsReadTheirOwnTim
   Clock clock;
   FrameClock fc(clock);
   EXPECT_EQ(fc.BeginFrame(2.0), 16);  // a third of a second at most
-  EXPECT_NEAR(clock.unscaledDeltaTime, 1.0 / 3.0, 1e-12);
+  EXPECT_NEAR(clock.realFrameDelta, 1.0 / 3.0, 1e-12);
   for (double bad : {-1.0, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
     double before = clock.gameTime;
     EXPECT_EQ(fc.BeginFrame(bad), 0);
     EXPECT_EQ(clock.gameTime, before);
-    EXPECT_EQ(clock.unscaledDeltaTime, 0);
+    EXPECT_EQ(clock.realFrameDelta, 0);
   }
   clock.timeScale = 0;
   EXPECT_EQ(fc.BeginFrame(0.3), 0) << "no step while the game is stopped";
-  EXPECT_NEAR(clock.unscaledDeltaTime, 0.3, 1e-12);
+  EXPECT_NEAR(clock.realFrameDelta, 0.3, 1e-12);
 
   clock.timeScale = 1;
   Clock fresh;

@@ -65,14 +65,14 @@ TEST(FramePhases, EachPhaseCallsOnlyTheComponentsThatImplementItInOrderWhileThey
   const size_t steps0 = phases.Listed(Hook::PhysicsStep), frames0 = phases.Listed(Hook::FrameUpdate),
                afters0 = phases.Listed(Hook::AfterUpdate);
   Object* a = Object::Create("a");
-  a->AddComponent<FrameOnly>();
-  a->AddComponent<NoHooks>();
+  a->Add<FrameOnly>();
+  a->Add<NoHooks>();
   Object* b = Object::Create("b");
-  b->AddComponent<StepAndAfter>();
+  b->Add<StepAndAfter>();
   // Made by the registry, as templates and copies are.
   Object* c = Object::Create("c");
-  c->AddComponent(TypeRegistry::Find("PhasesStepAndAfter")->create());
-  c->AddComponent(TypeRegistry::Find("PhasesNoHooks")->create());
+  c->Add(TypeRegistry::Find("PhasesStepAndAfter")->create());
+  c->Add(TypeRegistry::Find("PhasesNoHooks")->create());
   EXPECT_EQ(phases.Listed(Hook::PhysicsStep), steps0 + 2);
   EXPECT_EQ(phases.Listed(Hook::FrameUpdate), frames0 + 1);
   EXPECT_EQ(phases.Listed(Hook::AfterUpdate), afters0 + 2);
@@ -83,7 +83,7 @@ TEST(FramePhases, EachPhaseCallsOnlyTheComponentsThatImplementItInOrderWhileThey
 
   // Disabled, deactivated and destroyed components drop out at once;
   // enabled again they come back in their place.
-  b->GetComponent<StepAndAfter>()->SetEnabled(false);
+  b->Find<StepAndAfter>()->SetEnabled(false);
   a->SetActive(false);
   Object::Destroy(c);
   g_calls.clear();
@@ -91,8 +91,8 @@ TEST(FramePhases, EachPhaseCallsOnlyTheComponentsThatImplementItInOrderWhileThey
   EXPECT_EQ(g_calls, (std::vector<std::string>{"step:c"}));  // c goes at the step's destruction point
   EXPECT_EQ(phases.Listed(Hook::PhysicsStep), steps0 + 1);
   Object* d = Object::Create("d");
-  d->AddComponent<StepAndAfter>();
-  b->GetComponent<StepAndAfter>()->SetEnabled(true);
+  d->Add<StepAndAfter>();
+  b->Find<StepAndAfter>()->SetEnabled(true);
   a->SetActive(true);
   g_calls.clear();
   t.engine().RunFrame(0.02);

@@ -103,7 +103,7 @@ class Probe : public Component {
 Probe* InactiveProbe(std::vector<std::string>& log) {
   Object* o = Object::Create("probe");
   o->SetActive(false);
-  auto* p = o->AddComponent<Probe>();
+  auto* p = o->Add<Probe>();
   p->log = &log;
   return p;
 }

@@ -74,7 +74,7 @@ TEST_F(Routines, EachWaitResumesAtItsPointInTheFrame) {
   t.engine().AddFacility(std::make_unique<RenderProbe>());
   t.engine().SetRenderEveryFrame(true);
   Object* o = Object::Create("host");
-  Host* h = o->AddComponent<Host>();
+  Host* h = o->Add<Host>();
   t.Frame();  // frame 1
   g_trace.clear();
   h->StartRoutine(h->Waits(NextFrame{}, "next"));
@@ -93,7 +93,7 @@ TEST_F(Routines, EachWaitResumesAtItsPointInTheFrame) {
 
 TEST_F(Routines, GameSecondsStopAtTimeScaleZeroRealSecondsDoNot) {
   TestEngine t;
-  Host* h = Object::Create("host")->AddComponent<Host>();
+  Host* h = Object::Create("host")->Add<Host>();
   h->StartRoutine(h->Waits(WaitSeconds(1), "game"));
   h->StartRoutine(h->Waits(WaitRealSeconds(1), "real"));
   Time::SetTimeScale(0);
@@ -111,7 +111,7 @@ TEST_F(Routines, GameSecondsStopAtTimeScaleZeroRealSecondsDoNot) {
 TEST_F(Routines, DeactivatingOrDestroyingTheHostStopsItDisablingTheComponentDoesNot) {
   TestEngine t;
   Object* o = Object::Create("host");
-  Host* h = o->AddComponent<Host>();
+  Host* h = o->Add<Host>();
   h->StartRoutine(h->Waits(NextFrame{}, "a", 100));
   t.Frames(2);
   h->SetEnabled(false);
@@ -133,7 +133,7 @@ TEST_F(Routines, DeactivatingOrDestroyingTheHostStopsItDisablingTheComponentDoes
 TEST_F(Routines, StartingOnAnInactiveObjectLogsAndAnErrorEndsOnlyThatRoutine) {
   TestEngine t;
   Object* o = Object::Create("host");
-  Host* h = o->AddComponent<Host>();
+  Host* h = o->Add<Host>();
   o->SetActive(false);
   EXPECT_FALSE(h->StartRoutine(h->Waits(NextFrame{}, "never")));
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "inactive"), 1);
@@ -149,8 +149,8 @@ TEST_F(Routines, ARoutineMayDestroyItsHostOrStartRoutinesOnOthers) {
   TestEngine t;
   Object* a = Object::Create("a");
   Object* b = Object::Create("b");
-  Host* ha = a->AddComponent<Host>();
-  Host* hb = b->AddComponent<Host>();
+  Host* ha = a->Add<Host>();
+  Host* hb = b->Add<Host>();
   ha->StartRoutine(ha->StartsOnAnother(hb));
   ha->StartRoutine(ha->DestroysItsHostThenWaits());
   t.Frames(3);

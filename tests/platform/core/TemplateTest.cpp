@@ -2,7 +2,7 @@
 
 #include "platform/core/Template.h"
 #include "platform/anim/Animator.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 #include <gtest/gtest.h>
 
@@ -37,41 +37,41 @@ TEST(Templates, InstanceIsNamedCloneWithFieldsAndReferencesInsideTheTree) {
   TestEngine t({.content = "core"});
   Recorder::Journal().clear();
   auto tmpl = Resources::Require<Template>("Templates/Thing");
-  Object* o = Object::Instantiate(*tmpl);
+  Object* o = Object::CreateFrom(*tmpl);
   EXPECT_EQ(o->Name(), "Thing(Clone)");
-  EXPECT_EQ(o->Layer(), Layers::NameToLayer("Things"));
+  EXPECT_EQ(o->Layer(), Layers::NumberOf("Things"));
   EXPECT_NEAR(o->ZAngle(), 90, 1e-4);
   ASSERT_EQ(o->ChildCount(), 1u);
   Object* arm = o->Child(0);
   EXPECT_NEAR(arm->Position().x, 1, 1e-5);  // local (1,0) turned by 90 degrees
   EXPECT_NEAR(arm->Position().y, 3, 1e-5);
-  auto* r = o->GetComponent<Recorder>();
-  auto* ar = arm->GetComponent<Recorder>();
+  auto* r = o->Find<Recorder>();
+  auto* ar = arm->Find<Recorder>();
   EXPECT_EQ(r->tag, "thing");
   EXPECT_EQ(r->numbers, (std::vector<float>{1, 2.5f}));
   EXPECT_EQ(r->target.Get(), arm);
   EXPECT_EQ(ar->peer.Get(), r);
-  // Hooks ran for the whole instance before Instantiate returned.
+  // Hooks ran for the whole instance before CreateFrom returned.
   EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"thing:created", "thing:enabled", "arm:created", "arm:enabled"}));
 
   // A copy of the live instance remaps references to the copy's own parts.
-  Object* copy = Object::Instantiate(*o);
+  Object* copy = Object::CreateFrom(*o);
   EXPECT_EQ(copy->Name(), "Thing(Clone)(Clone)");
-  auto* cr = copy->GetComponent<Recorder>();
-  auto* car = copy->Child(0)->GetComponent<Recorder>();
+  auto* cr = copy->Find<Recorder>();
+  auto* car = copy->Child(0)->Find<Recorder>();
   EXPECT_EQ(cr->target.Get(), copy->Child(0));
   EXPECT_EQ(car->peer.Get(), cr);
   EXPECT_EQ(car->target.Get(), copy);
   EXPECT_EQ(cr->numbers, r->numbers);
 
   // References that leave the copied tree keep pointing at the original.
-  Object* armCopy = Object::Instantiate(*arm, copy);
+  Object* armCopy = Object::CreateFrom(*arm, copy);
   EXPECT_EQ(armCopy->Parent(), copy);
-  EXPECT_EQ(armCopy->GetComponent<Recorder>()->target.Get(), o);
-  EXPECT_EQ(armCopy->GetComponent<Recorder>()->peer.Get(), r);
+  EXPECT_EQ(armCopy->Find<Recorder>()->target.Get(), o);
+  EXPECT_EQ(armCopy->Find<Recorder>()->peer.Get(), r);
 
   // An instance placed in the world under a parent.
-  Object* placed = Object::Instantiate(*tmpl, Vec3{5, 6, 0}, Quat::Euler(0, 0, 45), copy);
+  Object* placed = Object::CreateFrom(*tmpl, Vec3{5, 6, 0}, Quat::Euler(0, 0, 45), copy);
   EXPECT_EQ(placed->Parent(), copy);
   EXPECT_NEAR(placed->Position().x, 5, 1e-4);
   EXPECT_NEAR(placed->Position().y, 6, 1e-4);
@@ -82,20 +82,20 @@ TEST(Templates, EveryInstanceIsCopiedFromAPrototypeThatStaysOutOfTheWorld) {
   TestEngine t({.content = "core"});
   auto tmpl = Resources::Require<Template>("Templates/Thing");
   size_t before = t.engine().ObjectCount();
-  Object* first = Object::Instantiate(*tmpl);
+  Object* first = Object::CreateFrom(*tmpl);
   EXPECT_EQ(t.engine().ObjectCount(), before + 2) << "only the instance's two objects are in the world";
-  auto* r1 = first->GetComponent<Recorder>();
+  auto* r1 = first->Find<Recorder>();
   r1->tag = "changed";
   r1->numbers.push_back(9);
   first->Child(0)->SetLocalPosition({7, 7, 0});
-  Object* second = Object::Instantiate(*tmpl);
-  auto* r2 = second->GetComponent<Recorder>();
+  Object* second = Object::CreateFrom(*tmpl);
+  auto* r2 = second->Find<Recorder>();
   EXPECT_EQ(r2->tag, "thing") << "a change to one instance leaks into no other";
   EXPECT_EQ(r2->numbers, (std::vector<float>{1, 2.5f}));
   EXPECT_EQ(r2->target.Get(), second->Child(0));
-  EXPECT_EQ(second->Child(0)->GetComponent<Recorder>()->peer.Get(), r2);
+  EXPECT_EQ(second->Child(0)->Find<Recorder>()->peer.Get(), r2);
   EXPECT_NEAR(second->Child(0)->LocalPosition().x, 1, 1e-6);
-  EXPECT_LT(r2->CreationSeq(), second->Child(0)->GetComponent<Recorder>()->CreationSeq()) << "creation order as described";
+  EXPECT_LT(r2->CreationSeq(), second->Child(0)->Find<Recorder>()->CreationSeq()) << "creation order as described";
   EXPECT_EQ(t.engine().FindAll<Recorder>().size(), 4u);
   // Objects of the prototype are never found.
   EXPECT_EQ(t.engine().FindObject("Arm"), first->Child(0));
@@ -143,7 +143,7 @@ TEST(Templates, BadContentNamesTheFileAndThePlace) {
     auto tmpl = Resources::Require<Template>(path);
     for (int attempt = 0; attempt < 2; ++attempt) {  // told again, not remembered as built
       try {
-        Object::Instantiate(*tmpl);
+        Object::CreateFrom(*tmpl);
         ADD_FAILURE() << path << " built";
       } catch (const ContentError& e) {
         EXPECT_EQ(std::string(e.what()), message);
@@ -160,7 +160,7 @@ TEST(Templates, OperationsAreCalledByName) {
   TestEngine t;
   Recorder::Journal().clear();
   Object* o = Object::Create("o");
-  o->AddComponent<Recorder>()->tag = "x";
+  o->Add<Recorder>()->tag = "x";
   Recorder::Journal().clear();
   EXPECT_TRUE(o->CallOperation("Ping", "hi"));
   EXPECT_FALSE(o->CallOperation("Pong"));

@@ -38,7 +38,7 @@ void ExpectFresh(const std::vector<Object*>& all, const std::string& step) {
     Pose want = Composed(o);
     Vec3 p = o->Position();
     Quat q = o->Rotation();
-    Vec3 s = o->LossyScale();
+    Vec3 s = o->WorldScale();
     SCOPED_TRACE(step + ": " + o->Name());
     EXPECT_EQ(p.x, want.position.x);
     EXPECT_EQ(p.y, want.position.y);
@@ -141,12 +141,12 @@ TEST(Transform, ReRootingAChainInOneEditTellsEachNodeOnceAndKeepsWorldPoses) {
   constexpr int N = 300;
   Object* clump = Object::Create("clump");
   clump->SetPosition({-4, 2, 0});
-  auto* clumpCounter = clump->AddComponent<HierarchyCounter>();
+  auto* clumpCounter = clump->Add<HierarchyCounter>();
   std::vector<Object*> chain;
   std::vector<HierarchyCounter*> counters;
   for (int i = 0; i < N; ++i) {
     Object* o = Object::Create(std::to_string(i));
-    counters.push_back(o->AddComponent<HierarchyCounter>());
+    counters.push_back(o->Add<HierarchyCounter>());
     if (i > 0) o->SetParent(chain.back(), false);
     o->SetLocalPosition({0.5f, 0.1f * static_cast<float>(i % 7), 0});
     o->SetLocalRotation(Quat::Euler(0, 0, 3.0f * static_cast<float>(i % 5)));
@@ -179,16 +179,16 @@ TEST(Transform, AnEditAppliesActivationChangesWhenItCloses) {
   Object* hidden = Object::Create("hidden");
   hidden->SetActive(false);
   Object* a = Object::Create("a");
-  auto* counter = a->AddComponent<HierarchyCounter>();
+  auto* counter = a->Add<HierarchyCounter>();
   {
     HierarchyEdit outer;
     {
       HierarchyEdit inner;
       a->SetParent(hidden);
     }
-    EXPECT_TRUE(counter->IsActiveAndEnabled()) << "nested edits close with the outermost";
+    EXPECT_TRUE(counter->IsActive()) << "nested edits close with the outermost";
   }
-  EXPECT_FALSE(a->ActiveInHierarchy());
+  EXPECT_FALSE(a->ActiveInTree());
   EXPECT_EQ(counter->disabled, 1);
   EXPECT_EQ(counter->parentChanged, 1);
 }
@@ -198,11 +198,11 @@ TEST(Transform, AnEditAppliesActivationChangesWhenItCloses) {
 TEST(Transform, AnObjectDestroyedInsideAnEditIsLeftOutWhenItCloses) {
   TestEngine t;
   Object* parent = Object::Create("parent");
-  auto* parentCounter = parent->AddComponent<HierarchyCounter>();
+  auto* parentCounter = parent->Add<HierarchyCounter>();
   Object* doomed = Object::Create("doomed");
-  doomed->AddComponent<HierarchyCounter>();
+  doomed->Add<HierarchyCounter>();
   Object* kept = Object::Create("kept");
-  auto* keptCounter = kept->AddComponent<HierarchyCounter>();
+  auto* keptCounter = kept->Add<HierarchyCounter>();
   Ref<Object> doomedRef(doomed);
   {
     HierarchyEdit edit;
@@ -232,14 +232,14 @@ TEST(Transform, ReParentingReachesTheListenersAmongOtherComponentsAfterOneIsRemo
   TestEngine t;
   Object* top = Object::Create("top");
   Object* o = Object::Create("o");
-  Component* first = o->AddComponent<Deaf>();
-  auto* a = o->AddComponent<HierarchyCounter>();
-  o->AddComponent<Deaf>();
-  auto* b = o->AddComponent<HierarchyCounter>();
+  Component* first = o->Add<Deaf>();
+  auto* a = o->Add<HierarchyCounter>();
+  o->Add<Deaf>();
+  auto* b = o->Add<HierarchyCounter>();
   Object* below = Object::Create("below");
   below->SetParent(o);
-  below->AddComponent<Deaf>();
-  auto* c = below->AddComponent<HierarchyCounter>();
+  below->Add<Deaf>();
+  auto* c = below->Add<HierarchyCounter>();
   o->SetParent(top);
   EXPECT_EQ(a->parentChanged + b->parentChanged + c->parentChanged, 3);
   Object::Destroy(first);

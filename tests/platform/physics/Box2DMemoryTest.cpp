@@ -9,9 +9,9 @@
 
 #include "TestEngine.h"
 #include "platform/core/Object.h"
-#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/CollisionCircle.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/PhysicsBody.h"
 
 using namespace platform;
 using testing_support::TestEngine;
@@ -28,8 +28,8 @@ TEST(Box2DMemory, TheWorldsBodiesShapesAndContactsComeFromTheProjectsAllocator) 
   for (int i = 0; i < 300; ++i) {
     Object* o = Object::Create("ball");
     o->SetPosition({static_cast<float>(i % 20) * 0.5f, static_cast<float>(i / 20) * 0.5f, 0});
-    o->AddComponent<Rigidbody2D>();
-    o->AddComponent<CircleCollider2D>()->radius = 0.4f;
+    o->Add<PhysicsBody>();
+    o->Add<CollisionCircle>()->radius = 0.4f;
   }
   PhysicsWorld::Current()->Sync();
   t.Frames(3);

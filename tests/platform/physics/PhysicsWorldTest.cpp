@@ -11,11 +11,11 @@
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
-#include "platform/physics/BoxCollider2D.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/physics/PolygonCollider2D.h"
-#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/CollisionBox.h"
+#include "platform/physics/CollisionCircle.h"
+#include "platform/physics/PhysicsQuery.h"
+#include "platform/physics/CollisionPolygon.h"
+#include "platform/physics/PhysicsBody.h"
 
 using namespace platform;
 using testing_support::TestEngine;
@@ -39,7 +39,7 @@ class Recorder : public Component {
 
 struct Body {
   Object* object;
-  Rigidbody2D* rb;
+  PhysicsBody* rb;
   Collider* collider;
   Recorder* rec;
 };
@@ -48,10 +48,10 @@ Body MakeCircle(const char* name, Vec2 at, float radius = 0.5f, Object* parent =
   Object* o = Object::Create(name);
   if (parent) o->SetParent(parent);
   o->SetPosition({at.x, at.y, 0});
-  Rigidbody2D* rb = body ? o->AddComponent<Rigidbody2D>() : nullptr;
-  auto* c = o->AddComponent<CircleCollider2D>();
+  PhysicsBody* rb = body ? o->Add<PhysicsBody>() : nullptr;
+  auto* c = o->Add<CollisionCircle>();
   c->radius = radius;
-  return {o, rb, c, o->AddComponent<Recorder>()};
+  return {o, rb, c, o->Add<Recorder>()};
 }
 
 class PhysicsWorldTest : public ::testing::Test {
@@ -109,8 +109,8 @@ TEST_F(PhysicsWorldTest, TriggersReportBothSidesAndFollowTheCollisionMatrix) {
   for (const Case& k : cases) {
     Body a = MakeCircle("a", {x, 0});
     Body b = MakeCircle("b", {x + 0.5f, 0});
-    a.object->SetLayer(Layers::NameToLayer(k.layerA));
-    b.object->SetLayer(Layers::NameToLayer(k.layerB));
+    a.object->SetLayer(Layers::NumberOf(k.layerA));
+    b.object->SetLayer(Layers::NumberOf(k.layerB));
     a.collider->isTrigger = k.triggerA;
     b.collider->isTrigger = k.triggerB;
     pairs.emplace_back(a, b);
@@ -137,7 +137,7 @@ TEST_F(PhysicsWorldTest, ChangingALayerAtRunTimeRefilters) {
   Body a = MakeCircle("a", {0, 0});
   Body b = MakeCircle("b", {0.5f, 0});
   a.collider->isTrigger = true;
-  a.object->SetLayer(Layers::NameToLayer("Ghost"));
+  a.object->SetLayer(Layers::NumberOf("Ghost"));
   Steps(10);
   EXPECT_TRUE(b.rec->triggers.empty());
   a.object->SetLayer(0);
@@ -299,7 +299,7 @@ TEST_F(PhysicsWorldTest, ATouchingPairBeginsAgainWhenCarryingMovesItsShapeButNot
 TEST_F(PhysicsWorldTest, ADestroyedTargetIsSkipped) {
   Body a = MakeCircle("a", {0, 0});
   Body b = MakeCircle("b", {0.5f, 0});
-  Recorder* second = a.object->AddComponent<Recorder>();
+  Recorder* second = a.object->Add<Recorder>();
   a.rec->onContact = [&](const Contact&) { Object::Destroy(b.object); };
   Steps(3);
   EXPECT_EQ(second->contacts.size(), 1u);  // every component of the object hears
@@ -309,24 +309,24 @@ TEST_F(PhysicsWorldTest, ADestroyedTargetIsSkipped) {
 
 TEST_F(PhysicsWorldTest, OverlapQueriesRespectLayersAndSeeNewColliders) {
   Body a = MakeCircle("a", {0, 0});
-  a.object->SetLayer(Layers::NameToLayer("A"));
+  a.object->SetLayer(Layers::NumberOf("A"));
   Body trig = MakeCircle("trig", {5, 0});
   trig.collider->isTrigger = true;
-  uint32_t maskA = Physics2D::LayerMask({"A"});
+  uint32_t maskA = PhysicsQuery::MaskOf({"A"});
   EXPECT_EQ(maskA, 1u << 1);
   // No physics step has run yet.
-  EXPECT_EQ(Physics2D::OverlapCircle({0.6f, 0}, 0.2f, maskA), a.collider);
-  EXPECT_EQ(Physics2D::OverlapCircle({0.6f, 0}, 0.2f, Physics2D::LayerMask({"B", "Default"})), nullptr);
-  EXPECT_EQ(Physics2D::OverlapCircle({0.8f, 0}, 0.2f, maskA), nullptr);
-  EXPECT_EQ(Physics2D::OverlapBox({0, 1}, {1, 1.2f}, 0, maskA), a.collider);
-  EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), trig.collider);
-  EXPECT_EQ(Physics2D::OverlapPoint({5, 0}, Physics2D::ALL_LAYERS, false), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstInCircle({0.6f, 0}, 0.2f, maskA), a.collider);
+  EXPECT_EQ(PhysicsQuery::FirstInCircle({0.6f, 0}, 0.2f, PhysicsQuery::MaskOf({"B", "Default"})), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstInCircle({0.8f, 0}, 0.2f, maskA), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstInBox({0, 1}, {1, 1.2f}, 0, maskA), a.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({5, 0}), trig.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({5, 0}, PhysicsQuery::ALL_LAYERS, false), nullptr);
   std::vector<Collider*> all;
-  EXPECT_EQ(Physics2D::OverlapCircleAll({2.5f, 0}, 2.2f, all), 2);
+  EXPECT_EQ(PhysicsQuery::AllInCircle({2.5f, 0}, 2.2f, all), 2);
   a.object->SetPosition({20, 0, 0});
-  EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 0.2f, maskA), nullptr);
-  EXPECT_TRUE(Physics2D::LayersCollide(0, 1));
-  EXPECT_FALSE(Physics2D::LayersCollide(1, 2));
+  EXPECT_EQ(PhysicsQuery::FirstInCircle({0, 0}, 0.2f, maskA), nullptr);
+  EXPECT_TRUE(PhysicsQuery::LayersCollide(0, 1));
+  EXPECT_FALSE(PhysicsQuery::LayersCollide(1, 2));
 }
 
 TEST_F(PhysicsWorldTest, ChangesAboveOrOnAMovingBodyReachTheWorld) {
@@ -346,27 +346,27 @@ TEST_F(PhysicsWorldTest, ChangesAboveOrOnAMovingBodyReachTheWorld) {
   const float y = free.object->Position().y;
 
   holder->SetPosition({-20, 0, 0});  // an ancestor without a body
-  EXPECT_EQ(Physics2D::OverlapPoint({-20, y}), free.collider);
-  EXPECT_EQ(Physics2D::OverlapPoint({0, y}), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({-20, y}), free.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({0, y}), nullptr);
 
   Steps(1);
   free.object->SetLocalScale({3, 3, 1});  // the object itself, right after a step moved it
   Vec2 at = free.object->Position().XY();
-  EXPECT_EQ(Physics2D::OverlapPoint(at + Vec2{1.2f, 0}), free.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at + Vec2{1.2f, 0}), free.collider);
 
   Steps(1);
-  free.object->SetLayer(Layers::NameToLayer("B"));
+  free.object->SetLayer(Layers::NumberOf("B"));
   at = free.object->Position().XY();
-  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"B"})), free.collider);
-  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"Default"})), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at, PhysicsQuery::MaskOf({"B"})), free.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at, PhysicsQuery::MaskOf({"Default"})), nullptr);
 
   Steps(1);
   arm->SetLocalPosition({0, -3, 0});  // inside the group: the tip's frame in the carrier
   Vec2 tipAt = tip.object->Position().XY();
-  EXPECT_EQ(Physics2D::OverlapPoint(tipAt), tip.collider);
-  EXPECT_EQ(Physics2D::OverlapPoint(tipAt + Vec2{0, 3}), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(tipAt), tip.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(tipAt + Vec2{0, 3}), nullptr);
   Steps(5);  // and it rides on with the carrier
-  EXPECT_EQ(Physics2D::OverlapPoint(tip.object->Position().XY()), tip.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(tip.object->Position().XY()), tip.collider);
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
@@ -379,26 +379,26 @@ TEST_F(PhysicsWorldTest, ShapesOnAMovingBodyHearOfScaleAndLayerAlsoWhenAShapeJoi
   Steps(2);
   a.rb->SetAngleDegrees(30);
   a.object->SetLocalScale({3, 3, 1});
-  auto* late = a.object->AddComponent<CircleCollider2D>();
+  auto* late = a.object->Add<CollisionCircle>();
   late->radius = 0.1f;
   late->offset = {0, 2};  // at scale 3: six above the centre
   Steps(1);
   Vec2 at = a.object->Position().XY();
-  EXPECT_EQ(Physics2D::OverlapPoint(at + Vec2{1.2f, 0}), a.collider) << "the first shape is scaled too";
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at + Vec2{1.2f, 0}), a.collider) << "the first shape is scaled too";
   Vec2 up = Vec2{-std::sin(30 * DEG2RAD), std::cos(30 * DEG2RAD)} * 6.0f;
-  EXPECT_EQ(Physics2D::OverlapPoint(at + up), late);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at + up), late);
 
   Steps(1);
-  a.object->SetLayer(Layers::NameToLayer("B"));
+  a.object->SetLayer(Layers::NumberOf("B"));
   a.rb->SetAngleDegrees(60);
   Steps(1);
   at = a.object->Position().XY();
-  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"B"})), a.collider);
-  EXPECT_EQ(Physics2D::OverlapPoint(at, Physics2D::LayerMask({"Default"})), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at, PhysicsQuery::MaskOf({"B"})), a.collider);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at, PhysicsQuery::MaskOf({"Default"})), nullptr);
   a.object->SetLocalScale({1, 1, 1});
   Steps(1);
   at = a.object->Position().XY();
-  EXPECT_EQ(Physics2D::OverlapPoint(at + Vec2{1.2f, 0}), nullptr) << "and back to its own size";
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at + Vec2{1.2f, 0}), nullptr) << "and back to its own size";
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
@@ -440,8 +440,8 @@ TEST_F(PhysicsWorldTest, DeactivationRemovesTheBodyAndReactivationRestoresIt) {
 
 TEST_F(PhysicsWorldTest, GameDrivenAngleIsExactAndShapesFollowIt) {
   Object* o = Object::Create("bar");
-  auto* rb = o->AddComponent<Rigidbody2D>();
-  auto* box = o->AddComponent<BoxCollider2D>();
+  auto* rb = o->Add<PhysicsBody>();
+  auto* box = o->Add<CollisionBox>();
   box->size = {4, 0.2f};
   for (int i = 0; i < 30; ++i) {
     rb->SetAngleDegrees(rb->AngleDegrees() + 3);
@@ -449,23 +449,23 @@ TEST_F(PhysicsWorldTest, GameDrivenAngleIsExactAndShapesFollowIt) {
   }
   EXPECT_EQ(rb->AngleDegrees(), 90.0f);
   EXPECT_NEAR(o->ZAngle(), 90, 1e-4f);
-  EXPECT_EQ(Physics2D::OverlapPoint({0, 1.8f}), box);
-  EXPECT_EQ(Physics2D::OverlapPoint({1.8f, 0}), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({0, 1.8f}), box);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({1.8f, 0}), nullptr);
 }
 
 TEST_F(PhysicsWorldTest, StaticCollidersFollowTheirObjectAndScaleApplies) {
   Object* wall = Object::Create("wall");
   wall->SetLocalScale({2, 2, 1});
-  auto* poly = wall->AddComponent<PolygonCollider2D>();
+  auto* poly = wall->Add<CollisionPolygon>();
   // An L shape: not convex, so it is split.
   poly->points = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
-  EXPECT_EQ(Physics2D::OverlapPoint({3.5f, 1}), poly);
-  EXPECT_EQ(Physics2D::OverlapPoint({3, 3}), nullptr);  // the notch
-  EXPECT_EQ(Physics2D::OverlapPoint({1, 3.5f}), poly);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({3.5f, 1}), poly);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({3, 3}), nullptr);  // the notch
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({1, 3.5f}), poly);
   EXPECT_EQ(poly->AttachedBody(), nullptr);
   wall->SetPosition({10, 0, 0});
-  EXPECT_EQ(Physics2D::OverlapPoint({11, 1}), poly);
-  EXPECT_EQ(Physics2D::OverlapPoint({1, 1}), nullptr);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({11, 1}), poly);
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({1, 1}), nullptr);
   Body ball = MakeCircle("ball", {14, 1}, 0.5f);
   ball.rb->SetVelocity({-3, 0});
   Steps(5);
@@ -489,39 +489,39 @@ TEST_F(PhysicsWorldTest, ShapesTooThinForTheSolverAreLeftOutWithoutAborting) {
     SCOPED_TRACE(c.name);
     Object* o = Object::Create(c.name);
     o->SetLocalScale({c.scale, c.scale, 1});
-    o->AddComponent<Rigidbody2D>();
-    auto* poly = o->AddComponent<PolygonCollider2D>();
+    o->Add<PhysicsBody>();
+    auto* poly = o->Add<CollisionPolygon>();
     poly->points = c.points;
     Steps(1);
-    EXPECT_EQ(Physics2D::OverlapPoint({0, -0.5f * c.scale}) == poly, c.kept);
+    EXPECT_EQ(PhysicsQuery::FirstAtPoint({0, -0.5f * c.scale}) == poly, c.kept);
     Object::Destroy(o);
     Steps(1);
   }
   Object* box = Object::Create("flat box");
-  box->AddComponent<BoxCollider2D>()->size = {1, 0};
+  box->Add<CollisionBox>()->size = {1, 0};
   Steps(1);
-  EXPECT_EQ(t.log().Count(LogLevel::Error, "BoxCollider2D on \"flat box\": box too small; the shape is left out"), 1);
+  EXPECT_EQ(t.log().Count(LogLevel::Error, "CollisionBox on \"flat box\": box too small; the shape is left out"), 1);
 }
 
 TEST_F(PhysicsWorldTest, TemplatesDescribeBodiesAndColliders) {
   auto crate = Resources::Require<Template>("Templates/Crate");
-  Object* o = Object::Instantiate(*crate, Vec3{10, 0, 0}, Quat::Identity());
-  auto* rb = o->GetComponent<Rigidbody2D>();
+  Object* o = Object::CreateFrom(*crate, Vec3{10, 0, 0}, Quat::Identity());
+  auto* rb = o->Find<PhysicsBody>();
   ASSERT_NE(rb, nullptr);
   EXPECT_EQ(rb->bodyType, BodyType::Kinematic);
   EXPECT_EQ(rb->mass, 5);
-  auto* box = o->GetComponent<BoxCollider2D>();
+  auto* box = o->Find<CollisionBox>();
   EXPECT_EQ(box->size, Vec2(2, 1));
   EXPECT_FLOAT_EQ(box->friction, 0.1f);
-  EXPECT_EQ(Physics2D::OverlapPoint({11.4f, 0}, Physics2D::LayerMask({"A"})), box);
-  Collider* sensor = Physics2D::OverlapPoint({10, 3}, Physics2D::LayerMask({"B"}));
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint({11.4f, 0}, PhysicsQuery::MaskOf({"A"})), box);
+  Collider* sensor = PhysicsQuery::FirstAtPoint({10, 3}, PhysicsQuery::MaskOf({"B"}));
   ASSERT_NE(sensor, nullptr);
   EXPECT_TRUE(sensor->isTrigger);
   EXPECT_EQ(sensor->AttachedBody(), rb);
 
   try {
     auto bad = Resources::Require<Template>("Templates/BadBody");
-    Object::Instantiate(*bad);
+    Object::CreateFrom(*bad);
     ADD_FAILURE() << "a bad body type was accepted";
   } catch (const ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("bodyType"), std::string::npos) << e.what();

@@ -20,7 +20,7 @@ namespace {
 Camera* MakeCamera(platform::Vec3 position, float size) {
   Object* o = Object::Create("Camera");
   o->SetPosition(position);
-  auto* cam = o->AddComponent<Camera>();
+  auto* cam = o->Add<Camera>();
   cam->SetOrthographicSize(size);
   return cam;
 }

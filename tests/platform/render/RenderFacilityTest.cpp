@@ -130,7 +130,7 @@ TEST(RenderFacility, EdgesAreSmoothedWithoutGrowingTheShape) {
 TEST(RenderFacility, TintAndDisablingChangeThePicture) {
   TestEngine t(PictureScene());
   t.Frame();
-  auto* blue = t.engine().FindObject("Blue")->GetComponent<platform::ShapeRenderer>();
+  auto* blue = t.engine().FindObject("Blue")->Find<platform::ShapeRenderer>();
   blue->SetTint({1, 1, 1, 0.5f});
   Picture p = Render(t);
   // Half-transparent blue over the background.
@@ -151,7 +151,7 @@ TEST(RenderFacility, CameraMovesTheWorldButNotScreenSpace) {
       list.Circle({0, 0}, 0.5f, {0, 1, 0, 1}, 100);               // world origin
     }
   };
-  t.engine().FindObject("Camera")->AddComponent<Overlay>();
+  t.engine().FindObject("Camera")->Add<Overlay>();
   Camera::Main()->GetObject()->SetPosition({5, 0, -10});
   Picture p = Render(t);
   // The blue circle is now in the middle of the picture.

@@ -30,9 +30,9 @@ std::vector<DrawnText> Texts(Engine& engine) {
 TEST(Label, ShadowIsDrawnFirstAtItsOffsetAndOnlyWhenVisible) {
   // At the 1920x1080 reference size a canvas unit is one pixel.
   testing_support::TestEngine t({.content = "anim", .width = 1920, .height = 1080});
-  Object* canvas = testing_support::MakeCanvas();
+  Object* canvas = testing_support::MakeUIRoot();
   UIRect* r = testing_support::MakeElement(canvas, "Score", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 80}, {}, {0.5f, 0.5f}, false);
-  auto* label = r->GetObject()->AddComponent<Label>();
+  auto* label = r->GetObject()->Add<Label>();
   label->text = "42";
   t.Frame();
   ASSERT_EQ(Texts(t.engine()).size(), 1u);  // no shadow by default

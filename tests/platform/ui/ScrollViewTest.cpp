@@ -17,7 +17,7 @@
 
 using namespace platform;
 using testing_support::TestEngine;
-using testing_support::MakeCanvas;
+using testing_support::MakeUIRoot;
 using testing_support::MakeElement;
 
 namespace {
@@ -28,11 +28,11 @@ struct List {
   UIRect* content = nullptr;
   List() {
     Screen::SetSize(1920, 1080);
-    Object* canvas = MakeCanvas();
+    Object* canvas = MakeUIRoot();
     UIRect* viewport = MakeElement(canvas, "View", {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 1000});
     // Top-anchored content, 1100 tall: 100 units of scrolling.
     content = MakeElement(viewport->GetObject(), "Content", {0, 1}, {1, 1}, {0, 1100}, {0, 0}, {0.5f, 1});
-    view = viewport->GetObject()->AddComponent<ScrollView>();
+    view = viewport->GetObject()->Add<ScrollView>();
     view->content = content;
   }
 };
@@ -44,10 +44,10 @@ TEST(ScrollView, NormalizedPositionAtBothEndsAndInTheMiddle) {
   EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 1, 1e-5);  // top meets top
   l.view->SetVerticalNormalizedPosition(0);
   EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0, 1e-5);
-  EXPECT_NEAR(l.content->anchoredPosition.y, 100, 1e-3);       // bottom meets bottom
+  EXPECT_NEAR(l.content->anchorOffset.y, 100, 1e-3);       // bottom meets bottom
   l.view->SetVerticalNormalizedPosition(0.5f);
   EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0.5f, 1e-5);
-  EXPECT_NEAR(l.content->anchoredPosition.y, 50, 1e-3);
+  EXPECT_NEAR(l.content->anchorOffset.y, 50, 1e-3);
   l.view->SetVerticalNormalizedPosition(7);
   EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 1, 1e-5);
   EXPECT_EQ(l.view->Content()->Rect().height, 1100);
@@ -61,7 +61,7 @@ TEST(ScrollView, DragsAndTheWheelMoveTheContentWithinItsRange) {
   l.t.Frame();
   l.t.Pointer(0, PointerPhase::Move, {960, 570});
   l.t.Frame();
-  EXPECT_NEAR(l.content->anchoredPosition.y, 30, 1e-3);
+  EXPECT_NEAR(l.content->anchorOffset.y, 30, 1e-3);
   EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0.7f, 1e-4);
   l.t.Pointer(0, PointerPhase::Move, {960, 900});
   l.t.Frame();
@@ -73,7 +73,7 @@ TEST(ScrollView, DragsAndTheWheelMoveTheContentWithinItsRange) {
   Input::InjectMouseMove({960, 540});
   Input::InjectWheel(1);
   l.t.Frame();
-  EXPECT_NEAR(l.content->anchoredPosition.y, 100 - l.view->scrollSensitivity, 1e-3);
+  EXPECT_NEAR(l.content->anchorOffset.y, 100 - l.view->scrollSensitivity, 1e-3);
   Input::InjectWheel(5);
   l.t.Frame();
   EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 1, 1e-5);
@@ -82,10 +82,10 @@ TEST(ScrollView, DragsAndTheWheelMoveTheContentWithinItsRange) {
 
 TEST(ScrollView, ContentThatFitsStaysTopAligned) {
   List l;
-  l.content->sizeDelta.y = 400;
+  l.content->sizeExtra.y = 400;
   l.view->SetVerticalNormalizedPosition(0);
   EXPECT_FLOAT_EQ(l.view->VerticalNormalizedPosition(), 1);
-  EXPECT_NEAR(l.content->anchoredPosition.y, 0, 1e-3);
+  EXPECT_NEAR(l.content->anchorOffset.y, 0, 1e-3);
 }
 
 TEST(ScrollView, ANotANumberPositionLeavesTheContentWhereItWas) {
@@ -93,9 +93,9 @@ TEST(ScrollView, ANotANumberPositionLeavesTheContentWhereItWas) {
   List l;
   l.view->SetVerticalNormalizedPosition(0.5f);
   l.view->SetVerticalNormalizedPosition(std::nanf(""));
-  EXPECT_NEAR(l.content->anchoredPosition.y, 50, 1e-3);
+  EXPECT_NEAR(l.content->anchorOffset.y, 50, 1e-3);
   l.view->ScrollBy(std::nanf(""));
-  EXPECT_NEAR(l.content->anchoredPosition.y, 50, 1e-3);
+  EXPECT_NEAR(l.content->anchorOffset.y, 50, 1e-3);
   EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0.5f, 1e-5);
 }
 
@@ -104,18 +104,18 @@ TEST(ScrollView, ANotANumberPositionLeavesTheContentWhereItWas) {
 // picture (the window paints the same cut mesh).
 TEST(ScrollView, ARowPartlyOutOfTheViewportIsCutAtItsEdge) {
   TestEngine t({.width = 1920, .height = 1080});
-  Object* canvas = MakeCanvas();
+  Object* canvas = MakeUIRoot();
   // The viewport: x 660..1260, y 340..740 (pixels from the bottom-left).
   UIRect* viewport = MakeElement(canvas, "View", {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 400});
-  viewport->GetObject()->GetComponent<Image>()->color = {0, 0, 0.3f, 1};
+  viewport->GetObject()->Find<Image>()->color = {0, 0, 0.3f, 1};
   UIRect* content = MakeElement(viewport->GetObject(), "Content", {0, 1}, {1, 1}, {0, 1000}, {0, 0}, {0.5f, 1}, false);
-  auto* view = viewport->GetObject()->AddComponent<ScrollView>();
+  auto* view = viewport->GetObject()->Add<ScrollView>();
   view->content = content;
   // A red row with white text from y 290 to 390: half of it below the viewport.
   UIRect* row = MakeElement(content->GetObject(), "Row", {0.5f, 1}, {0.5f, 1}, {500, 100}, {0, -350}, {0.5f, 1});
-  row->GetObject()->GetComponent<Image>()->color = {1, 0, 0, 1};
+  row->GetObject()->Find<Image>()->color = {1, 0, 0, 1};
   UIRect* text = MakeElement(row->GetObject(), "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}, false);
-  auto* label = text->GetObject()->AddComponent<Label>();
+  auto* label = text->GetObject()->Add<Label>();
   label->text = "WW";
   label->size = 90;
 

@@ -16,7 +16,7 @@
 using namespace platform;
 using testing_support::Recorder;
 using testing_support::TestEngine;
-using testing_support::MakeCanvas;
+using testing_support::MakeUIRoot;
 using testing_support::MakeElement;
 
 namespace {
@@ -58,11 +58,11 @@ struct TwoBoxes {
   TwoBoxes() {
     Screen::SetSize(1920, 1080);
     Notes().clear();
-    Object* canvas = MakeCanvas();
+    Object* canvas = MakeUIRoot();
     a = MakeElement(canvas, "A", {0, 0}, {0, 0}, {400, 200}, {100, 100}, {0, 0})->GetObject();
     b = MakeElement(canvas, "B", {0, 0}, {0, 0}, {400, 200}, {300, 100}, {0, 0})->GetObject();
-    a->AddComponent<PointerProbe>("A");
-    b->AddComponent<PointerProbe>("B");
+    a->Add<PointerProbe>("A");
+    b->Add<PointerProbe>("B");
   }
 };
 
@@ -77,7 +77,7 @@ TEST(UIFacility, TheTopMostElementUnderAPointerReceivesIt) {
 
   // A child is on top of its parent; a label is no target unless asked.
   Object* label = MakeElement(s.b, "Label", {0, 0}, {1, 1}, {0, 0}, {}, {0.5f, 0.5f}, false)->GetObject();
-  auto* text = label->AddComponent<Label>();
+  auto* text = label->Add<Label>();
   EXPECT_EQ(ui->HitTest({600, 200}), s.b);
   text->raycastTarget = true;
   EXPECT_EQ(ui->HitTest({600, 200}), label);
@@ -128,12 +128,12 @@ TEST(Button, AClickCallsItsBindingsAndShowsHoverAndPressedColours) {
   Screen::SetSize(1920, 1080);
   Recorder::Journal().clear();
   Object* target = Object::Create("Target");
-  target->AddComponent<Recorder>()->tag = "menu";
-  Object* canvas = MakeCanvas();
+  target->Add<Recorder>()->tag = "menu";
+  Object* canvas = MakeUIRoot();
   Object* o = MakeElement(canvas, "Play", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 100})->GetObject();
-  auto* button = o->AddComponent<Button>();
+  auto* button = o->Add<Button>();
   button->onClick.push_back({target, "Ping", "play"});
-  auto* image = o->GetComponent<Image>();
+  auto* image = o->Find<Image>();
   Recorder::Journal().clear();
 
   t.Pointer(-1, PointerPhase::Move, {960, 540});
@@ -161,31 +161,31 @@ TEST(Button, AClickCallsItsBindingsAndShowsHoverAndPressedColours) {
 TEST(Button, ABindingToAMissingOperationIsReported) {
   TestEngine t;
   Object* target = Object::Create("Menu");
-  target->AddComponent<Recorder>();
+  target->Add<Recorder>();
   Object* o = Object::Create("Play");
   o->SetActive(false);
-  o->AddComponent<Button>()->onClick.push_back({target, "HandlePlayPresed", ""});
+  o->Add<Button>()->onClick.push_back({target, "HandlePlayPresed", ""});
   o->SetActive(true);
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "\"HandlePlayPresed\", which no component of \"Menu\" has"), 1)
       << t.Dump();
-  o->GetComponent<Button>()->Click();
+  o->Find<Button>()->Click();
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "has operation \"HandlePlayPresed\""), 1) << t.Dump();
 }
 
 TEST(UIFacility, PictureOfAPanelALabelAndAButton) {
   TestEngine t({.width = 1280, .height = 720});
   // Screen at 2/3 of the reference: canvas units x 2/3 = pixels.
-  Object* canvas = MakeCanvas();
+  Object* canvas = MakeUIRoot();
   Object* panel = MakeElement(canvas, "Panel", {0.25f, 0.25f}, {0.75f, 0.75f}, {0, 0})->GetObject();
-  panel->GetComponent<Image>()->color = {0, 0, 1, 1};
-  panel->GetComponent<Image>()->cornerRadius = 30;
+  panel->Find<Image>()->color = {0, 0, 1, 1};
+  panel->Find<Image>()->cornerRadius = 30;
   Object* title = MakeElement(panel, "Title", {0, 1}, {1, 1}, {0, 120}, {0, -60}, {0.5f, 0.5f}, false)->GetObject();
-  auto* label = title->AddComponent<Label>();
+  auto* label = title->Add<Label>();
   label->text = "ZARNOCK";
   label->size = 90;
   Object* play = MakeElement(panel, "Play", {0.5f, 0}, {0.5f, 0}, {300, 120}, {0, 120})->GetObject();
-  play->GetComponent<Image>()->color = {0, 1, 0, 1};
-  play->AddComponent<Button>();
+  play->Find<Image>()->color = {0, 1, 0, 1};
+  play->Add<Button>();
 
   t.engine().RequestRender();
   t.Frame();

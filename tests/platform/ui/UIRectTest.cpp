@@ -10,7 +10,7 @@
 
 using namespace platform;
 using testing_support::TestEngine;
-using testing_support::MakeCanvas;
+using testing_support::MakeUIRoot;
 using testing_support::MakeElement;
 
 namespace {
@@ -29,7 +29,7 @@ void ExpectCorners(const UIRect* r, Vec2 bl, Vec2 tr, const char* what) {
 
 TEST(UIRect, AnchorsFollowTheScreenAtTwoSizes) {
   TestEngine t;
-  Object* canvas = MakeCanvas();
+  Object* canvas = MakeUIRoot();
   // Pinned 20 units inside the top-right corner.
   UIRect* corner = MakeElement(canvas, "Corner", {1, 1}, {1, 1}, {200, 100}, {-20, -20}, {1, 1});
   // Stretched over the bottom half with a 20-unit margin.
@@ -54,9 +54,9 @@ TEST(UIRect, AnchorsFollowTheScreenAtTwoSizes) {
   ExpectCorners(band, {20, 20}, {2380, 520}, "2400x1080 band");
 
   // "min" keeps the whole reference area on a narrow screen.
-  canvas->GetComponent<Canvas>()->scaleMode = CanvasScaleMode::Shrink;
+  canvas->Find<UIRoot>()->scaleMode = UIScaleMode::Shrink;
   Screen::SetSize(1920, 1440);
-  EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->ScaleFactor(), 1);
+  EXPECT_FLOAT_EQ(canvas->Find<UIRoot>()->ScaleFactor(), 1);
   ExpectCorners(corner, {1700, 1320}, {1900, 1420}, "1920x1440 min corner");
 }
 
@@ -64,36 +64,36 @@ TEST(UIRect, AnchorsFollowTheScreenAtTwoSizes) {
 // its width, and elements with a portrait layout take it there.
 TEST(UIRect, PortraitScreensKeepTheShortSideAndTakeThePortraitLayout) {
   TestEngine t;
-  Object* canvas = MakeCanvas();
+  Object* canvas = MakeUIRoot();
   UIRect* corner = MakeElement(canvas, "Corner", {1, 1}, {1, 1}, {200, 100}, {-20, -20}, {1, 1});
   UIRect* bar = MakeElement(canvas, "Bar", {0.5f, 0}, {0.5f, 0}, {600, 20}, {0, 50}, {0.5f, 0});
-  bar->portrait.anchorMin = bar->portrait.anchorMax = Vec2{0.5f, 1};
+  bar->portrait.anchorFrom = bar->portrait.anchorTo = Vec2{0.5f, 1};
   bar->portrait.pivot = Vec2{0.5f, 1};
-  bar->portrait.anchoredPosition = Vec2{0, -200};
+  bar->portrait.anchorOffset = Vec2{0, -200};
 
   Screen::SetSize(1080, 2400);
-  EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->ScaleFactor(), 1);
+  EXPECT_FLOAT_EQ(canvas->Find<UIRoot>()->ScaleFactor(), 1);
   ExpectCorners(corner, {860, 2280}, {1060, 2380}, "1080x2400 corner");
   ExpectCorners(bar, {240, 2180}, {840, 2200}, "1080x2400 bar, portrait layout");
   Screen::SetSize(390, 844);
   const float s = 390.0f / 1080.0f;
-  EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->ScaleFactor(), s);
+  EXPECT_FLOAT_EQ(canvas->Find<UIRoot>()->ScaleFactor(), s);
   ExpectCorners(bar, {240 * s, 844 - 220 * s}, {840 * s, 844 - 200 * s}, "390x844 bar");
   // Landscape: the element's own layout; the portrait one leaves it alone.
   Screen::SetSize(2400, 1080);
   ExpectCorners(bar, {900, 50}, {1500, 70}, "2400x1080 bar");
-  bar->anchoredPosition = {0, 80};
+  bar->anchorOffset = {0, 80};
   ExpectCorners(bar, {900, 80}, {1500, 100}, "2400x1080 bar moved");
   Screen::SetSize(1080, 2400);
   ExpectCorners(bar, {240, 2180}, {840, 2200}, "the portrait position holds");
-  bar->portrait.anchoredPosition.reset();
+  bar->portrait.anchorOffset.reset();
   ExpectCorners(bar, {240, 2460}, {840, 2480}, "without a portrait position, the element's own");
 }
 
 TEST(UIRect, ScaleAndRotationOfTheObjectTurnTheElementAboutItsPivot) {
   TestEngine t;
   Screen::SetSize(1920, 1080);
-  Object* canvas = MakeCanvas();
+  Object* canvas = MakeUIRoot();
   UIRect* box = MakeElement(canvas, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100});
   box->GetObject()->SetLocalScale({2, 2, 1});
   ExpectCorners(box, {760, 440}, {1160, 640}, "scaled");

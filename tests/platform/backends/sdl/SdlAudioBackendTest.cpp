@@ -10,7 +10,7 @@
 
 #include "TestEngine.h"
 #include "platform/audio/AudioFacility.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 #include "platform/core/Log.h"
 
 using namespace platform;
@@ -37,7 +37,7 @@ TEST(SdlAudioBackend, DeviceDrainsWhatItIsGivenAndQueuesNoMoreThanItsLimit) {
 TEST(SdlAudioBackend, NoDeviceWarnsOnceAndSoundsStillEndOnTime) {
   TestEngine t;
   AudioFacility::Current()->SetBackend(std::make_unique<SdlAudioBackend>("no-such-driver"));
-  auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+  auto* s = Object::Create("Speaker")->Add<SoundPlayer>();
   s->SetClip(AudioClip::FromSamples(std::vector<float>(24000, 0.5f)));
   for (int round = 0; round < 2; ++round) {
     s->Play();

@@ -1,9 +1,9 @@
 #pragma once
-// The root of a user interface. Every UIRect below a Canvas object is laid
+// The root of a user interface. Every UIRect below a UIRoot object is laid
 // out inside the canvas rectangle and drawn by the UI facility.
 //
 // Screen space ("space": "screen", the default): the canvas covers the
-// screen. Its units are reference pixels of `referenceResolution`
+// screen. Its units are reference pixels of `designSize`
 // (1920x1080); ScaleFactor() screen pixels make one unit:
 //   "scaleMode": "short"   the screen's shorter side / the reference's
 //                          shorter side (the default): the short side is
@@ -37,40 +37,40 @@
 
 namespace platform {
 
-enum class CanvasSpace : uint8_t { Screen, World };
-enum class CanvasScaleMode : uint8_t { ShortSide, MatchHeight, Shrink };
+enum class UISpace : uint8_t { Screen, World };
+enum class UIScaleMode : uint8_t { ShortSide, MatchHeight, Shrink };
 
 template <>
-struct FieldTraits<CanvasSpace, void> {
-  static void Load(const Json& j, CanvasSpace& out, FieldContext& ctx);
-  static void Copy(const CanvasSpace& s, CanvasSpace& d, const CloneContext&) { d = s; }
+struct FieldTraits<UISpace, void> {
+  static void Load(const Json& j, UISpace& out, FieldContext& ctx);
+  static void Copy(const UISpace& s, UISpace& d, const CloneContext&) { d = s; }
 };
 template <>
-struct FieldTraits<CanvasScaleMode, void> {
-  static void Load(const Json& j, CanvasScaleMode& out, FieldContext& ctx);
-  static void Copy(const CanvasScaleMode& s, CanvasScaleMode& d, const CloneContext&) { d = s; }
+struct FieldTraits<UIScaleMode, void> {
+  static void Load(const Json& j, UIScaleMode& out, FieldContext& ctx);
+  static void Copy(const UIScaleMode& s, UIScaleMode& d, const CloneContext&) { d = s; }
 };
 
-class Canvas : public Component {
+class UIRoot : public Component {
  public:
-  static constexpr float REFERENCE_WIDTH = 1920;
-  static constexpr float REFERENCE_HEIGHT = 1080;
+  static constexpr float DESIGN_WIDTH = 1920;
+  static constexpr float DESIGN_HEIGHT = 1080;
 
-  CanvasSpace space = CanvasSpace::Screen;
-  Vec2 referenceResolution{REFERENCE_WIDTH, REFERENCE_HEIGHT};
-  CanvasScaleMode scaleMode = CanvasScaleMode::ShortSide;
+  UISpace space = UISpace::Screen;
+  Vec2 designSize{DESIGN_WIDTH, DESIGN_HEIGHT};
+  UIScaleMode scaleMode = UIScaleMode::ShortSide;
   /// World space: size of the canvas rectangle in canvas units.
   Vec2 worldSize{0, 0};
   /// Draw order of the whole canvas among drawings of its space.
   int sortOrder = 0;
 
-  static void Describe(TypeBuilder<Canvas>& t);
+  static void Describe(TypeBuilder<UIRoot>& t);
 
   /// Screen space: screen pixels per canvas unit. World space: 1.
   float ScaleFactor() const;
   /// Screen pixels per canvas unit of `mode` for a screen of w x h pixels
   /// and a reference resolution (both sides above 0).
-  static float ScaleFor(CanvasScaleMode mode, float w, float h, Vec2 reference);
+  static float ScaleFor(UIScaleMode mode, float w, float h, Vec2 reference);
   /// The canvas rectangle in canvas units (screen space: from (0, 0)).
   Rect RootRect() const;
   /// A canvas point in screen pixels (screen space) or world units (world).

@@ -1,4 +1,4 @@
-#include "platform/core/SceneManager.h"
+#include "platform/core/SceneLoader.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -15,11 +15,11 @@ std::string ScenePath(std::string_view name) {
 }
 }  // namespace
 
-bool SceneManager::SceneExists(std::string_view name) {
+bool SceneLoader::SceneExists(std::string_view name) {
   return !name.empty() && Resources::Exists("Scenes/" + ScenePath(name));
 }
 
-void SceneManager::LoadScene(std::string_view name) {
+void SceneLoader::Load(std::string_view name) {
   Engine* e = Engine::Current();
   if (!e) return;
   if (!SceneExists(name)) {
@@ -29,20 +29,20 @@ void SceneManager::LoadScene(std::string_view name) {
   e->QueueSceneLoad(ScenePath(name), nullptr);
 }
 
-std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+std::shared_ptr<SceneLoad> SceneLoader::LoadAsync(std::string_view name) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   if (!SceneExists(name)) {
     Log::Error("Scene \"" + std::string(name) + "\" cannot be loaded: it is not in the content folder");
     return nullptr;
   }
-  auto op = std::make_shared<SceneLoadOperation>();
+  auto op = std::make_shared<SceneLoad>();
   op->_scene = ScenePath(name);
   e->QueueSceneLoad(op->_scene, op);
   return op;
 }
 
-const std::string& SceneManager::ActiveSceneName() {
+const std::string& SceneLoader::ActiveSceneName() {
   static const std::string none;
   Engine* e = Engine::Current();
   return e ? e->ActiveSceneName() : none;

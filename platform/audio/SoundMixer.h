@@ -25,13 +25,13 @@
 
 namespace platform {
 
-class AudioMixer : public Asset {
+class SoundMixer : public Asset {
  public:
   static constexpr const char* KIND = "mixer";
   /// Levels at or below this many decibels are silent.
   static constexpr float SILENCE_DB = -80.0f;
 
-  static std::shared_ptr<AudioMixer> FromJson(const Json& json, AssetContext& ctx);
+  static std::shared_ptr<SoundMixer> FromJson(const Json& json, AssetContext& ctx);
 
   /// Adds a group (code-built mixers). `parent` is -1 for a root; returns the
   /// group's index.

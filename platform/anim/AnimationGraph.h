@@ -5,7 +5,7 @@
 //   { "kind": "controller",
 //     "parameters": [ { "name": "Play", "type": "trigger" },
 //                     { "name": "IsEndGame", "type": "bool", "default": false } ],
-//     "clips": { "Intro": { <clip, see AnimationClip.h> } },
+//     "clips": { "Intro": { <clip, see KeyframeClip.h> } },
 //     "layers": [
 //       { "name": "Base", "defaultState": "Intro",
 //         "states": [
@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/anim/AnimationClip.h"
+#include "platform/anim/KeyframeClip.h"
 #include "platform/core/Json.h"
 #include "platform/core/Resources.h"
 
@@ -48,7 +48,7 @@ namespace platform {
 
 enum class ParameterType : uint8_t { Bool, Trigger };
 
-struct AnimatorParameter {
+struct GraphParameter {
   std::string name;
   ParameterType type = ParameterType::Bool;
   bool defaultValue = false;
@@ -59,43 +59,43 @@ struct TransitionCondition {
   bool value = true;  // bools: the value required; triggers: always true
 };
 
-struct AnimatorTransition {
+struct GraphTransition {
   int target = 0;                 // state index in the layer
   std::vector<TransitionCondition> conditions;
   float exitTime = -1;            // normalized; below 0: none
   bool HasExitTime() const { return exitTime >= 0; }
 };
 
-struct AnimatorState {
+struct GraphState {
   std::string name;
-  uint32_t id = 0;                // AnimatorController::StateId("Layer.State")
-  std::shared_ptr<AnimationClip> clip;  // may be null
+  uint32_t id = 0;                // AnimationGraph::StateId("Layer.State")
+  std::shared_ptr<KeyframeClip> clip;  // may be null
   float speed = 1;
   bool loop = false;
-  std::vector<AnimatorTransition> transitions;
+  std::vector<GraphTransition> transitions;
   /// Seconds of one pass at speed 1.
   float Duration() const { return clip ? clip->Length() : 1.0f; }
 };
 
-struct AnimatorLayer {
+struct GraphLayer {
   std::string name;
   int defaultState = 0;
-  std::vector<AnimatorState> states;
-  std::vector<AnimatorTransition> anyStateTransitions;
+  std::vector<GraphState> states;
+  std::vector<GraphTransition> anyStateTransitions;
 };
 
-class AnimatorController : public Asset {
+class AnimationGraph : public Asset {
  public:
   static constexpr const char* KIND = "controller";
   /// Fastest state speed; faster ones would fire events without end.
   static constexpr float MAX_SPEED = 1000.0f;
-  static std::shared_ptr<AnimatorController> FromJson(const Json& json, AssetContext& ctx);
+  static std::shared_ptr<AnimationGraph> FromJson(const Json& json, AssetContext& ctx);
 
   /// Stable 32-bit id of a state's full path "Layer.State" (FNV-1a).
   static uint32_t StateId(std::string_view fullPath);
 
-  const std::vector<AnimatorParameter>& Parameters() const { return _parameters; }
-  const std::vector<AnimatorLayer>& Layers() const { return _layers; }
+  const std::vector<GraphParameter>& Parameters() const { return _parameters; }
+  const std::vector<GraphLayer>& Layers() const { return _layers; }
   /// Index of the parameter, or -1.
   int FindParameter(std::string_view name) const;
   /// Index of the state in the layer by "State" or "Layer.State", or -1.
@@ -106,8 +106,8 @@ class AnimatorController : public Asset {
   size_t StateCount() const { return _stateCount; }
 
  private:
-  std::vector<AnimatorParameter> _parameters;
-  std::vector<AnimatorLayer> _layers;
+  std::vector<GraphParameter> _parameters;
+  std::vector<GraphLayer> _layers;
   size_t _stateCount = 0;
 };
 

@@ -9,11 +9,11 @@
 
 namespace platform {
 
-class PolygonCollider2D : public Collider {
+class CollisionPolygon : public Collider {
  public:
   std::vector<Vec2> points;
 
-  static void Describe(TypeBuilder<PolygonCollider2D>& t);
+  static void Describe(TypeBuilder<CollisionPolygon>& t);
 
  protected:
   void BuildShapes(ShapeBuilder& builder) const override;

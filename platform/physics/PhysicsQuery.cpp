@@ -1,4 +1,4 @@
-#include "platform/physics/Physics2D.h"
+#include "platform/physics/PhysicsQuery.h"
 
 #include "platform/core/Layers.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -16,34 +16,34 @@ Collider* First(const OverlapShape& shape, uint32_t mask, bool triggers) {
 }
 }  // namespace
 
-uint32_t Physics2D::LayerMask(std::initializer_list<std::string_view> names) {
+uint32_t PhysicsQuery::MaskOf(std::initializer_list<std::string_view> names) {
   uint32_t mask = 0;
   for (std::string_view n : names)
-    if (int layer = Layers::NameToLayer(n); layer >= 0) mask |= 1u << layer;
+    if (int layer = Layers::NumberOf(n); layer >= 0) mask |= 1u << layer;
   return mask;
 }
 
-bool Physics2D::LayersCollide(int layerA, int layerB) {
+bool PhysicsQuery::LayersCollide(int layerA, int layerB) {
   PhysicsWorld* w = PhysicsWorld::Current();
   return w ? w->Settings().Collide(layerA, layerB) : PhysicsSettings().Collide(layerA, layerB);
 }
 
-Collider* Physics2D::OverlapCircle(Vec2 centre, float radius, uint32_t layerMask, bool includeTriggers) {
+Collider* PhysicsQuery::FirstInCircle(Vec2 centre, float radius, uint32_t layerMask, bool includeTriggers) {
   if (!(radius > 0)) return nullptr;
   return First(OverlapShape::Circle(centre, radius), layerMask, includeTriggers);
 }
 
-Collider* Physics2D::OverlapBox(Vec2 centre, Vec2 size, float angleDegrees, uint32_t layerMask, bool includeTriggers) {
+Collider* PhysicsQuery::FirstInBox(Vec2 centre, Vec2 size, float angleDegrees, uint32_t layerMask, bool includeTriggers) {
   if (!(size.x > 0 && size.y > 0)) return nullptr;
   return First(OverlapShape::Box(centre, size, angleDegrees), layerMask, includeTriggers);
 }
 
-Collider* Physics2D::OverlapPoint(Vec2 point, uint32_t layerMask, bool includeTriggers) {
+Collider* PhysicsQuery::FirstAtPoint(Vec2 point, uint32_t layerMask, bool includeTriggers) {
   // A point is a circle too small to matter against any shape the solver keeps.
   return First(OverlapShape::Circle(point, 1e-4f), layerMask, includeTriggers);
 }
 
-int Physics2D::OverlapCircleAll(Vec2 centre, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+int PhysicsQuery::AllInCircle(Vec2 centre, float radius, std::vector<Collider*>& out, uint32_t layerMask,
                                 bool includeTriggers) {
   PhysicsWorld* w = PhysicsWorld::Current();
   if (!w || !(radius > 0)) return 0;

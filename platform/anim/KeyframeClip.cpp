@@ -1,4 +1,4 @@
-#include "platform/anim/AnimationClip.h"
+#include "platform/anim/KeyframeClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,15 +92,15 @@ ClipCurve ReadCurve(const Json& j, const AssetContext& ctx, const std::string& p
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& json, AssetContext& ctx) {
+std::shared_ptr<KeyframeClip> KeyframeClip::FromJson(const Json& json, AssetContext& ctx) {
   Json copy = json;
   copy.erase("kind");
   return Parse(copy, ctx, "");
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::Parse(const Json& json, const AssetContext& ctx, const std::string& place) {
+std::shared_ptr<KeyframeClip> KeyframeClip::Parse(const Json& json, const AssetContext& ctx, const std::string& place) {
   ctx.CheckKeys(json, place, {"length", "curves", "events"});
-  auto clip = std::make_shared<AnimationClip>();
+  auto clip = std::make_shared<KeyframeClip>();
   float last = 0;
   if (auto it = json.find("curves"); it != json.end()) {
     if (!it->is_array()) ctx.Fail(place + "/curves", "expected an array");
@@ -143,7 +143,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const Json& json, const Asse
   return clip;
 }
 
-void AnimationClip::Sample(const ClipKey* k, size_t n, ClipProperty property, float time, float out[4], size_t& hint) {
+void KeyframeClip::Sample(const ClipKey* k, size_t n, ClipProperty property, float time, float out[4], size_t& hint) {
   if (n == 0) return;
   if (hint >= n) hint = 0;
   if (k[hint].time > time) hint = 0;

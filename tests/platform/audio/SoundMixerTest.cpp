@@ -1,6 +1,6 @@
 // Mixer groups, exposed parameters and the decibel convention.
 
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 using namespace platform;
 using testing_support::TestEngine;
 
-TEST(AudioMixer, ParametersRoundTripAndUnknownNamesReportFailure) {
+TEST(SoundMixer, ParametersRoundTripAndUnknownNamesReportFailure) {
   TestEngine t({.content = "audio"});
-  auto m = Resources::Require<AudioMixer>("Audio/TestMixer");
+  auto m = Resources::Require<SoundMixer>("Audio/TestMixer");
   float v = 123;
   ASSERT_TRUE(m->GetFloat("MusicVolume", v));
   EXPECT_FLOAT_EQ(v, -10);
@@ -25,16 +25,16 @@ TEST(AudioMixer, ParametersRoundTripAndUnknownNamesReportFailure) {
   EXPECT_FALSE(m->SetFloat("NoSuchParameter", 0));
 
   // The asset is shared within the engine, so every holder sees the write.
-  EXPECT_EQ(Resources::Load<AudioMixer>("Audio/TestMixer"), m);
+  EXPECT_EQ(Resources::Load<SoundMixer>("Audio/TestMixer"), m);
 
   // The documented mixer.
-  auto doc = Resources::Require<AudioMixer>("Audio/MasterMixer");
+  auto doc = Resources::Require<SoundMixer>("Audio/MasterMixer");
   EXPECT_TRUE(doc->GetFloat("SfxUserVolume", v));
-  EXPECT_NEAR(doc->GroupGain(doc->FindGroup("Sfx")), AudioMixer::DbToGain(-3), 1e-6);
+  EXPECT_NEAR(doc->GroupGain(doc->FindGroup("Sfx")), SoundMixer::DbToGain(-3), 1e-6);
 }
 
-TEST(AudioMixer, GroupGainIsTheProductOfItsChainAndParametersAdd) {
-  AudioMixer m;
+TEST(SoundMixer, GroupGainIsTheProductOfItsChainAndParametersAdd) {
+  SoundMixer m;
   int master = m.AddGroup("Master");
   int music = m.AddGroup("Music", master, -6);
   int sfx = m.AddGroup("Sfx", master);
@@ -46,9 +46,9 @@ TEST(AudioMixer, GroupGainIsTheProductOfItsChainAndParametersAdd) {
 
   EXPECT_NEAR(m.GroupLevelDb(music), -9, 1e-6);
   EXPECT_NEAR(m.GroupGain(sfx), 0.50119f, 1e-4);
-  EXPECT_NEAR(m.GroupGain(music), AudioMixer::DbToGain(-15), 1e-6);
+  EXPECT_NEAR(m.GroupGain(music), SoundMixer::DbToGain(-15), 1e-6);
   m.SetFloat("MasterVolume", 0);
-  EXPECT_NEAR(m.GroupGain(music), AudioMixer::DbToGain(-9), 1e-6);
+  EXPECT_NEAR(m.GroupGain(music), SoundMixer::DbToGain(-9), 1e-6);
   m.SetFloat("MusicVolume", -80);
   EXPECT_EQ(m.GroupGain(music), 0.0f);
   EXPECT_EQ(m.GroupGain(-1), 1.0f);
@@ -57,18 +57,18 @@ TEST(AudioMixer, GroupGainIsTheProductOfItsChainAndParametersAdd) {
 
   struct Case { float db, gain; };
   for (Case c : {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-20, 0.1f}, Case{6.0206f, 2}, Case{-80, 0}, Case{-200, 0}}) {
-    EXPECT_NEAR(AudioMixer::DbToGain(c.db), c.gain, 1e-4) << c.db;
+    EXPECT_NEAR(SoundMixer::DbToGain(c.db), c.gain, 1e-4) << c.db;
     if (c.gain > 0) {
-      EXPECT_NEAR(AudioMixer::GainToDb(c.gain), c.db, 1e-3) << c.db;
+      EXPECT_NEAR(SoundMixer::GainToDb(c.gain), c.db, 1e-3) << c.db;
     }
   }
-  EXPECT_EQ(AudioMixer::GainToDb(0), AudioMixer::SILENCE_DB);
+  EXPECT_EQ(SoundMixer::GainToDb(0), SoundMixer::SILENCE_DB);
 }
 
-TEST(AudioMixer, MalformedMixerNamesFileAndPlace) {
+TEST(SoundMixer, MalformedMixerNamesFileAndPlace) {
   TestEngine t({.content = "audio"});
   try {
-    Resources::Load<AudioMixer>("Bad/BadMixer");
+    Resources::Load<SoundMixer>("Bad/BadMixer");
     FAIL() << "expected a ContentError";
   } catch (const ContentError& e) {
     EXPECT_EQ(e.File(), "Bad/BadMixer.json");

@@ -1,7 +1,7 @@
 // Sound sources: playing and stopping in real time, looping, the lifecycle,
 // and the designer fields.
 
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@ namespace {
 std::shared_ptr<AudioClip> Tone(float seconds) {
   return AudioClip::FromSamples(std::vector<float>(static_cast<size_t>(seconds * AudioClip::SAMPLE_RATE), 0.25f));
 }
-AudioSource* NewSource(std::shared_ptr<AudioClip> clip) {
-  auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+SoundPlayer* NewSource(std::shared_ptr<AudioClip> clip) {
+  auto* s = Object::Create("Speaker")->Add<SoundPlayer>();
   s->SetClip(std::move(clip));
   return s;
 }
 }  // namespace
 
-TEST(AudioSource, StopsAfterTheClipsLengthInRealTimeWhateverTheTimeScale) {
+TEST(SoundPlayer, StopsAfterTheClipsLengthInRealTimeWhateverTheTimeScale) {
   struct Case {
     float timeScale, pitch;
     int framesPlaying;  // at 60 frames per second
@@ -35,25 +35,25 @@ TEST(AudioSource, StopsAfterTheClipsLengthInRealTimeWhateverTheTimeScale) {
     SCOPED_TRACE(testing::Message() << "time scale " << c.timeScale << ", pitch " << c.pitch);
     TestEngine t;
     Time::SetTimeScale(c.timeScale);
-    AudioSource* s = NewSource(Tone(0.5f));
+    SoundPlayer* s = NewSource(Tone(0.5f));
     s->SetPitch(c.pitch);
     t.Frame();
     const size_t content = AudioFacility::Current()->PlayingCount();  // the content's own music
     s->Play();
-    double startedAt = Time::UnscaledTimeDouble();
+    double startedAt = Time::RealTimeDouble();
     t.Frames(c.framesPlaying - 1);
     EXPECT_TRUE(s->IsPlaying());
     t.Frame();
     EXPECT_FALSE(s->IsPlaying());
-    EXPECT_NEAR(Time::UnscaledTimeDouble() - startedAt, 0.5 / c.pitch, 1e-6);
+    EXPECT_NEAR(Time::RealTimeDouble() - startedAt, 0.5 / c.pitch, 1e-6);
     EXPECT_EQ(AudioFacility::Current()->PlayingCount(), content);
   }
 }
 
-TEST(AudioSource, LoopingKeepsPlayingAndWrapsItsPosition) {
+TEST(SoundPlayer, LoopingKeepsPlayingAndWrapsItsPosition) {
   TestEngine t;
   Time::SetTimeScale(0);
-  AudioSource* s = NewSource(Tone(0.3f));
+  SoundPlayer* s = NewSource(Tone(0.3f));
   s->SetLoop(true);
   s->Play();
   t.Seconds(2.05);
@@ -66,13 +66,13 @@ TEST(AudioSource, LoopingKeepsPlayingAndWrapsItsPosition) {
   EXPECT_FALSE(s->IsPlaying());
 }
 
-TEST(AudioSource, DisablingDestroyingOrChangingTheClipStopsIt) {
+TEST(SoundPlayer, DisablingDestroyingOrChangingTheClipStopsIt) {
   TestEngine t;
   t.Frame();
   const size_t content = AudioFacility::Current()->PlayingCount();  // the content's own music
-  AudioSource* a = NewSource(Tone(5));
-  AudioSource* b = NewSource(Tone(5));
-  AudioSource* c = NewSource(Tone(5));
+  SoundPlayer* a = NewSource(Tone(5));
+  SoundPlayer* b = NewSource(Tone(5));
+  SoundPlayer* c = NewSource(Tone(5));
   a->Play();
   b->Play();
   c->Play();
@@ -98,14 +98,14 @@ TEST(AudioSource, DisablingDestroyingOrChangingTheClipStopsIt) {
   t.Frame();
   EXPECT_EQ(AudioFacility::Current()->PlayingCount(), content);
 
-  AudioSource* silent = NewSource(nullptr);
+  SoundPlayer* silent = NewSource(nullptr);
   silent->Play();
   EXPECT_FALSE(silent->IsPlaying());
 }
 
-TEST(AudioSource, PlayOnEnableRestartsFromTheBeginningEachTime) {
+TEST(SoundPlayer, PlayOnEnableRestartsFromTheBeginningEachTime) {
   TestEngine t;
-  auto* s = Object::Create("Speaker")->AddComponent<AudioSource>();
+  auto* s = Object::Create("Speaker")->Add<SoundPlayer>();
   s->playOnEnable = true;
   s->SetClip(Tone(2));
   s->SetEnabled(false);
@@ -121,11 +121,11 @@ TEST(AudioSource, PlayOnEnableRestartsFromTheBeginningEachTime) {
   EXPECT_EQ(s->PlaybackTime(), 0.0f);
 }
 
-TEST(AudioSource, DesignerFieldsLoadAndCopy) {
+TEST(SoundPlayer, DesignerFieldsLoadAndCopy) {
   TestEngine t({.content = "audio"});
   auto tmpl = Resources::Require<Template>("Templates/Beeper");
-  Object* o = Object::Instantiate(*tmpl);
-  auto* s = o->GetComponent<AudioSource>();
+  Object* o = Object::CreateFrom(*tmpl);
+  auto* s = o->Find<SoundPlayer>();
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->Clip(), nullptr);
   EXPECT_EQ(s->Clip()->Name(), "Sfx/blip");
@@ -135,8 +135,8 @@ TEST(AudioSource, DesignerFieldsLoadAndCopy) {
   EXPECT_EQ(s->outputGroup.mixer->GroupName(s->outputGroup.group), "Sfx");
   EXPECT_TRUE(s->IsPlaying());  // playOnEnable
 
-  Object* copy = Object::Instantiate(*o);
-  auto* cs = copy->GetComponent<AudioSource>();
+  Object* copy = Object::CreateFrom(*o);
+  auto* cs = copy->Find<SoundPlayer>();
   EXPECT_EQ(cs->Clip(), s->Clip());
   EXPECT_EQ(cs->outputGroup.mixer, s->outputGroup.mixer);
   EXPECT_EQ(cs->outputGroup.group, s->outputGroup.group);
@@ -147,7 +147,7 @@ TEST(AudioSource, DesignerFieldsLoadAndCopy) {
   EXPECT_EQ(cs->outputGroup.mixer->GroupName(cs->outputGroup.group), "Music");
 
   try {
-    Object::Instantiate(*Resources::Require<Template>("Templates/BadOutput"));
+    Object::CreateFrom(*Resources::Require<Template>("Templates/BadOutput"));
     FAIL() << "expected a ContentError";
   } catch (const ContentError& e) {
     EXPECT_EQ(e.File(), "Templates/BadOutput.json");

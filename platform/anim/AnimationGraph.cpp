@@ -1,4 +1,4 @@
-#include "platform/anim/AnimatorController.h"
+#include "platform/anim/AnimationGraph.h"
 
 #include <unordered_map>
 
@@ -22,18 +22,18 @@ const Json* Array(const Json& j, const char* key, const AssetContext& ctx, const
 
 struct Reader {
   const AssetContext& ctx;
-  AnimatorController& ctrl;
-  const std::vector<AnimatorParameter>& params;
-  std::unordered_map<std::string, std::shared_ptr<AnimationClip>> inlineClips;
+  AnimationGraph& ctrl;
+  const std::vector<GraphParameter>& params;
+  std::unordered_map<std::string, std::shared_ptr<KeyframeClip>> inlineClips;
 
   int Parameter(const std::string& name, const std::string& place) const {
     for (size_t i = 0; i < params.size(); ++i) if (params[i].name == name) return static_cast<int>(i);
     ctx.Fail(place, "no parameter named \"" + name + "\"");
   }
 
-  AnimatorTransition Transition(const Json& j, const AnimatorLayer& layer, const std::string& place) const {
+  GraphTransition Transition(const Json& j, const GraphLayer& layer, const std::string& place) const {
     ctx.CheckKeys(j, place, {"to", "conditions", "exitTime"});
-    AnimatorTransition t;
+    GraphTransition t;
     const std::string& to = String(j, "to", ctx, place);
     t.target = -1;
     for (size_t i = 0; i < layer.states.size(); ++i) if (layer.states[i].name == to) t.target = static_cast<int>(i);
@@ -64,9 +64,9 @@ struct Reader {
     return t;
   }
 
-  std::shared_ptr<AnimationClip> Clip(const std::string& name, const std::string& place) const {
+  std::shared_ptr<KeyframeClip> Clip(const std::string& name, const std::string& place) const {
     if (auto it = inlineClips.find(name); it != inlineClips.end()) return it->second;
-    std::shared_ptr<AnimationClip> clip = Resources::Load<AnimationClip>(name);
+    std::shared_ptr<KeyframeClip> clip = Resources::Load<KeyframeClip>(name);
     if (!clip) ctx.Fail(place, "no clip \"" + name + "\" (neither in \"clips\" nor at that resource path)");
     return clip;
   }
@@ -74,7 +74,7 @@ struct Reader {
 
 }  // namespace
 
-uint32_t AnimatorController::StateId(std::string_view fullPath) {
+uint32_t AnimationGraph::StateId(std::string_view fullPath) {
   uint32_t h = 2166136261u;
   for (char c : fullPath) {
     h ^= static_cast<uint8_t>(c);
@@ -83,15 +83,15 @@ uint32_t AnimatorController::StateId(std::string_view fullPath) {
   return h;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& json, AssetContext& ctx) {
+std::shared_ptr<AnimationGraph> AnimationGraph::FromJson(const Json& json, AssetContext& ctx) {
   ctx.CheckKeys(json, "", {"kind", "parameters", "clips", "layers"});
-  auto ctrl = std::make_shared<AnimatorController>();
+  auto ctrl = std::make_shared<AnimationGraph>();
   if (const Json* ps = Array(json, "parameters", ctx, "")) {
     for (size_t i = 0; i < ps->size(); ++i) {
       const Json& p = (*ps)[i];
       std::string pp = "/parameters/" + std::to_string(i);
       ctx.CheckKeys(p, pp, {"name", "type", "default"});
-      AnimatorParameter param;
+      GraphParameter param;
       param.name = String(p, "name", ctx, pp);
       for (const auto& other : ctrl->_parameters)
         if (other.name == param.name) ctx.Fail(pp + "/name", "duplicate parameter \"" + param.name + "\"");
@@ -110,7 +110,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
   Reader r{ctx, *ctrl, ctrl->_parameters, {}};
   if (auto it = json.find("clips"); it != json.end()) {
     if (!it->is_object()) ctx.Fail("/clips", "expected an object of clips by name");
-    for (auto c = it->begin(); c != it->end(); ++c) r.inlineClips[c.key()] = AnimationClip::Parse(*c, ctx, "/clips/" + c.key());
+    for (auto c = it->begin(); c != it->end(); ++c) r.inlineClips[c.key()] = KeyframeClip::Parse(*c, ctx, "/clips/" + c.key());
   }
   const Json* layers = Array(json, "layers", ctx, "");
   if (!layers || layers->empty()) ctx.Fail("/layers", "a controller needs at least one layer");
@@ -118,7 +118,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
     const Json& l = (*layers)[li];
     std::string lp = "/layers/" + std::to_string(li);
     ctx.CheckKeys(l, lp, {"name", "defaultState", "states", "anyStateTransitions"});
-    AnimatorLayer layer;
+    GraphLayer layer;
     layer.name = String(l, "name", ctx, lp);
     for (const auto& other : ctrl->_layers)
       if (other.name == layer.name) ctx.Fail(lp + "/name", "duplicate layer \"" + layer.name + "\"");
@@ -129,7 +129,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
       const Json& s = (*states)[si];
       std::string sp = lp + "/states/" + std::to_string(si);
       ctx.CheckKeys(s, sp, {"name", "clip", "speed", "loop", "transitions"});
-      AnimatorState state;
+      GraphState state;
       state.name = String(s, "name", ctx, sp);
       if (state.name.find('.') != std::string::npos) ctx.Fail(sp + "/name", "a state name cannot contain '.'");
       for (const auto& other : layer.states)
@@ -168,23 +168,23 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
   return ctrl;
 }
 
-int AnimatorController::FindParameter(std::string_view name) const {
+int AnimationGraph::FindParameter(std::string_view name) const {
   for (size_t i = 0; i < _parameters.size(); ++i) if (_parameters[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
-int AnimatorController::FindState(int layer, std::string_view name) const {
+int AnimationGraph::FindState(int layer, std::string_view name) const {
   if (layer < 0 || static_cast<size_t>(layer) >= _layers.size()) return -1;
-  const AnimatorLayer& l = _layers[static_cast<size_t>(layer)];
+  const GraphLayer& l = _layers[static_cast<size_t>(layer)];
   if (name.size() > l.name.size() && name.substr(0, l.name.size()) == l.name && name[l.name.size()] == '.')
     name.remove_prefix(l.name.size() + 1);
   for (size_t i = 0; i < l.states.size(); ++i) if (l.states[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
-int AnimatorController::FindState(int layer, uint32_t id) const {
+int AnimationGraph::FindState(int layer, uint32_t id) const {
   if (layer < 0 || static_cast<size_t>(layer) >= _layers.size()) return -1;
-  const AnimatorLayer& l = _layers[static_cast<size_t>(layer)];
+  const GraphLayer& l = _layers[static_cast<size_t>(layer)];
   for (size_t i = 0; i < l.states.size(); ++i) if (l.states[i].id == id) return static_cast<int>(i);
   return -1;
 }

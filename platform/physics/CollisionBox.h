@@ -6,12 +6,12 @@
 
 namespace platform {
 
-class BoxCollider2D : public Collider {
+class CollisionBox : public Collider {
  public:
   Vec2 size{1, 1};
   Vec2 offset;
 
-  static void Describe(TypeBuilder<BoxCollider2D>& t);
+  static void Describe(TypeBuilder<CollisionBox>& t);
 
  protected:
   void BuildShapes(ShapeBuilder& builder) const override;

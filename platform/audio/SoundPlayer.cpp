@@ -1,4 +1,4 @@
-#include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundPlayer.h"
 
 #include "platform/audio/AudioFacility.h"
 #include "platform/core/Engine.h"
@@ -6,28 +6,28 @@
 
 namespace platform {
 
-ZK_COMPONENT(AudioSource, "AudioSource");
+ZK_COMPONENT(SoundPlayer, "SoundPlayer");
 
-void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-  t.Field("clip", &AudioSource::clip);
-  t.Field("volume", &AudioSource::volume);
-  t.Field("pitch", &AudioSource::pitch);
-  t.Field("loop", &AudioSource::loop);
-  t.Field("playOnEnable", &AudioSource::playOnEnable);
-  t.Field("outputGroup", &AudioSource::outputGroup);
-  t.Operation("Play", &AudioSource::Play);
-  t.Operation("Stop", &AudioSource::Stop);
+void SoundPlayer::Describe(TypeBuilder<SoundPlayer>& t) {
+  t.Field("clip", &SoundPlayer::clip);
+  t.Field("volume", &SoundPlayer::volume);
+  t.Field("pitch", &SoundPlayer::pitch);
+  t.Field("loop", &SoundPlayer::loop);
+  t.Field("playOnEnable", &SoundPlayer::playOnEnable);
+  t.Field("outputGroup", &SoundPlayer::outputGroup);
+  t.Operation("Play", &SoundPlayer::Play);
+  t.Operation("Stop", &SoundPlayer::Stop);
 }
 
-AudioSource::~AudioSource() {
+SoundPlayer::~SoundPlayer() {
   if (_voiceSlot >= 0) {
     if (AudioFacility* f = AudioFacility::Current()) f->StopVoice(this);
   }
 }
 
-void AudioSource::Play() {
+void SoundPlayer::Play() {
   ++_playCount;
-  if (!clip || !IsActiveAndEnabled()) return;
+  if (!clip || !IsActive()) return;
   AudioFacility* f = AudioFacility::Current();
   if (!f) return;
   _playingClip = clip;
@@ -38,7 +38,7 @@ void AudioSource::Play() {
   f->StartVoice(this);
 }
 
-void AudioSource::Stop() {
+void SoundPlayer::Stop() {
   if (AudioFacility* f = AudioFacility::Current(); f && _voiceSlot >= 0) f->StopVoice(this);
   _playing = false;
   _playingClip.reset();
@@ -46,12 +46,12 @@ void AudioSource::Stop() {
   _voiceSlot = -1;
 }
 
-void AudioSource::SetClip(std::shared_ptr<AudioClip> newClip) {
+void SoundPlayer::SetClip(std::shared_ptr<AudioClip> newClip) {
   if (newClip != clip && _playing) Stop();
   clip = std::move(newClip);
 }
 
-bool AudioSource::SetOutput(std::shared_ptr<AudioMixer> mixer, const std::string& group) {
+bool SoundPlayer::SetOutput(std::shared_ptr<SoundMixer> mixer, const std::string& group) {
   if (!mixer) {
     outputGroup = {};
     return true;
@@ -63,15 +63,15 @@ bool AudioSource::SetOutput(std::shared_ptr<AudioMixer> mixer, const std::string
   return true;
 }
 
-float AudioSource::PlaybackTime() const {
+float SoundPlayer::PlaybackTime() const {
   if (!_playing || !_playingClip || _playingClip->SampleRate() <= 0) return 0.0f;
   return static_cast<float>(_position / _playingClip->SampleRate());
 }
 
-void AudioSource::OnEnabled() {
+void SoundPlayer::OnEnabled() {
   if (playOnEnable) Play();
 }
 
-void AudioSource::OnDisabled() { Stop(); }
+void SoundPlayer::OnDisabled() { Stop(); }
 
 }  // namespace platform

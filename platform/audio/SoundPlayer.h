@@ -1,5 +1,5 @@
 #pragma once
-// A sound source (component "AudioSource"): plays one clip at a time through
+// A sound source (component "SoundPlayer"): plays one clip at a time through
 // a mixer group. Playback advances in unscaled time, so a sound finishes
 // while the game is slowed or stopped; a non-looping source stops by itself
 // at the end of its clip. Disabling or destroying the source stops it.
@@ -24,7 +24,7 @@ namespace platform {
 
 class AudioFacility;
 
-class AudioSource : public Component {
+class SoundPlayer : public Component {
  public:
   std::shared_ptr<AudioClip> clip;
   float volume = 1.0f;
@@ -33,8 +33,8 @@ class AudioSource : public Component {
   bool playOnEnable = false;
   AudioOutput outputGroup;
 
-  static void Describe(TypeBuilder<AudioSource>& t);
-  ~AudioSource() override;
+  static void Describe(TypeBuilder<SoundPlayer>& t);
+  ~SoundPlayer() override;
 
   /// Starts the clip from its beginning (again, if it is playing). Does
   /// nothing without a clip or while the source is not active and enabled.
@@ -56,7 +56,7 @@ class AudioSource : public Component {
   bool Loop() const { return loop; }
   /// Routes the source to `group` of `mixer` (none: straight to the output).
   /// Returns false, changing nothing, when the mixer has no such group.
-  bool SetOutput(std::shared_ptr<AudioMixer> mixer, const std::string& group);
+  bool SetOutput(std::shared_ptr<SoundMixer> mixer, const std::string& group);
   /// Seconds into the clip that is playing (0 when stopped).
   float PlaybackTime() const;
 

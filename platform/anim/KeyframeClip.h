@@ -1,7 +1,7 @@
 #pragma once
 // A clip: keyframed properties of an object and its descendants, and events
 // that call operations by name. A clip is a file of kind "clip" under
-// content/ or sits inline in a controller (see AnimatorController.h).
+// content/ or sits inline in a controller (see AnimationGraph.h).
 //
 //   { "kind": "clip", "length": 1.0,
 //     "curves": [
@@ -54,14 +54,14 @@ struct ClipEvent {
   std::string argument;
 };
 
-class AnimationClip : public Asset {
+class KeyframeClip : public Asset {
  public:
   static constexpr const char* KIND = "clip";
   /// Shortest clip length in seconds; shorter ones would loop without end.
   static constexpr float MIN_LENGTH = 0.001f;
-  static std::shared_ptr<AnimationClip> FromJson(const Json& json, AssetContext& ctx);
+  static std::shared_ptr<KeyframeClip> FromJson(const Json& json, AssetContext& ctx);
   /// Reads a clip description found at `place` of `ctx`'s file (inline clips).
-  static std::shared_ptr<AnimationClip> Parse(const Json& json, const AssetContext& ctx, const std::string& place);
+  static std::shared_ptr<KeyframeClip> Parse(const Json& json, const AssetContext& ctx, const std::string& place);
 
   /// Seconds, above 0.
   float Length() const { return _length; }

@@ -6,12 +6,12 @@
 
 namespace platform {
 
-class CircleCollider2D : public Collider {
+class CollisionCircle : public Collider {
  public:
   float radius = 0.5f;
   Vec2 offset;
 
-  static void Describe(TypeBuilder<CircleCollider2D>& t);
+  static void Describe(TypeBuilder<CollisionCircle>& t);
 
  protected:
   void BuildShapes(ShapeBuilder& builder) const override;

@@ -41,7 +41,7 @@ struct FieldTraits<BodyType> {
   static void Copy(const BodyType& s, BodyType& d, const CloneContext&) { d = s; }
 };
 
-class Rigidbody2D : public Component {
+class PhysicsBody : public Component {
   // Everything the physics keeps for this body (its Box2D body, carrying,
   // sync flags and stamps) is the world's record; the component holds the
   // designer fields and the record's number.
@@ -57,8 +57,8 @@ class Rigidbody2D : public Component {
   float linearDamping = 0;
   float angularDamping = 0;
 
-  ~Rigidbody2D() override;
-  static void Describe(TypeBuilder<Rigidbody2D>& t);
+  ~PhysicsBody() override;
+  static void Describe(TypeBuilder<PhysicsBody>& t);
 
   // Reads and writes of the motion see the body as built: each of them
   // carries out the world's pending builds first (a flush point, see
@@ -81,7 +81,7 @@ class Rigidbody2D : public Component {
   bool IsCarried() const;
   /// The body that moves this one: itself when free, the carrier when
   /// carried, nullptr while inactive. A flush point.
-  Rigidbody2D* Carrier() const;
+  PhysicsBody* Carrier() const;
   /// Rebuilds the body and its colliders after designer fields changed. A
   /// flush point.
   void Refresh();

@@ -13,26 +13,26 @@
 namespace platform {
 
 /// Reports done once the requested scene is loaded and active.
-class SceneLoadOperation {
+class SceneLoad {
  public:
   bool IsDone() const { return _done; }
   const std::string& Scene() const { return _scene; }
 
  private:
   friend class Engine;
-  friend class SceneManager;
+  friend class SceneLoader;
   std::string _scene;
   bool _done = false;
 };
 
-class SceneManager {
+class SceneLoader {
  public:
   /// Requests a scene load at the start of the next frame. An unknown scene
   /// logs an error and changes nothing.
-  static void LoadScene(std::string_view name);
-  /// Like LoadScene; returns the operation, or nullptr (and logs an error)
+  static void Load(std::string_view name);
+  /// Like Load; returns the operation, or nullptr (and logs an error)
   /// when there is no such scene.
-  static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+  static std::shared_ptr<SceneLoad> LoadAsync(std::string_view name);
   /// Name of the scene loaded last ("" before the first).
   static const std::string& ActiveSceneName();
   static bool SceneExists(std::string_view name);

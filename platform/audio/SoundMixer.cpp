@@ -1,4 +1,4 @@
-#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundMixer.h"
 
 #include <cassert>
 #include <cmath>
@@ -22,8 +22,8 @@ std::string ReadName(const Json& j, const char* key, AssetContext& ctx, const st
 }
 }  // namespace
 
-std::shared_ptr<AudioMixer> AudioMixer::FromJson(const Json& json, AssetContext& ctx) {
-  auto mixer = std::make_shared<AudioMixer>();
+std::shared_ptr<SoundMixer> SoundMixer::FromJson(const Json& json, AssetContext& ctx) {
+  auto mixer = std::make_shared<SoundMixer>();
   auto groups = json.find("groups");
   if (groups == json.end() || !groups->is_array() || groups->empty())
     ctx.Fail("/groups", "expected an array of at least one group");
@@ -62,7 +62,7 @@ std::shared_ptr<AudioMixer> AudioMixer::FromJson(const Json& json, AssetContext&
   return mixer;
 }
 
-int AudioMixer::AddGroup(std::string name, int parent, float volumeDb) {
+int SoundMixer::AddGroup(std::string name, int parent, float volumeDb) {
   assert(parent < static_cast<int>(_groups.size()));
   if (parent >= static_cast<int>(_groups.size())) parent = -1;
   _groups.push_back({std::move(name), parent, volumeDb});
@@ -70,26 +70,26 @@ int AudioMixer::AddGroup(std::string name, int parent, float volumeDb) {
   return static_cast<int>(_groups.size()) - 1;
 }
 
-bool AudioMixer::AddParameter(std::string name, int group, float valueDb) {
+bool SoundMixer::AddParameter(std::string name, int group, float valueDb) {
   if (group < 0 || group >= static_cast<int>(_groups.size()) || FindParameter(name)) return false;
   _parameters.push_back({std::move(name), group, valueDb});
   _dirty = true;
   return true;
 }
 
-const AudioMixer::Parameter* AudioMixer::FindParameter(std::string_view name) const {
+const SoundMixer::Parameter* SoundMixer::FindParameter(std::string_view name) const {
   for (const auto& p : _parameters) if (p.name == name) return &p;
   return nullptr;
 }
 
-bool AudioMixer::GetFloat(const std::string& name, float& valueDb) const {
+bool SoundMixer::GetFloat(const std::string& name, float& valueDb) const {
   const Parameter* p = FindParameter(name);
   if (!p) return false;
   valueDb = p->valueDb;
   return true;
 }
 
-bool AudioMixer::SetFloat(const std::string& name, float valueDb) {
+bool SoundMixer::SetFloat(const std::string& name, float valueDb) {
   auto* p = const_cast<Parameter*>(FindParameter(name));
   if (!p) return false;
   // A NaN would poison every gain below the group; keep the old value.
@@ -101,19 +101,19 @@ bool AudioMixer::SetFloat(const std::string& name, float valueDb) {
   return true;
 }
 
-int AudioMixer::FindGroup(std::string_view name) const {
+int SoundMixer::FindGroup(std::string_view name) const {
   for (size_t i = 0; i < _groups.size(); ++i) if (_groups[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
-float AudioMixer::GroupLevelDb(int group) const {
+float SoundMixer::GroupLevelDb(int group) const {
   if (group < 0 || group >= static_cast<int>(_groups.size())) return 0.0f;
   float db = _groups[static_cast<size_t>(group)].volumeDb;
   for (const auto& p : _parameters) if (p.group == group) db += p.valueDb;
   return db;
 }
 
-void AudioMixer::Refresh() const {
+void SoundMixer::Refresh() const {
   _gains.resize(_groups.size());
   // Parents come before their children, so one pass in order suffices.
   for (size_t i = 0; i < _groups.size(); ++i) {
@@ -124,18 +124,18 @@ void AudioMixer::Refresh() const {
   _dirty = false;
 }
 
-float AudioMixer::GroupGain(int group) const {
+float SoundMixer::GroupGain(int group) const {
   if (group < 0 || group >= static_cast<int>(_groups.size())) return 1.0f;
   if (_dirty) Refresh();
   return _gains[static_cast<size_t>(group)];
 }
 
-float AudioMixer::DbToGain(float db) {
+float SoundMixer::DbToGain(float db) {
   if (!(db > SILENCE_DB)) return 0.0f;
   return std::pow(10.0f, db / 20.0f);
 }
 
-float AudioMixer::GainToDb(float gain) {
+float SoundMixer::GainToDb(float gain) {
   float db = gain > 0 ? 20.0f * std::log10(gain) : SILENCE_DB;
   return db < SILENCE_DB ? SILENCE_DB : db;
 }
