@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/core/OldTypeNames.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -93,6 +94,13 @@ void RegisterId(Scope& s, const Json& desc, Object* o, const std::string& place)
     Fail(s, place + "/id", "duplicate id \"" + it->get<std::string>() + "\"");
 }
 
+/// The error for a field its component's type does not have.
+[[noreturn]] void UnknownField(const Scope& s, const std::string& place, const std::string& key, const TypeInfo& t) {
+  if (std::string_view now = NewFieldName(t.name, key); !now.empty())
+    Fail(s, place, "field \"" + key + "\" of component \"" + t.name + "\" is now called \"" + std::string(now) + "\"");
+  Fail(s, place, "unknown field \"" + key + "\" of component \"" + t.name + "\"");
+}
+
 void ApplyFields(Scope& s) {
   for (auto& p : s.fields) {
     const TypeInfo* t = p.component->Type();
@@ -100,7 +108,7 @@ void ApplyFields(Scope& s) {
       const std::string& key = it.key();
       if (key == "type" || key == "enabled") continue;
       const FieldInfo* f = t->FindField(key);
-      if (!f) Fail(s, p.place + "/" + key, "unknown field \"" + key + "\" of component \"" + t->name + "\"");
+      if (!f) UnknownField(s, p.place + "/" + key, key, *t);
       FieldContext ctx{&s.ids, s.file, p.place + "/" + key};
       f->load(*p.component, it.value(), ctx);
     }
@@ -117,9 +125,12 @@ const TypeInfo* ComponentType(const Scope& s, const Json& cd, const std::string&
   if (!cd.is_object()) Fail(s, cplace, "expected a component description");
   auto type = cd.find("type");
   if (type == cd.end() || !type->is_string()) Fail(s, cplace + "/type", "missing component type");
-  const TypeInfo* t = TypeRegistry::Find(type->get<std::string>());
-  if (!t) Fail(s, cplace + "/type", "unknown component type \"" + type->get<std::string>() + "\"");
-  return t;
+  const std::string& name = type->get_ref<const std::string&>();
+  const TypeInfo* t = TypeRegistry::Find(name);
+  if (t) return t;
+  if (std::string_view now = NewTypeName(name); !now.empty())
+    Fail(s, cplace + "/type", "component type \"" + name + "\" is now called \"" + std::string(now) + "\"");
+  Fail(s, cplace + "/type", "unknown component type \"" + name + "\"");
 }
 
 // One walk of a description serves both loading and building. Loading a
@@ -178,8 +189,7 @@ Object* WalkDesc(const Json& desc, Object* parent, Scope& s, const std::string& 
       if (!build) {
         for (auto f = cd.begin(); f != cd.end(); ++f) {
           if (f.key() == "type" || f.key() == "enabled") continue;
-          if (!t->FindField(f.key()))
-            Fail(s, cplace + "/" + f.key(), "unknown field \"" + f.key() + "\" of component \"" + t->name + "\"");
+          if (!t->FindField(f.key())) UnknownField(s, cplace + "/" + f.key(), f.key(), *t);
         }
         continue;
       }
