@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "OnlineScores.h"
+#include "game/gameplay/PlayerName.h"
 
 #include <cctype>
 #include <cerrno>
@@ -23,7 +24,7 @@ const char* Usage() {
          "  --size WxH           window or picture size in pixels, 16 to 8192 a side, at most\n"
          "                       8192x4608 in all (default 1280x720)\n"
          "  --screenshot PATH    headless: write a PNG of the last frame\n"
-         "  --input FILE         scripted input, one JSON object a line\n"
+         "  --input FILE         scripted input, one JSON object a line (keys, pointers, typed text)\n"
          "  --record FILE        write a recording of each game of the run into FILE, one after the other\n"
          "  --replay FILE        play each game recorded in FILE back (window or headless), print its summary line\n"
          "  --content DIR        the designer data folder (default: the built-in one)\n"
@@ -145,6 +146,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       }
     } else if (a == "--scores-name") {
       if (!value(out.scoresName)) return false;
+      std::string why;
+      out.scoresName = CleanPlayerName(out.scoresName, why);
+      if (out.scoresName.empty()) {
+        error = "--scores-name: " + why;
+        return false;
+      }
     } else {
       error = "unknown option \"" + a + "\"";
       return false;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/gameplay/PlayerName.h"
 #include "game/gameplay/ScoresBoard.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
@@ -159,6 +160,15 @@ class HttpOnlineScores final : public OnlineScores {
     _state->cv.notify_all();
   }
 
+  void SetName(const std::string& name) override {
+    {
+      std::lock_guard lock(_state->m);
+      _state->newName = name;
+      _state->nameChanged = true;
+    }
+    _state->cv.notify_all();
+  }
+
   void Request(Period period) override {
     {
       std::lock_guard lock(_state->m);
@@ -202,6 +212,9 @@ class HttpOnlineScores final : public OnlineScores {
     std::string dataDir, queueDir;
     OnlineScoresSettings settings;
     bool nameSent = false;  // the display name has reached the server this run
+    std::string newName;    // from the settings card, for the thread to take
+    bool nameChanged = false;
+    bool nameTyped = false;  // changed in this run: sent without waiting for a game
     Board boards[3];
     bool boardWanted[3] = {};
     std::string fetchId;
@@ -212,12 +225,15 @@ class HttpOnlineScores final : public OnlineScores {
 
 
   // One step of the work; Later means wait (offline, busy, refused).
-  static Sent Step(State& s, HttpClient& http, const std::string& file, double& retryAfter) {
+  static Sent Failed(const HttpAnswer& r, double& retryAfter) {
+    if (!r.retryAfter.empty()) retryAfter = std::atof(r.retryAfter.c_str());
+    return Sent::Later;
+  }
+
+  // The player's part: registered with the service, and its name sent.
+  static Sent Account(State& s, HttpClient& http, double& retryAfter) {
     auto& st = s.settings;
-    auto failed = [&](const HttpAnswer& r) {
-      if (!r.retryAfter.empty()) retryAfter = std::atof(r.retryAfter.c_str());
-      return Sent::Later;
-    };
+    auto failed = [&](const HttpAnswer& r) { return Failed(r, retryAfter); };
     if (st.token.empty()) {
       auto r = http.Post("/v1/players", {}, "", "application/json");
       if (r.status != 201) return failed(r);
@@ -237,6 +253,14 @@ class HttpOnlineScores final : public OnlineScores {
       else if (r.status != 200) return failed(r);
       s.nameSent = true;
     }
+    return Sent::Done;
+  }
+
+  static Sent Step(State& s, HttpClient& http, const std::string& file, double& retryAfter) {
+    if (Sent a = Account(s, http, retryAfter); a != Sent::Done) return a;
+    auto& st = s.settings;
+    auto failed = [&](const HttpAnswer& r) { return Failed(r, retryAfter); };
+    const HttpHeaders auth = {{"Authorization", "Bearer " + st.token}};
     std::string text;
     if (!platform::Files::ReadText(file, text)) {
       platform::Files::Delete(file);
@@ -306,21 +330,37 @@ class HttpOnlineScores final : public OnlineScores {
     double pause = 0;  // seconds to wait before the next try
     for (;;) {
       std::vector<std::string> fresh;
+      bool renamed = false;
       {
         std::unique_lock lock(s.m);
         if (s.stop) return;
         fresh.swap(s.incoming);
+        if (std::exchange(s.nameChanged, false)) {
+          s.settings.name = s.newName;
+          s.nameSent = false;
+          s.nameTyped = true;
+          renamed = true;
+        }
       }
+      if (renamed) pause = 0;  // a person just typed it
       ReadBoards(s, http);
       FetchWanted(s, http);
       for (auto& t : fresh) QueueGame(s.queueDir, t);
       auto files = QueuedGames(s.queueDir);
+      // A new name goes to the service also when no game waits.
+      const bool nameDue = s.nameTyped && !s.settings.name.empty() && !s.nameSent;
+      if (files.empty() && nameDue && pause <= 0) {
+        double retryAfter = 0;
+        if (Account(s, http, retryAfter) == Sent::Later) pause = Backoff(++s.failures, retryAfter);
+        else s.failures = 0;
+        continue;
+      }
       if (files.empty() || pause > 0) {
         std::unique_lock lock(s.m);
-        s.idle = files.empty();
+        s.idle = files.empty() && !nameDue;
         s.cv.notify_all();
-        auto wake = [&] { return s.stop || !s.incoming.empty() || BoardsWanted(s); };
-        if (files.empty()) s.cv.wait(lock, wake);
+        auto wake = [&] { return s.stop || !s.incoming.empty() || BoardsWanted(s) || s.nameChanged; };
+        if (files.empty() && !nameDue) s.cv.wait(lock, wake);
         else s.cv.wait_for(lock, std::chrono::duration<double>(pause), wake);
         s.idle = false;
         // Woken for a board only: the pause goes on after it.
@@ -454,6 +494,12 @@ class WebOnlineScores final : public OnlineScores {
     _fetchWanted = _fetch == Fetch::Loading;
   }
   Fetch Fetched(const std::string& gameId) const override { return gameId == _fetchId ? _fetch : Fetch::None; }
+  void SetName(const std::string& name) override {
+    _s.name = name;
+    _nameSent = false;
+    _nameTyped = true;
+    _nextTryMs = 0;  // a person just typed it
+  }
 
   void Pump() override {
     if (_step != Step::None) return;
@@ -477,10 +523,13 @@ class WebOnlineScores final : public OnlineScores {
     }
     if (!_online || emscripten_get_now() < _nextTryMs) return;
     auto files = QueuedGames(_queueDir);
-    if (files.empty()) return;
+    // A name typed in this run goes to the service also when no game waits.
+    const bool nameDue = _nameTyped && !_s.name.empty() && !_nameSent;
+    if (files.empty() && !nameDue) return;
     if (_s.token.empty()) return Start(Step::Register, "POST", "/v1/players", "");
     if (!_s.name.empty() && !_nameSent)
       return Start(Step::Name, "PUT", "/v1/players/me", nlohmann::json{{"name", _s.name}}.dump());
+    if (files.empty()) return;
     std::string text;
     if (!platform::Files::ReadText(files.front(), text)) {
       platform::Files::Delete(files.front());
@@ -575,7 +624,7 @@ class WebOnlineScores final : public OnlineScores {
   Fetch _fetch = Fetch::None;
   bool _fetchWanted = false;
   double _nextTryMs = 0;
-  bool _online = false, _nameSent = false;
+  bool _online = false, _nameSent = false, _nameTyped = false;
 };
 
 }  // namespace
@@ -593,5 +642,68 @@ std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, cons
 std::unique_ptr<OnlineScores> StartOnlineScores(const std::string&, const OnlineScoresSettings&) { return nullptr; }
 
 #endif
+
+// ------------------------------------------------------------- the account
+
+OnlineAccount::OnlineAccount(std::string dataDir, OnlineScoresSettings settings, bool serverChosen)
+    : _dataDir(std::move(dataDir)), _s(std::move(settings)), _serverChosen(serverChosen) {
+  Restart();
+  OnlineSettings::Install(this);
+}
+
+OnlineAccount::~OnlineAccount() {
+  if (OnlineSettings::Installed() == this) OnlineSettings::Install(nullptr);
+  if (OnlineBoards::Installed() == _client.get()) OnlineBoards::Install(nullptr);
+}
+
+void OnlineAccount::Restart() {
+  if (OnlineBoards::Installed() == _client.get()) OnlineBoards::Install(nullptr);
+  _client.reset();  // its thread stops; what it had not sent waits in the queue for the new one
+  _client = StartOnlineScores(_dataDir, _s);
+  OnlineBoards::Install(_client.get());  // the scores screen's tabs
+}
+
+bool OnlineAccount::CheckServer(std::string& server, std::string& why) const {
+  const size_t a = server.find_first_not_of(' '), b = server.find_last_not_of(' ');
+  server = a == std::string::npos ? "" : server.substr(a, b - a + 1);
+  while (server.size() > 8 && server.back() == '/') server.pop_back();  // "http://host:port/" is the same place
+  return server.empty() || ValidScoresServer(server, why);
+}
+
+bool OnlineAccount::SetName(const std::string& name, std::string& why) {
+  const std::string clean = CleanPlayerName(name, why);
+  if (clean.empty()) return false;
+  if (clean == _s.name) return true;
+  OnlineScoresSettings next = _s;
+  next.name = clean;
+  if (!SaveOnlineScoresSettings(_dataDir, next)) {
+    why = "the data folder cannot keep it";
+    return false;
+  }
+  _s = next;
+  if (_client) _client->SetName(clean);
+  return true;
+}
+
+bool OnlineAccount::SetServer(const std::string& server, std::string& why) {
+  std::string url = server;
+  if (!_serverChosen) {
+    why = "here the server is the page's own";
+    return false;
+  }
+  if (!CheckServer(url, why)) return false;
+  if (url == _s.server) return true;
+  OnlineScoresSettings next = _s;
+  next.server = url;
+  next.playerId.clear();  // a player of the old server is nobody on the new one
+  next.token.clear();
+  if (!SaveOnlineScoresSettings(_dataDir, next)) {
+    why = "the data folder cannot keep it";
+    return false;
+  }
+  _s = next;
+  Restart();
+  return true;
+}
 
 }  // namespace zarnock

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "game/screens/OnlineBoards.h"
+#include "game/screens/OnlineSettings.h"
 
 namespace zarnock {
 
@@ -31,6 +32,8 @@ class OnlineScores : public OnlineBoards {
   /// Once a frame, for clients driven by the page's frame loop (the
   /// browser's); it only starts what is due and never waits.
   virtual void Pump() {}
+  /// A new display name, kept and sent to the service in the background.
+  virtual void SetName(const std::string& name) = 0;
 };
 
 /// The stored settings, with `server` and `name` from the command line
@@ -49,6 +52,45 @@ bool SaveOnlineScoresSettings(const std::string& dataDir, const OnlineScoresSett
 /// browser an empty server means the page's own origin, when the page came
 /// from a scores service (its files carry Server-Timing: zarnock-scores).
 std::unique_ptr<OnlineScores> StartOnlineScores(const std::string& dataDir, const OnlineScoresSettings& settings);
+
+/// The online scores of a run: the settings kept in the data folder and the
+/// client for them (none while they are off). The settings card changes
+/// them (OnlineSettings, installed with the boards while it lives): a new
+/// name goes to the client, a new server starts a client for it.
+class OnlineAccount final : public OnlineSettings {
+ public:
+  /// `serverChosen`: the player sets the server (not in the browser).
+  OnlineAccount(std::string dataDir, OnlineScoresSettings settings, bool serverChosen);
+  ~OnlineAccount() override;
+  OnlineAccount(const OnlineAccount&) = delete;
+  OnlineAccount& operator=(const OnlineAccount&) = delete;
+
+  /// The client, or nullptr while online scores are off.
+  OnlineScores* Client() const { return _client.get(); }
+  void Submit(std::string recording) {
+    if (_client) _client->Submit(std::move(recording));
+  }
+  /// True when nothing waits to be sent (or online scores are off).
+  bool Flush(double seconds) { return !_client || _client->Flush(seconds); }
+  void Pump() {
+    if (_client) _client->Pump();
+  }
+
+  std::string Name() const override { return _s.name; }
+  std::string Server() const override { return _s.server; }
+  bool ServerChosen() const override { return _serverChosen; }
+  bool CheckServer(std::string& server, std::string& why) const override;
+  bool SetName(const std::string& name, std::string& why) override;
+  bool SetServer(const std::string& server, std::string& why) override;
+
+ private:
+  void Restart();
+
+  std::string _dataDir;
+  OnlineScoresSettings _s;
+  bool _serverChosen;
+  std::unique_ptr<OnlineScores> _client;
+};
 
 /// Checks a server address: "http://host[:port]" or "https://..." with no
 /// path. False with the reason in `why`.

@@ -68,8 +68,13 @@ bool ParseInputScript(const std::string& text, const std::string& file, std::vec
       else if (*name == "down") e.phase = platform::PointerPhase::Down;
       else if (*name == "up") e.phase = platform::PointerPhase::Up;
       else return fail("\"phase\" must be \"down\", \"move\" or \"up\"");
+    } else if (auto typed = j.find("text"); typed != j.end()) {
+      if (!typed->is_string() || typed->get_ref<const std::string&>().empty())
+        return fail("\"text\" must be the text typed (a non-empty string)");
+      e.isText = true;
+      e.text = typed->get<std::string>();
     } else {
-      return fail("expected \"key\" or \"pointer\"");
+      return fail("expected \"key\", \"pointer\" or \"text\"");
     }
     out.push_back(e);
   }
@@ -86,6 +91,10 @@ void ScriptedInput::PollInput() {
     const ScriptedEvent& e = _events[_next++];
     if (e.isKey) {
       platform::Input::InjectKey(e.key, e.down);
+      continue;
+    }
+    if (e.isText) {
+      platform::Input::InjectText(e.text);
       continue;
     }
     platform::Vec2 pos{e.x, static_cast<float>(_height) - e.y};

@@ -4,6 +4,9 @@
 //   {"t":2.0,"pointer":0,"x":640,"y":360,"phase":"down"}
 // t in simulated seconds; x, y in pixels, origin top-left. Pointer -1 is the
 // mouse (its "down"/"up" phases press and release button 0).
+//   {"t":3.0,"text":"Ada"}
+// is text typed (reaching a text field that has the keyboard, as a
+// window's typed text does).
 
 #include <string>
 #include <vector>
@@ -21,6 +24,8 @@ struct ScriptedEvent {
   int pointer = 0;
   float x = 0, y = 0;
   platform::PointerPhase phase = platform::PointerPhase::Move;
+  bool isText = false;
+  std::string text;
 };
 
 /// Parses a script; on a bad line returns false with "FILE:LINE: what".

@@ -83,7 +83,7 @@ std::filesystem::file_time_type Now() { return std::filesystem::file_time_type::
 
 // A game that has just ended goes to the online scores, when they are on
 // and it was played to its end (the ship destroyed).
-void SendFinishedGame(zarnock::GameRecorder& recorder, zarnock::OnlineScores* online) {
+void SendFinishedGame(zarnock::GameRecorder& recorder, zarnock::OnlineAccount* online) {
   if (!online || !recorder.HasGame()) return;
   const zarnock::Recording& game = recorder.Game();
   if (game.summary.is_object() && game.summary.value("shipDestroyed", false))
@@ -91,7 +91,7 @@ void SendFinishedGame(zarnock::GameRecorder& recorder, zarnock::OnlineScores* on
 }
 
 int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::GameWatcher* watcher,
-                zarnock::OnlineScores* online, const zarnock::CommandLine& cl) {
+                zarnock::OnlineAccount* online, const zarnock::CommandLine& cl) {
   const auto started = Now();
   long frames = std::max(1L, std::lround(cl.seconds * cl.fps));
   const double frameDt = 1.0 / cl.fps;
@@ -145,7 +145,7 @@ void Pace(Clock::time_point& next, double period) {
 // that ends (its card up, or its scene left) is saved to the data folder as
 // the last game, off the frame.
 int RunWindow(platform::Engine& engine, zarnock::GameRecorder* recorder, zarnock::GameWatcher* watcher,
-              zarnock::OnlineScores* online, const std::string& recordFile) {
+              zarnock::OnlineAccount* online, const std::string& recordFile) {
   constexpr int DEFAULT_FPS = 60;  // when the game leaves the rate to the platform
   auto last = Clock::now();
   auto next = last;
@@ -228,7 +228,7 @@ int RunReplayed(const std::string& file, const std::string& text, const std::str
 
 #if defined(ZARNOCK_WEB_BROWSER)
 // What the page's frame loop drives beside the engine, from Run on.
-std::unique_ptr<zarnock::OnlineScores> g_pageOnline;
+std::unique_ptr<zarnock::OnlineAccount> g_pageOnline;
 std::unique_ptr<zarnock::GameRecorder> g_pageRecorder;
 std::unique_ptr<zarnock::GameWatcher> g_pageWatcher;
 
@@ -343,7 +343,7 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
   // Before the engine, so that they outlive it: its teardown fires the
   // quitting event, which saves the recordings. (In the browser the page
   // takes them over with the engine.)
-  std::unique_ptr<zarnock::OnlineScores> online;
+  std::unique_ptr<zarnock::OnlineAccount> online;
   std::unique_ptr<zarnock::GameRecorder> recorder;
   static bool recordLost = false;  // the --record file could not be written
 
@@ -369,8 +369,13 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     if ((settings.server != before.server || settings.name != before.name) &&
         !zarnock::SaveOnlineScoresSettings(engine.DataDir(), settings))
       std::fprintf(stderr, "zarnock: cannot keep the online scores settings in the data folder\n");
-    online = zarnock::StartOnlineScores(engine.DataDir(), settings);
-    zarnock::OnlineBoards::Install(online.get());  // the scores screen's tabs
+#if defined(ZARNOCK_WEB_BROWSER)
+    const bool serverChosen = false;  // the page's own origin
+#else
+    const bool serverChosen = true;
+#endif
+    // Also the boards of the scores screen and the settings' ONLINE card.
+    online = std::make_unique<zarnock::OnlineAccount>(engine.DataDir(), settings, serverChosen);
   }
   if (recording) {
     const std::string content = zarnock::ContentVersion(opts.contentDir);

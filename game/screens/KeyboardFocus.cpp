@@ -142,6 +142,7 @@ void KeyboardFocus::Move(const std::vector<platform::Button*>& reachable, Vec2 d
 }
 
 void KeyboardFocus::OnFrameUpdate() {
+  if (Input::TextEntry()) return;  // the keys are a text field's; the ring stays on it
   for (const platform::Pointer& p : Input::Pointers()) {
     if (p.pressedThisFrame) _shown = false;
   }

@@ -5,6 +5,7 @@
 
 #include "game/screens/ButtonSounds.h"
 #include "game/screens/KeyboardFocus.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
@@ -30,6 +31,7 @@ void KeyboardShortcut::OnCreated() {
 void KeyboardShortcut::OnFrameUpdate() {
   platform::Button* button = _button.Get();
   if (!button || !button->IsActive() || !button->interactable) return;
+  if (platform::Input::TextEntry()) return;  // the keys are a text field's
   bool pressed = false;
   const bool ringed = KeyboardFocus::Showing();
   for (const ShortcutKey& k : keys) {

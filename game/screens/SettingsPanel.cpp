@@ -22,6 +22,7 @@ void SettingsPanel::Describe(platform::TypeBuilder<SettingsPanel>& t) {
   t.Field("_touchRow", &SettingsPanel::_touchRow);
   t.Field("_card", &SettingsPanel::_card);
   t.Field("_hint", &SettingsPanel::_hint);
+  t.Field("_onlineRow", &SettingsPanel::_onlineRow);
   t.Operation("Open", &SettingsPanel::Open);
   t.Operation("Close", &SettingsPanel::Close);
 }
@@ -45,6 +46,8 @@ void SettingsPanel::Open() {
       if (platform::Object* hint = _hint.Get()) hint->SetActive(false);
     }
   }
+  if (!_online && !_onlineRow.empty())
+    _online = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(_onlineRow), p);
   Select(0);
 }
 
@@ -67,7 +70,7 @@ void SettingsPanel::Select(int index) {
 }
 
 void SettingsPanel::OnFrameUpdate() {
-  if (!IsOpen() || _sliders.empty()) return;
+  if (!IsOpen() || _sliders.empty() || Input::TextEntry()) return;
   if (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) Select(_selected - 1);
   if (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) Select(_selected + 1);
   VolumeSlider* slider = _sliders[static_cast<size_t>(_selected)].Get();

@@ -9,7 +9,8 @@
 //
 // In the touch form the first Open adds `_touchRow` (a template: the
 // vibration switch) to `_card` in place of the hint `_hint`; games on a
-// keyboard never carry it.
+// keyboard never carry it. The first Open also adds `_onlineRow` (a
+// template: the ONLINE button beside BACK and its card) to `_panel`.
 
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ class SettingsPanel : public platform::Component {
   platform::Ref<platform::Object> _card;
   platform::Ref<platform::Object> _hint;
   platform::Ref<platform::Object> _row;
+  std::string _onlineRow;
+  platform::Ref<platform::Object> _online;
   int _selected = 0;
 };
 

@@ -25,6 +25,8 @@ struct State {
   float wheel = 0;
   std::vector<Pointer> pointers;
   std::vector<Ev> queue;
+  std::string text, typed;  // queued, and applied by the last input step
+  bool textWanted = false, textEntry = false;
 };
 State g;
 InputStepHook* g_hook = nullptr;
@@ -146,6 +148,9 @@ void InputState::ApplyQueued() {
   if (g_hook) g_hook->OnInputStep(queue);
   for (const Ev& e : queue) ApplyOne(e);
   KeepMouseFirst();
+  g.typed.clear();
+  g.typed.swap(g.text);
+  g.textEntry = g.textWanted;
 }
 
 std::vector<InputEvent> Input::Held() {
@@ -253,5 +258,18 @@ void Input::InjectTouch(int id, PointerPhase phase, Vec2 position) {
   g.queue.push_back(e);
 }
 void Input::ReleaseAll() { g.queue.push_back({EvType::ReleaseAll}); }
+
+void Input::InjectText(std::string_view utf8) {
+  // A bounded step: a paste of a book is not a name.
+  constexpr size_t MAX_TEXT = 4096;
+  if (g.textWanted && g.text.size() + utf8.size() <= MAX_TEXT) g.text.append(utf8);
+}
+const std::string& Input::TextTyped() { return g.typed; }
+void Input::WantTextEntry(bool on) {
+  g.textWanted = on;
+  if (!on) g.text.clear();
+}
+bool Input::TextEntryWanted() { return g.textWanted; }
+bool Input::TextEntry() { return g.textEntry; }
 
 }  // namespace platform

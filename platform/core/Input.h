@@ -5,6 +5,7 @@
 // injected since the last frame.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,24 @@ class Input {
   static void InjectTouch(int id, PointerPhase phase, Vec2 position);
   /// Releases every key, button and touch.
   static void ReleaseAll();
+
+  // ---- Text entry ----------------------------------------------------------
+  // A text field that has the keyboard asks for typed text with
+  // WantTextEntry(true); the window then reports what is typed (as a
+  // keyboard's layout and input method make it) and InjectText queues it.
+  // Typed text is not an input event: recordings and replays leave it out,
+  // since no game rule reads it.
+  /// Typed text (UTF-8) for the next input step. Dropped while no text entry is wanted.
+  static void InjectText(std::string_view utf8);
+  /// What was typed during the last input step (UTF-8; "" mostly).
+  static const std::string& TextTyped();
+  /// Asks the window for typed text (or stops asking).
+  static void WantTextEntry(bool on);
+  static bool TextEntryWanted();
+  /// Whether the keys of this frame were typing: text entry was wanted at
+  /// the last input step. Shortcuts and key navigation leave such keys to
+  /// the text field.
+  static bool TextEntry();
 };
 
 }  // namespace platform

@@ -41,7 +41,8 @@ TEST(ScriptedInput, BadLinesNameTheLineAndWhatIsWrong) {
       {"{\"t\":0,\"pointer\":0,\"x\":0,\"y\":-1e39}", "\"x\" and \"y\""},
       {"{\"t\":0,\"pointer\":0,\"x\":0,\"y\":0,\"phase\":null}", "\"phase\" must be"},
       {"{\"t\":0,\"pointer\":0,\"x\":0,\"y\":0,\"phase\":\"hold\"}", "\"phase\" must be"},
-      {"{\"t\":0}", "expected \"key\" or \"pointer\""},
+      {"{\"t\":0}", "expected \"key\", \"pointer\" or \"text\""},
+      {"{\"t\":0,\"text\":\"\"}", "\"text\" must be the text typed"},
   };
   for (auto [line, message] : cases) {
     std::vector<ScriptedEvent> events;

@@ -41,6 +41,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/UIFacility.h"
 
 using platform::Object;
@@ -432,6 +433,25 @@ bool ToPause(TestEngine& t) {
   return Click("GameplayHUD/HUD/PauseButton") && (t.Seconds(0.5), Shown("GameplayHUD/PauseOverlay/Card/ResumeButton"));
 }
 
+// The settings' ONLINE card with its longest texts: a name of 16 wide
+// letters, a long address, and the longest refusal.
+bool ToOnlineCard(TestEngine& t) {
+  t.Seconds(2);
+  if (!Click("Menu/SettingsButton") || (t.Seconds(0.5), !Click("Menu/Settings/Panel/Online(Clone)/OnlineButton")))
+    return false;
+  t.Seconds(0.5);
+  const std::string card = "Menu/Settings/Panel/Online(Clone)/Screen/Card";
+  Object* name = Find(card + "/NameField");
+  Object* server = Find(card + "/ServerRow/ServerField");
+  Object* message = Find(card + "/Message");
+  if (!name || !server || !message) return false;
+  name->Find<platform::TextField>()->SetText("WWWWWWWWWWWWWWWW");
+  server->Find<platform::TextField>()->SetText("https://scores.zarnock.example:65535");
+  message->Find<platform::Label>()->SetText("only letters, digits, spaces and .,'-_!?:()&#+");
+  t.Frame();
+  return Shown(card + "/BackButton");
+}
+
 const Screen SCREENS[] = {
     {"menu", "Menu", [](TestEngine& t) { t.Seconds(2); return Shown("Menu/PlayButton"); }},
     {"scores", "Menu", ToScores},
@@ -440,6 +460,7 @@ const Screen SCREENS[] = {
        t.Seconds(2);
        return Click("Menu/SettingsButton") && (t.Seconds(0.5), Shown("Menu/Settings/Panel/Card/BackButton"));
      }},
+    {"menu settings, online", "Menu", ToOnlineCard},
     {"play", "Gameplay", [](TestEngine& t) { t.Seconds(1); return Shown("GameplayHUD/HUD/Score"); }},
     {"pause", "Gameplay", ToPause},
     {"pause settings", "Gameplay",

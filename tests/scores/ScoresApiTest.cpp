@@ -21,7 +21,12 @@
 #include "Processes.h"
 #include "ScoresHarness.h"
 #include "Service.h"
+#include "TestEngine.h"
 #include "Util.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 
 namespace {
 
@@ -529,3 +534,50 @@ TEST(ScoresPeriods, UtcDaysAndIsoWeeks) {
 }
 
 }  // namespace
+
+// The name typed on the settings' ONLINE card is kept in the data folder
+// and reaches the service at once, with no game to send.
+TEST_F(ScoresApi, ANameTypedInTheSettingsIsKeptAndSent) {
+  auto s = Start();
+  const std::string data = dir.File("player");
+  std::filesystem::create_directories(data);
+  zarnock::OnlineScoresSettings settings;
+  settings.server = "http://127.0.0.1:" + std::to_string(s->port);
+  ASSERT_TRUE(zarnock::SaveOnlineScoresSettings(data, settings));
+  zarnock::OnlineAccount account(data, zarnock::LoadOnlineScoresSettings(data), true);
+  {
+    testing_support::TestEngineOptions o;
+    o.firstScene = "Menu";
+    o.dataDir = data;
+    testing_support::TestEngine t(o);
+    t.Seconds(1);
+    auto find = [](const char* name) { return platform::Engine::Current()->FindObject(name); };
+    find("SettingsButton")->Find<platform::Button>()->Click();
+    t.Frame();
+    find("OnlineButton")->Find<platform::Button>()->Click();
+    t.Frame();
+    auto* field = find("NameField")->Find<platform::TextField>();
+    EXPECT_EQ(field->Text(), "");
+    field->GetObject()->Find<platform::Button>()->Click();  // a tap on it
+    t.Frame();
+    t.Text("Tess Typed");
+    t.Frame();
+    t.Key(platform::Key::Enter, true);
+    t.Frame();
+    t.Key(platform::Key::Enter, false);
+    t.Frame();
+    EXPECT_EQ(field->Text(), "Tess Typed");
+    EXPECT_EQ(t.Problems(), 0) << t.Dump();
+  }
+  EXPECT_EQ(zarnock::LoadOnlineScoresSettings(data).name, "Tess Typed");
+  json me;
+  for (int i = 0; i < 500; ++i) {
+    const auto kept = zarnock::LoadOnlineScoresSettings(data);
+    if (!kept.token.empty()) {
+      auto r = s->Client().Get("/v1/players/me", httplib::Headers{{"Authorization", "Bearer " + kept.token}});
+      if (r && r->status == 200 && (me = json::parse(r->body))["name"] == "Tess Typed") break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(me["name"], "Tess Typed");
+}

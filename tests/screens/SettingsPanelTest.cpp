@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
+#include "game/screens/OnlineScoresCard.h"
+#include "game/screens/OnlineSettings.h"
 #include "game/screens/VolumeSlider.h"
 #include "platform/audio/SoundMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/UIRect.h"
 #include "vantrel/VolumeController.h"
 
@@ -166,6 +170,97 @@ TEST(SettingsPanel, APressAnywhereOnKnobOrTrackTakesTheSlider) {
     }
     EXPECT_EQ(t.Problems(), 0) << t.Dump();
   }
+}
+
+// What the ONLINE card hands on, as the application's account keeps it.
+class FakeOnlineSettings : public zarnock::OnlineSettings {
+ public:
+  std::string name = "Old Name", server = "http://127.0.0.1:9";
+  std::vector<std::string> kept;
+  std::string Name() const override { return name; }
+  std::string Server() const override { return server; }
+  bool ServerChosen() const override { return true; }
+  bool CheckServer(std::string& s, std::string& why) const override {
+    if (s.empty() || s.rfind("http://", 0) == 0) return true;
+    why = "an address like http://127.0.0.1:8080";
+    return false;
+  }
+  bool SetName(const std::string& n, std::string&) override {
+    kept.push_back("name " + n);
+    name = n;
+    return true;
+  }
+  bool SetServer(const std::string& s, std::string&) override {
+    kept.push_back("server " + s);
+    server = s;
+    return true;
+  }
+};
+
+// The ONLINE card by keyboard: Tab and Enter reach the name field, typed
+// keys stay the field's (W moves no slider, Escape cancels the edit rather
+// than closing the card), and a name the service would refuse is refused
+// on the card and kept nowhere.
+TEST(SettingsPanel, TheOnlineCardTakesATypedNameAndRefusesABadOne) {
+  TempDir data;
+  TestEngineOptions o;
+  o.firstScene = "Menu";
+  o.dataDir = data.Path();
+  FakeOnlineSettings account;
+  zarnock::OnlineSettings::Install(&account);
+  {
+    TestEngine t(o);
+    t.Seconds(1);
+    EXPECT_EQ(Find("OnlineButton"), nullptr);  // made when the settings first open
+    Find("SettingsButton")->Find<platform::Button>()->Click();
+    t.Frame();
+    ASSERT_TRUE(Panel()->IsOpen());
+    ASSERT_NE(Find("OnlineButton"), nullptr);
+    Find("OnlineButton")->Find<platform::Button>()->Click();
+    t.Frame();
+    platform::Object* online = Find("OnlineButton")->Parent();
+    auto* card = online->Find<zarnock::OnlineScoresCard>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->IsOpen());
+    auto* name = Find("NameField")->Find<platform::TextField>();
+    auto* message = online->FindChild("Screen")->FindChild("Card")->FindChild("Message")->Find<platform::Label>();
+    EXPECT_EQ(name->Text(), "Old Name");
+    EXPECT_EQ(Find("ServerField")->Find<platform::TextField>()->Text(), "http://127.0.0.1:9");
+
+    Tap(t, Key::Tab);  // the ring on the name field
+    Tap(t, Key::Enter);
+    ASSERT_TRUE(name->Editing());
+    for (int i = 0; i < 8; ++i) Tap(t, Key::Backspace);  // "Old Name" gone
+    const float music = Slider("MusicSlider")->Value();
+    t.Text("<b>");
+    Tap(t, Key::W);  // typed, not a slider's key
+    Tap(t, Key::Enter);
+    EXPECT_TRUE(name->Editing());
+    EXPECT_EQ(message->Text(), "only letters, digits, spaces and .,'-_!?:()&#+");
+    EXPECT_TRUE(account.kept.empty());
+    Tap(t, Key::Escape);  // cancels the edit only
+    EXPECT_FALSE(name->Editing());
+    EXPECT_TRUE(card->IsOpen());
+    EXPECT_EQ(name->Text(), "Old Name");
+
+    Tap(t, Key::Enter);  // the ring is still on the field
+    ASSERT_TRUE(name->Editing());
+    for (int i = 0; i < 8; ++i) Tap(t, Key::Backspace);
+    t.Text("  Ada Lovelace ");
+    Tap(t, Key::Enter);
+    EXPECT_EQ(account.kept, std::vector<std::string>{"name Ada Lovelace"});
+    EXPECT_EQ(name->Text(), "Ada Lovelace");
+    EXPECT_EQ(message->Text(), "");
+    EXPECT_FLOAT_EQ(Slider("MusicSlider")->Value(), music);
+
+    Tap(t, Key::Escape);  // BACK: the settings card again
+    EXPECT_FALSE(card->IsOpen());
+    EXPECT_TRUE(Panel()->IsOpen());
+    Tap(t, Key::Escape);
+    EXPECT_FALSE(Panel()->IsOpen());
+    EXPECT_EQ(t.Problems(), 0) << t.Dump();
+  }
+  zarnock::OnlineSettings::Install(nullptr);
 }
 
 }  // namespace

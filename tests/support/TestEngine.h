@@ -56,6 +56,8 @@ class TestEngine {
   }
 
   void Key(platform::Key key, bool down) { platform::Input::InjectKey(key, down); }
+  /// Text typed, as the window reports it (reaches a text field that has the keyboard).
+  void Text(const std::string& utf8) { platform::Input::InjectText(utf8); }
   /// Touch or mouse (-1) at screen pixels, origin bottom-left.
   void Pointer(int id, platform::PointerPhase phase, platform::Vec2 pos);
 

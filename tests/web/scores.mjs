@@ -57,6 +57,32 @@ try {
   let play = null;
   for (let i = 0; i < 300 && !(play && play.active); ++i) { await sleep(100); play = await rect('PlayButton'); }
   check(play && play.active, 'the game loads from the scores service and shows Play');
+  // The loading screen covers the game until its first drawn frame.
+  await page.waitForFunction(() => { const l = document.getElementById('loading'); return !l || l.style.display === 'none'; },
+                             null, { timeout: 30000 }).catch(() => {});
+  const tapNamed = async (name) => {
+    let r = null;
+    for (let i = 0; i < 100 && !(r && r.active); ++i) { await sleep(100); r = await rect(name); }
+    check(r && r.active, `${name} is shown`);
+    await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
+  };
+  // The name, typed as a phone types it: a tap on the field opens the page's
+  // own text box (the phone's keyboard comes up for it), Enter commits.
+  await tapNamed('SettingsButton');
+  await tapNamed('OnlineButton');
+  await tapNamed('NameField');
+  const box = await page.waitForSelector('#zarnock-text input', { timeout: 5000 }).catch(() => null);
+  check(box !== null, "a tap on the name field opens the page's text box");
+  await page.keyboard.type('Web Wanda');
+  await page.keyboard.press('Enter');
+  let shown = null;
+  for (let i = 0; i < 50 && !(shown && shown.text === 'Web Wanda'); ++i) { await sleep(100); shown = await rect('NameText'); }
+  check(shown && shown.text === 'Web Wanda' && !(await page.$('#zarnock-text')), 'Enter commits it to the field and closes the box');
+  await page.keyboard.press('Escape');  // the ONLINE card's BACK
+  await sleep(300);
+  await page.keyboard.press('Escape');  // the settings' BACK
+  await sleep(300);
+  play = await rect('PlayButton');
   await page.touchscreen.tap(play.x + play.w / 2, play.y + play.h / 2);
   // Hands off: the ship drifts into the trash; the game ends by itself.
   let s = null;
@@ -73,6 +99,7 @@ try {
   check(entry && entry.score === s.score, `the game is on the everyone board, verified (rank ${entry && entry.rank}, score ${entry && entry.score})`);
   const game = await api('/v1/games/' + entry.gameId);
   check(game.status === 'verified', 'the service verified it by replaying it');
+  check(entry.name === 'Web Wanda', `it is on the board under the name typed in the settings (${entry.name})`);
 
   // Watching it: the recording from the service plays back to the same end.
   const recording = await (await fetch(`${base}/v1/games/${entry.gameId}/recording`)).text();
@@ -81,12 +108,6 @@ try {
   const replay = JSON.parse(execFileSync(native, ['--headless', '--replay', file]).toString().trim().split('\n').pop());
   check(replay.score === entry.score, 'its entry can be watched: the fetched recording replays to the same score');
   // And in the game: back to the menu, SCORES, TODAY, a tap on its row plays it.
-  const tapNamed = async (name) => {
-    let r = null;
-    for (let i = 0; i < 100 && !(r && r.active); ++i) { await sleep(100); r = await rect(name); }
-    check(r && r.active, `${name} is shown`);
-    await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
-  };
   await tapNamed('MenuButton');
   await tapNamed('ScoresButton');
   await tapNamed('TodayTab');

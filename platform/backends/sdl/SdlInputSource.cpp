@@ -67,7 +67,20 @@ SdlInputSource::~SdlInputSource() {
   if (_eventsStarted) SdlEvents::QuitSubSystem(SDL_INIT_EVENTS);
 }
 
-void SdlInputSource::Poll() { SdlEvents::Pump(); }
+void SdlInputSource::Poll() {
+#if !defined(__EMSCRIPTEN__)
+  // Typed text only while a text field has the keyboard (SDL starts with
+  // it on; on a touch screen it also brings up the on-screen keyboard). In
+  // the browser the page's own text box takes the typing instead.
+  if (Input::TextEntryWanted() != _typing || !_typingSet) {
+    _typing = Input::TextEntryWanted();
+    _typingSet = true;
+    if (_typing) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+#endif
+  SdlEvents::Pump();
+}
 
 Vec2 SdlInputSource::WindowToPixels(uint32_t windowId, float x, float y) {
   // Screen holds the drawable size in pixels, which differs from the
@@ -113,6 +126,9 @@ void SdlInputSource::OnSdlEvent(const SDL_Event& e) {
       Input::InjectKey(k, down);
       break;
     }
+    case SDL_TEXTINPUT:
+      Input::InjectText(e.text.text);
+      break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       Input::InjectMouseMove(WindowToPixels(e.motion.windowID, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));

@@ -4,7 +4,8 @@
 // 1 right / 2 middle, touches with ids 0, 1, ... in the order fingers went
 // down; positions in pixels with the origin bottom-left. F11 asks Screen to
 // toggle full screen. Losing the window's focus releases everything held,
-// since releases made in another window never arrive.
+// since releases made in another window never arrive. Typed text reaches
+// Input while a text field wants it (Input::WantTextEntry).
 
 #include <SDL2/SDL.h>
 
@@ -40,6 +41,9 @@ class SdlInputSource : public InputSource, private SdlEventListener {
   std::array<SDL_FingerID, MAX_TOUCHES> _fingers{};
   std::array<bool, MAX_TOUCHES> _fingerUsed{};
   bool _eventsStarted = false;
+#if !defined(__EMSCRIPTEN__)
+  bool _typing = false, _typingSet = false;  // SDL's text input is on
+#endif
 };
 
 }  // namespace platform
