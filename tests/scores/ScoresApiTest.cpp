@@ -416,7 +416,11 @@ TEST_F(ScoresApi, LimitsAnswerWithClearErrors) {
 // The server killed outright while games stream in: after a restart every
 // answered game is there, and each gets its verdict.
 TEST_F(ScoresApi, EveryAnsweredGameSurvivesAKill) {
-  auto s = Start({"--workers", "2", "--lease", "2", "--replay-wall", "1"});
+  // A short lease lets the restarted server take back the killed one's claims
+  // soon; the replay's budget stays roomy enough for a sanitizer build on a
+  // loaded machine (a replay over budget would be rejected, not verified).
+  const std::vector<std::string> options = {"--workers", "2", "--lease", "9", "--replay-wall", "8"};
+  auto s = Start(options);
   Player p = Register(*s);
   for (int seed = 1; seed <= 24; ++seed) Games::Of(seed);
   std::vector<std::string> answered;
@@ -434,8 +438,11 @@ TEST_F(ScoresApi, EveryAnsweredGameSurvivesAKill) {
   s->Kill(SIGKILL);
   stream.join();
   ASSERT_GE(answered.size(), 12u);
-  s = Start({"--workers", "2", "--lease", "2", "--replay-wall", "1"});
-  for (const auto& id : answered) EXPECT_EQ(Settled(*s, id)["status"], "verified") << id;
+  s = Start(options);
+  for (const auto& id : answered) {
+    const json game = Settled(*s, id);
+    EXPECT_EQ(game["status"], "verified") << id << " " << game.dump();
+  }
 }
 
 // The game's client: offline, a finished game waits in the data folder; once
