@@ -128,7 +128,9 @@ TEST(DataFolder, ASecondInstanceOnTheSameFolderIsRefused) {
   const std::string data = dir.File("data");
   const std::string first = ZARNOCK + " --headless --seconds 1000000 --data-dir " + data;
   RunCommand("(" + first + " >/dev/null 2>&1 & echo $! >" + dir.File("pid") + ")");
-  const std::string pid = Read(dir.File("pid"));
+  std::string pid = Read(dir.File("pid"));
+  // Without its line end, or the command below would stop before its wait.
+  while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
   ASSERT_FALSE(pid.empty());
   // Wait for the first to take the folder.
   for (int i = 0; i < 200 && Read(data + "/zarnock.lock").empty(); ++i) ::usleep(10000);
