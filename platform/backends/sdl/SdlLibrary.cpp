@@ -197,6 +197,16 @@ int SDLCALL SDL_PushEvent(SDL_Event * event) {
   return fn(event);
 }
 
+void SDLCALL SDL_StartTextInput(void) {
+  static auto fn = reinterpret_cast<decltype(&SDL_StartTextInput)>(Find(Sdl(), "SDL_StartTextInput"));
+  if (fn) fn();
+}
+
+void SDLCALL SDL_StopTextInput(void) {
+  static auto fn = reinterpret_cast<decltype(&SDL_StopTextInput)>(Find(Sdl(), "SDL_StopTextInput"));
+  if (fn) fn();
+}
+
 void SDLCALL SDL_Quit(void) {
   auto fn = reinterpret_cast<decltype(&SDL_Quit)>(Find(SdlIfLoaded(), "SDL_Quit"));
   if (fn) fn();
