@@ -87,6 +87,13 @@ try {
   // Hands off: the ship drifts into the trash; the game ends by itself.
   let s = null;
   for (let i = 0; i < 1200 && !(s && s.shipDestroyed); ++i) { await sleep(100); s = await state(); }
+  // Points can still come in while time slows to its stop after the ship is
+  // gone: the game's score is the one that no longer changes.
+  for (let i = 0, last = null; s && s.shipDestroyed && i < 60 && !(last && last.score === s.score && i >= 20); ++i) {
+    last = s;
+    await sleep(250);
+    s = await state();
+  }
   check(s && s.shipDestroyed, `a game is played to its end (score ${s && s.score})`);
 
   let entry = null;
