@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/core/Application.h"
+#include "platform/core/Presence.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Haptics.h"
@@ -157,7 +157,7 @@ void Frame() {
 // its audio. When the tab shows again the clock restarts, so the first frame
 // back has no time gap to catch up on, and the game waits paused.
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  platform::Application::SetVisible(!e->hidden);
+  platform::Presence::SetVisible(!e->hidden);
   if (e->hidden) {
     if (!g_hidden && g_engine && g_stage == StartStage::Running) RunOneFrame();
     g_hidden = true;

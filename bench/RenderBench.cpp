@@ -74,7 +74,7 @@ struct LateGameFrame {
     SceneLoader::Load("Gameplay");
     engine.RunFrames(150);  // past the fade-in
     render = engine.GetFacility<RenderFacility>();
-    Camera* cam = Camera::Main();
+    Camera* cam = Camera::Primary();
     Vec2 centre = cam ? cam->GetObject()->Position().XY() : Vec2{};
 
     static constexpr std::array CLUMP = {"Content/TrashSmall1",  "Content/TrashSmall2",  "Content/TrashSmall3",
@@ -166,7 +166,7 @@ void BM_RenderFrame(benchmark::State& state) {
   bench_support::BenchEngine bench;
   Engine& engine = bench.engine;
   engine.SetRenderEveryFrame(true);
-  Object::Create("Camera")->Add<Camera>()->SetOrthographicSize(5);
+  Object::Create("Camera")->Add<Camera>()->SetHalfHeight(5);
   const int count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) {
     Object* o = Object::Create("shape");

@@ -1,6 +1,6 @@
 #include "vantrel/AnimationHelper.h"
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "vantrel/SoundController.h"
@@ -28,19 +28,19 @@ void AnimationHelper::SelfDestruct() { platform::Object::Destroy(GetObject()); }
 
 void AnimationHelper::DisableObject() { GetObject()->SetActive(false); }
 
-platform::Animator* AnimationHelper::PrepareAnimator() {
-  if (!_animator) _animator = GetObject()->Find<platform::Animator>();
-  platform::Animator* a = _animator.Get();
-  if (!a) platform::Log::Error("AnimationHelper on \"" + GetObject()->Name() + "\" has no Animator");
+platform::GraphPlayer* AnimationHelper::PrepareAnimator() {
+  if (!_animator) _animator = GetObject()->Find<platform::GraphPlayer>();
+  platform::GraphPlayer* a = _animator.Get();
+  if (!a) platform::Log::Error("AnimationHelper on \"" + GetObject()->Name() + "\" has no GraphPlayer");
   return a;
 }
 
 void AnimationHelper::SetAnimatorBoolTrue(const std::string& parameter) {
-  if (platform::Animator* a = PrepareAnimator()) a->SetBool(parameter, true);
+  if (platform::GraphPlayer* a = PrepareAnimator()) a->SetParameter(parameter, true);
 }
 
 void AnimationHelper::SetAnimatorBoolFalse(const std::string& parameter) {
-  if (platform::Animator* a = PrepareAnimator()) a->SetBool(parameter, false);
+  if (platform::GraphPlayer* a = PrepareAnimator()) a->SetParameter(parameter, false);
 }
 
 }  // namespace vantrel

@@ -1,7 +1,7 @@
 #pragma once
 // Actions that animation events call by name on their object: play a named
 // sound (here or at the object's position), destroy or deactivate the
-// object, set a boolean of the object's Animator.
+// object, set a boolean of the object's GraphPlayer.
 
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-class Animator;
+class GraphPlayer;
 }
 
 namespace vantrel {
@@ -22,16 +22,16 @@ class AnimationHelper : public platform::Component {
   /// Destroys the object at the next destruction point.
   void SelfDestruct();
   void DisableObject();
-  /// Needs an Animator on the object (logs an error and does nothing otherwise).
+  /// Needs an GraphPlayer on the object (logs an error and does nothing otherwise).
   void SetAnimatorBoolTrue(const std::string& parameter);
   void SetAnimatorBoolFalse(const std::string& parameter);
 
   static void Describe(platform::TypeBuilder<AnimationHelper>& t);
 
  private:
-  platform::Animator* PrepareAnimator();
+  platform::GraphPlayer* PrepareAnimator();
 
-  platform::Ref<platform::Animator> _animator;
+  platform::Ref<platform::GraphPlayer> _animator;
 };
 
 }  // namespace vantrel

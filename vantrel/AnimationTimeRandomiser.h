@@ -3,7 +3,7 @@
 // once per enable (at the end of the enabling frame, once the state machine
 // has entered its states).
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
@@ -22,7 +22,7 @@ class AnimationTimeRandomiser : public platform::Component {
  private:
   static platform::Routine Randomise(AnimationTimeRandomiser* self);
 
-  platform::Ref<platform::Animator> _anim;
+  platform::Ref<platform::GraphPlayer> _anim;
 };
 
 }  // namespace vantrel

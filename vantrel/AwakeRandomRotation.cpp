@@ -15,9 +15,9 @@ void AwakeRandomRotation::Describe(platform::TypeBuilder<AwakeRandomRotation>& t
 
 void AwakeRandomRotation::OnCreated() {
   // Drawn in x, y, z order so a seeded generator gives the same pose.
-  float x = platform::Random::Range(_minMaxX.x, _minMaxX.y);
-  float y = platform::Random::Range(_minMaxY.x, _minMaxY.y);
-  float z = platform::Random::Range(_minMaxZ.x, _minMaxZ.y);
+  float x = platform::Random::Between(_minMaxX.x, _minMaxX.y);
+  float y = platform::Random::Between(_minMaxY.x, _minMaxY.y);
+  float z = platform::Random::Between(_minMaxZ.x, _minMaxZ.y);
   GetObject()->SetRotation(platform::Quat::Euler(x, y, z));
   platform::Object::Destroy(this);
 }

@@ -38,7 +38,7 @@ void CameraRectPositioner2D::OnFrameUpdate() {
     // Measure the UI rectangle in a fixed reference pose, so the result does
     // not depend on last frame's framing.
     o->SetPosition({0, 0, _initialZ});
-    cam->SetOrthographicSize(REFERENCE_SIZE);
+    cam->SetHalfHeight(REFERENCE_SIZE);
     ui->GetWorldCorners(uiRectCorners.data());
     const platform::Vec2 bl = cam->ScreenToWorld(uiRectCorners[0].XY());
     const platform::Vec2 tr = cam->ScreenToWorld(uiRectCorners[2].XY());
@@ -51,7 +51,7 @@ void CameraRectPositioner2D::OnFrameUpdate() {
     const float aspect = static_cast<float>(platform::Screen::Width()) / static_cast<float>(platform::Screen::Height());
     size = FullScreenSize(worldRect, aspect);
   }
-  cam->SetOrthographicSize(size);
+  cam->SetHalfHeight(size);
   const platform::Vec2 c = worldRect.Center();
   o->SetPosition({c.x - offset.x + extraOffset.x, c.y - offset.y + extraOffset.y, _initialZ + extraOffset.z});
 }

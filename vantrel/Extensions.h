@@ -51,7 +51,7 @@ class Extensions {
     if constexpr (Indexed<R>) {
       const int count = static_cast<int>(std::ranges::size(items));
       if (count == 0) throw InvalidOperationError("PickRandom of an empty collection");
-      return items[platform::Random::Range(0, count)];
+      return items[platform::Random::Between(0, count)];
     } else {
       return PickRandom(ToVector(std::forward<R>(items)));
     }
@@ -80,7 +80,7 @@ class Extensions {
   static List& ShuffleInPlace(List& list) {
     const int count = static_cast<int>(std::ranges::size(list));
     for (int i = count - 1; i >= 1; --i) {
-      const int j = platform::Random::Range(0, i + 1);
+      const int j = platform::Random::Between(0, i + 1);
       auto a = list[j];
       auto b = list[i];
       list[i] = std::move(a);

@@ -1,6 +1,6 @@
 #include "vantrel/ScrollRectAnimatorHelper.h"
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/ui/ScrollView.h"
@@ -22,7 +22,7 @@ ScrollRectAnimatorHelper::Ends ScrollRectAnimatorHelper::Measure(float contentHe
 }
 
 void ScrollRectAnimatorHelper::OnEnabled() {
-  _animator = GetObject()->Find<platform::Animator>();
+  _animator = GetObject()->Find<platform::GraphPlayer>();
   if (!_animator) {
     platform::Log::Error("ScrollRectAnimatorHelper used without an Animator in game object");
     platform::Object::Destroy(this);
@@ -39,15 +39,15 @@ void ScrollRectAnimatorHelper::OnEnabled() {
 
 void ScrollRectAnimatorHelper::Refresh() {
   platform::ScrollView* scroll = _scrollRect.Get();
-  platform::Animator* animator = _animator.Get();
+  platform::GraphPlayer* animator = _animator.Get();
   if (!scroll || !animator) return;
   const platform::UIRect* content = scroll->Content();
   const platform::UIRect* viewport = scroll->Viewport();
   if (!content || !viewport) return;
   const Ends ends =
-      Measure(content->Rect().height, viewport->Rect().height, padding, scroll->VerticalNormalizedPosition());
-  animator->SetBool("IsScrolledToTop", ends.atTop);
-  animator->SetBool("IsScrolledToBottom", ends.atBottom);
+      Measure(content->Rect().height, viewport->Rect().height, padding, scroll->ScrollFraction());
+  animator->SetParameter("IsScrolledToTop", ends.atTop);
+  animator->SetParameter("IsScrolledToBottom", ends.atBottom);
 }
 
 }  // namespace vantrel

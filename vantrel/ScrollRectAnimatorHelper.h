@@ -3,14 +3,14 @@
 // nearest ancestor) is scrolled to the top or to the bottom, through the
 // booleans "IsScrolledToTop" and "IsScrolledToBottom", every frame. Within
 // `padding` of an end counts as at that end; content that fits is at both.
-// Without an Animator or a ScrollView it logs an error and removes itself.
+// Without an GraphPlayer or a ScrollView it logs an error and removes itself.
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-class Animator;
+class GraphPlayer;
 class ScrollView;
 }  // namespace platform
 
@@ -40,7 +40,7 @@ class ScrollRectAnimatorHelper : public platform::Component {
   void Refresh();
 
   platform::Ref<platform::ScrollView> _scrollRect;
-  platform::Ref<platform::Animator> _animator;
+  platform::Ref<platform::GraphPlayer> _animator;
 };
 
 }  // namespace vantrel

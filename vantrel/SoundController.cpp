@@ -121,7 +121,7 @@ platform::SoundPlayer* SoundController::Get_(const std::string& name) {
     _sounds.erase(it);
     MissingSound(name);
   }
-  return variants[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(variants.size())))].Get();
+  return variants[static_cast<size_t>(platform::Random::Between(0, static_cast<int>(variants.size())))].Get();
 }
 
 size_t SoundController::VariantCount(const std::string& name) const {

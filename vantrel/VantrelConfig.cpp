@@ -51,7 +51,7 @@ void ReadVolume(const Json& v, const std::string& place, VantrelConfig::Volume& 
   out.mixer = platform::Resources::Load<platform::SoundMixer>(mixerPath);
   if (!out.mixer) ctx.Fail(place + "/mixer", "no mixer at resource path \"" + mixerPath + "\"");
   float current = 0;
-  if (!out.mixer->GetFloat(out.mixerVolumeKey, current))
+  if (!out.mixer->ParameterDb(out.mixerVolumeKey, current))
     ctx.Fail(place + "/mixerVolumeKey", "mixer \"" + mixerPath + "\" has no parameter \"" + out.mixerVolumeKey + "\"");
 }
 

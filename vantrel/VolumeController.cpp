@@ -126,7 +126,7 @@ void VolumeController::PopulateNonSerializables() {
 void VolumeController::SetMixerVolumes() {
   _isDirty = false;
   for (const VolumeConfig& rec : _configArray) {
-    if (rec.raw.mixer) rec.raw.mixer->SetFloat(rec.raw.mixerVolumeKey, GetActualVolume(rec.userVolume, rec.dynamicVolume));
+    if (rec.raw.mixer) rec.raw.mixer->SetParameterDb(rec.raw.mixerVolumeKey, GetActualVolume(rec.userVolume, rec.dynamicVolume));
   }
 }
 

@@ -83,12 +83,12 @@ void Explosive::SpawnBoomFX(Vec3 boomPoint, TurretBullet* bullet) {
   const bool isTNT = _sticky && _sticky->IsTNT();
   if (isPlayer) {
     kind = &BOOM_PLAYER;
-    n = platform::Random::Range(MIN_PLAYER_BOOM_VISUALS, MAX_PLAYER_BOOM_VISUALS + 1);
+    n = platform::Random::Between(MIN_PLAYER_BOOM_VISUALS, MAX_PLAYER_BOOM_VISUALS + 1);
   } else if (isTNT) {
     kind = &BOOM_TNT;
     prependShot = bullet != nullptr;
     bool alone = !_sticky->IsConnectedToPlayer() && !_sticky->HasParent() && !_sticky->HasChildren();
-    if (alone && platform::Random::Value() <= LONE_TNT_NO_VISUALS_CHANCE) n = 0;
+    if (alone && platform::Random::Unit() <= LONE_TNT_NO_VISUALS_CHANCE) n = 0;
   } else if (bullet) {
     kind = &BOOM_SHOT;
   }

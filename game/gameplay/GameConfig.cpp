@@ -96,17 +96,17 @@ void GameConfig::FadeMusicVolume(bool on) {
     return;
   }
   float start = 0;
-  mixer->GetFloat(MUSIC_VOLUME_PARAMETER, start);
+  mixer->ParameterDb(MUSIC_VOLUME_PARAMETER, start);
   float change = (on ? MUSIC_VOLUME_ON : MUSIC_VOLUME_OFF) - start;
   vantrel::Async::Create()->Lerp(
-      MUSIC_FADE_SECONDS, [mixer, start, change](float t) { mixer->SetFloat(MUSIC_VOLUME_PARAMETER, start + change * t); },
+      MUSIC_FADE_SECONDS, [mixer, start, change](float t) { mixer->SetParameterDb(MUSIC_VOLUME_PARAMETER, start + change * t); },
       vantrel::TimeMode::Unscaled);
 }
 
 int GameConfig::NewID() { return _sc.id++; }
 
 int GameConfig::HighScore() {
-  int stored = platform::Prefs::GetInt(PP_HIGHSCORE, 0);
+  int stored = platform::Prefs::Int(PP_HIGHSCORE, 0);
   if (!_sc.checkedBoard && vantrel::KVS::Configured()) {
     // A game end saves the board, then the best: a run cut short between
     // the two leaves the board's top ahead, and the best is mended from it.

@@ -9,8 +9,8 @@ using platform::Input;
 using platform::Key;
 
 int GameplayInput::VerticalInput() {
-  if (Input::GetKey(Key::Up) || Input::GetKey(Key::W)) return 1;
-  if (Input::GetKey(Key::Down) || Input::GetKey(Key::S)) return -1;
+  if (Input::KeyHeld(Key::Up) || Input::KeyHeld(Key::W)) return 1;
+  if (Input::KeyHeld(Key::Down) || Input::KeyHeld(Key::S)) return -1;
   if (!MobileInputButton::Active()) return 0;
   int sum = 0;
   for (const MobileInputButton* button : MobileInputButton::ActiveInputs()) sum += button->Direction().y;
@@ -18,8 +18,8 @@ int GameplayInput::VerticalInput() {
 }
 
 int GameplayInput::RotationalInput() {
-  if (Input::GetKey(Key::Right) || Input::GetKey(Key::D)) return 1;
-  if (Input::GetKey(Key::Left) || Input::GetKey(Key::A)) return -1;
+  if (Input::KeyHeld(Key::Right) || Input::KeyHeld(Key::D)) return 1;
+  if (Input::KeyHeld(Key::Left) || Input::KeyHeld(Key::A)) return -1;
   if (!MobileInputButton::Active()) return 0;
   int sum = 0;
   for (const MobileInputButton* button : MobileInputButton::ActiveInputs()) sum += button->Direction().x;

@@ -41,7 +41,7 @@ void MobileInputButton::OnPointerEnter(const platform::PointerEvent& e) {
   // A finger (or mouse button) that is already down and slides onto the
   // button presses it; the hovering mouse (-1) never does.
   if (_isActive || e.pointerId == -1) return;
-  if (platform::Input::GetMouseButton(e.pointerId)) Press(e.pointerId);
+  if (platform::Input::MouseButtonHeld(e.pointerId)) Press(e.pointerId);
 }
 
 void MobileInputButton::OnPointerUp(const platform::PointerEvent& e) { Release(e.pointerId); }

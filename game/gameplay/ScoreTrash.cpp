@@ -8,10 +8,10 @@ namespace zarnock {
 using platform::Random;
 
 void ScoreTrash::OnEnabled() {
-  platform::Vec2 u = Random::InsideUnitCircle();
+  platform::Vec2 u = Random::InUnitDisc();
   _driftDirection = {DRIFT_SPEED * u.x, DRIFT_SPEED * u.y, 0};
-  float sign = Random::Value() > 0.5f ? 1.0f : -1.0f;
-  float angle = Random::Range(MIN_ROTATION_STEP, MAX_ROTATION_STEP);
+  float sign = Random::Unit() > 0.5f ? 1.0f : -1.0f;
+  float angle = Random::Between(MIN_ROTATION_STEP, MAX_ROTATION_STEP);
   _rotator = platform::Quat::Euler(0, 0, sign * angle);
 }
 

@@ -86,7 +86,7 @@ float SpawnController::NextDelay(SpawnType type, float x) {
   switch (type) {
     case SpawnType::TrashDeath: {
       float a = DeathTrashBaseDelay(x);
-      return Random::Range(0.6f * a, 1.6f * a);
+      return Random::Between(0.6f * a, 1.6f * a);
     }
     case SpawnType::Turret: return TurretSpawnDelay(x);
     case SpawnType::TNT: return TNTSpawnDelay(x);
@@ -124,8 +124,8 @@ void SpawnController::Create(SpawnType type) {
 void SpawnController::SpawnDeathTrash() {
   std::string path = vantrel::Extensions::PickRandom(GameConfig::RequireBucket(TRASH_DEATH_BUCKET));
   auto tmpl = Resources::Require<Template>(path);
-  float h = Random::Range(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
-  float angle = Random::Range(0.0f, 360.0f);
+  float h = Random::Between(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
+  float angle = Random::Between(0.0f, 360.0f);
   Vec3 p{ShipX() + X_SPAWN_OFFSET, h * DEATH_TRASH_HEIGHT_FACTOR, 0};
   Object* o = Object::CreateFrom(*tmpl, p, Quat::Euler(0, 0, angle));
   o->SetLocalScale({DEATH_TRASH_SCALE, DEATH_TRASH_SCALE, DEATH_TRASH_SCALE});
@@ -137,16 +137,16 @@ Object* SpawnController::SpawnFromBucket(const char* bucket) {
 }
 
 Object* SpawnController::Spawn(const Template& tmpl) {
-  float h = Random::Range(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
-  float angle = Random::Range(0.0f, 360.0f);
+  float h = Random::Between(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
+  float angle = Random::Between(0.0f, 360.0f);
   return Object::CreateFrom(tmpl, Vec3{ShipX() + X_SPAWN_OFFSET, h, 0}, Quat::Euler(0, 0, angle));
 }
 
 void SpawnController::ApplyInitialMomentum(Object& object, float magnitude) {
-  float vx = Random::Range(-MAX_SPAWN_X_VELOCITY, 0.0f);
-  float vy = Random::Range(-MINMAX_SPAWN_Y_VELOCITY, MINMAX_SPAWN_Y_VELOCITY);
+  float vx = Random::Between(-MAX_SPAWN_X_VELOCITY, 0.0f);
+  float vy = Random::Between(-MINMAX_SPAWN_Y_VELOCITY, MINMAX_SPAWN_Y_VELOCITY);
   if (auto* rb = object.Find<platform::PhysicsBody>()) rb->SetVelocity({vx * magnitude, vy});
-  float s = Random::Range(-MINMAX_SPAWN_TORQUE, MINMAX_SPAWN_TORQUE);
+  float s = Random::Between(-MINMAX_SPAWN_TORQUE, MINMAX_SPAWN_TORQUE);
   if (auto* sticky = object.Find<Sticky>()) sticky->torque = s * magnitude;
 }
 

@@ -39,7 +39,7 @@ void Visuals::Spawn(Vec3 point, std::string_view bucketName, int numVisuals, boo
       std::shared_ptr<platform::Template> visual = platform::Resources::Load<platform::Template>(path);
       Vec3 position = point;
       if (i >= 1) {
-        platform::Vec2 u = platform::Random::InsideUnitCircle();
+        platform::Vec2 u = platform::Random::InUnitDisc();
         position += Vec3(u.x * SCATTER_RADIUS, u.y * SCATTER_RADIUS, 0);
       }
       if (!visual) {

@@ -5,7 +5,7 @@
 #include "game/gameplay/GameConfig.h"
 #include "game/gameplay/GameStart.h"
 #include "game/screens/LeaderboardController.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneLoader.h"
@@ -42,8 +42,8 @@ void GameplayUI::Describe(platform::TypeBuilder<GameplayUI>& t) {
 }
 
 void GameplayUI::OnCreated() {
-  _anim = GetObject()->Find<platform::Animator>();
-  if (!_anim) platform::Log::Error("GameplayUI on \"" + GetObject()->Name() + "\" has no Animator");
+  _anim = GetObject()->Find<platform::GraphPlayer>();
+  if (!_anim) platform::Log::Error("GameplayUI on \"" + GetObject()->Name() + "\" has no GraphPlayer");
 }
 
 void GameplayUI::OnEnabled() {
@@ -59,7 +59,7 @@ void GameplayUI::OnDisabled() {
 }
 
 void GameplayUI::HandlePlayerDestroyed() {
-  SetBool(PARAM_IS_END_GAME, true);
+  SetParameter(PARAM_IS_END_GAME, true);
   const int previousBest = GameConfig::HighScore();
   GameSession* session = _session.Get();
   const int score = session ? session->Score() : 0;
@@ -93,7 +93,7 @@ void GameplayUI::HandlePlayerDestroyed() {
       label->size = NEW_BEST_TEXT_SIZE;
     }
   }
-  SetBool(PARAM_IS_NEW_BEST, _newBest);
+  SetParameter(PARAM_IS_NEW_BEST, _newBest);
 }
 
 std::string GameplayUI::BestNoteFor(int score, int previousBest) {
@@ -104,13 +104,13 @@ std::string GameplayUI::BestNoteFor(int score, int previousBest) {
   return std::to_string(off) + (off == 1 ? " POINT" : " POINTS") + " SHORT OF YOUR BEST";
 }
 
-void GameplayUI::HandleBackToMenuPressed() { SetTrigger(PARAM_BACK_TO_MENU); }
+void GameplayUI::HandleBackToMenuPressed() { Fire(PARAM_BACK_TO_MENU); }
 
-void GameplayUI::HandleAgainButtonPressed() { SetTrigger(PARAM_AGAIN); }
+void GameplayUI::HandleAgainButtonPressed() { Fire(PARAM_AGAIN); }
 
-void GameplayUI::HandleCreditsPressed() { SetBool(PARAM_CREDITS, true); }
+void GameplayUI::HandleCreditsPressed() { SetParameter(PARAM_CREDITS, true); }
 
-void GameplayUI::HandleBackToGameOverPressed() { SetBool(PARAM_CREDITS, false); }
+void GameplayUI::HandleBackToGameOverPressed() { SetParameter(PARAM_CREDITS, false); }
 
 void GameplayUI::ReturnToMenu() {
   platform::Time::SetTimeScale(1);
@@ -128,12 +128,12 @@ void GameplayUI::FadeOutMusic() { GameConfig::FadeMusicVolume(false); }
 
 void GameplayUI::PlayNewBestSound() { vantrel::SoundController::Play(NEW_BEST_SOUND); }
 
-void GameplayUI::SetBool(const char* name, bool value) {
-  if (platform::Animator* anim = _anim.Get()) anim->SetBool(name, value);
+void GameplayUI::SetParameter(const char* name, bool value) {
+  if (platform::GraphPlayer* anim = _anim.Get()) anim->SetParameter(name, value);
 }
 
-void GameplayUI::SetTrigger(const char* name) {
-  if (platform::Animator* anim = _anim.Get()) anim->SetTrigger(name);
+void GameplayUI::Fire(const char* name) {
+  if (platform::GraphPlayer* anim = _anim.Get()) anim->Fire(name);
 }
 
 ZK_COMPONENT(GameplayUI, "GameplayUI");

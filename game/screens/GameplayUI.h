@@ -23,7 +23,7 @@
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-class Animator;
+class GraphPlayer;
 class Label;
 class Object;
 class UIRect;
@@ -80,8 +80,8 @@ class GameplayUI : public platform::Component {
   void OnDisabled() override;
 
  private:
-  void SetBool(const char* name, bool value);
-  void SetTrigger(const char* name);
+  void SetParameter(const char* name, bool value);
+  void Fire(const char* name);
 
   platform::Ref<platform::Label> _scoreText;
   platform::Ref<platform::Label> _highScoreText;
@@ -90,7 +90,7 @@ class GameplayUI : public platform::Component {
   platform::Ref<platform::Label> _bestNoteText;
   std::vector<platform::Ref<platform::Object>> _previousBestShown;
   std::vector<platform::Ref<platform::UIRect>> _scoreAlone;
-  platform::Ref<platform::Animator> _anim;
+  platform::Ref<platform::GraphPlayer> _anim;
   platform::Ref<GameSession> _session;
   bool _newBest = false;
 };

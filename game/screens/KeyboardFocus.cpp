@@ -69,7 +69,7 @@ void KeyboardFocus::Gather(std::vector<platform::Button*>& out) const {
   if (!ui) return;
   GetObject()->FindAllInSubtree<platform::Button>(out);
   std::erase_if(out, [ui](platform::Button* b) {
-    return !b->IsActive() || !b->interactable || !ui->Uncovered(b->GetObject());
+    return !b->IsActive() || !b->pressable || !ui->Uncovered(b->GetObject());
   });
   // Reading order: rows from the top (buttons whose centres are within half
   // the shorter one's height share a row), left to right in a row.
@@ -146,15 +146,15 @@ void KeyboardFocus::OnFrameUpdate() {
   for (const platform::Pointer& p : Input::Pointers()) {
     if (p.pressedThisFrame) _shown = false;
   }
-  const bool tab = Input::GetKeyDown(Key::Tab);
+  const bool tab = Input::KeyPressed(Key::Tab);
   const Key arrows[] = {Key::Up, Key::Down, Key::Left, Key::Right};
   const Vec2 directions[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
   int arrow = -1;
   for (int i = 0; i < 4; ++i)
-    if (Input::GetKeyDown(arrows[i])) arrow = i;
-  const bool press = Input::GetKeyDown(Key::Enter) || Input::GetKeyDown(Key::Space);
+    if (Input::KeyPressed(arrows[i])) arrow = i;
+  const bool press = Input::KeyPressed(Key::Enter) || Input::KeyPressed(Key::Space);
   platform::Button* focused = _focused.Get();
-  const bool lost = _shown && (!focused || !focused->IsActive() || !focused->interactable);
+  const bool lost = _shown && (!focused || !focused->IsActive() || !focused->pressable);
   if (!tab && arrow < 0 && !press && !lost && !_shown) return;
 
   // The hit tests behind Gather cost a layout walk each: only on a key, or
@@ -174,7 +174,7 @@ void KeyboardFocus::OnFrameUpdate() {
     return;
   }
   if (tab) {
-    Step(_scratch, Input::GetKey(Key::Shift) ? -1 : 1);
+    Step(_scratch, Input::KeyHeld(Key::Shift) ? -1 : 1);
   } else if (arrow >= 0) {
     // Only a shown ring moves: arrows still held from steering when the
     // game ends must not move Enter off PLAY AGAIN.

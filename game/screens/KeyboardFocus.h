@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard reach for every button of a screen: Tab (Shift+Tab back) moves a
 // focus ring through the buttons a player can press now (shown,
-// interactable and not covered by another screen), in reading order; the
+// pressable and not covered by another screen), in reading order; the
 // arrows move it to the nearest button that way on screens whose arrows
 // mean nothing else (no scroll view, slider or steering there); Enter or
 // Space presses the ringed button, as a click does, with its click sound.

@@ -15,8 +15,8 @@ using platform::Key;
 void KeyboardScroll::Describe(platform::TypeBuilder<KeyboardScroll>& t) { t.Field("step", &KeyboardScroll::step); }
 
 void KeyboardScroll::OnFrameUpdate() {
-  const bool down = Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S);
-  const bool up = Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W);
+  const bool down = Input::KeyPressed(Key::Down) || Input::KeyPressed(Key::S);
+  const bool up = Input::KeyPressed(Key::Up) || Input::KeyPressed(Key::W);
   if (down == up) return;
   platform::ScrollView* scroll = GetObject()->Find<platform::ScrollView>();
   platform::UIFacility* ui = platform::UIFacility::Current();

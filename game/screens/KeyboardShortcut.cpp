@@ -30,13 +30,13 @@ void KeyboardShortcut::OnCreated() {
 
 void KeyboardShortcut::OnFrameUpdate() {
   platform::Button* button = _button.Get();
-  if (!button || !button->IsActive() || !button->interactable) return;
+  if (!button || !button->IsActive() || !button->pressable) return;
   if (platform::Input::TextEntry()) return;  // the keys are a text field's
   bool pressed = false;
   const bool ringed = KeyboardFocus::Showing();
   for (const ShortcutKey& k : keys) {
     if (ringed && (k.key == platform::Key::Enter || k.key == platform::Key::Space)) continue;
-    pressed = pressed || platform::Input::GetKeyDown(k.key);
+    pressed = pressed || platform::Input::KeyPressed(k.key);
   }
   if (!pressed || Covered()) return;
   if (ButtonSounds* sounds = GetObject()->Find<ButtonSounds>()) sounds->PlayClick();

@@ -3,7 +3,7 @@
 // one of `keys` clicks the Button on the same object, so it runs the
 // button's own bindings (the same operations and animations) and, with
 // ButtonSounds there, its click sound. It only works while the button is
-// shown, interactable and not covered by another screen (a panel or overlay
+// shown, pressable and not covered by another screen (a panel or overlay
 // on top of it), so one key can mean different things on different screens
 // of a scene. While a KeyboardFocus ring shows, Enter and Space press the
 // ringed button instead.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/gameplay/GameConfig.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -30,8 +30,8 @@ void Menu::Describe(platform::TypeBuilder<Menu>& t) {
 }
 
 void Menu::OnCreated() {
-  _anim = GetObject()->Find<platform::Animator>();
-  if (!_anim) platform::Log::Error("Menu on \"" + GetObject()->Name() + "\" has no Animator");
+  _anim = GetObject()->Find<platform::GraphPlayer>();
+  if (!_anim) platform::Log::Error("Menu on \"" + GetObject()->Name() + "\" has no GraphPlayer");
   std::vector<int> order(TRASH_TALK_COUNT);
   std::iota(order.begin(), order.end(), 0);
   _trashTalkOrder = vantrel::Extensions::Shuffle_(order);
@@ -40,12 +40,12 @@ void Menu::OnCreated() {
 void Menu::OnEnabled() { _trashTalkI = 0; }
 
 void Menu::HandlePlayPressed() {
-  if (platform::Animator* anim = _anim.Get()) anim->SetTrigger(PARAM_PLAY);
+  if (platform::GraphPlayer* anim = _anim.Get()) anim->Fire(PARAM_PLAY);
 }
 
 void Menu::HandleExitPressed() {
   vantrel::SoundController::Play(EXIT_SOUND);
-  if (platform::Animator* anim = _anim.Get()) anim->SetTrigger(PARAM_EXIT);
+  if (platform::GraphPlayer* anim = _anim.Get()) anim->Fire(PARAM_EXIT);
 }
 
 void Menu::ActuallyPlay() { platform::SceneLoader::Load(GAMEPLAY_SCENE); }

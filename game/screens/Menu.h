@@ -14,7 +14,7 @@
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-class Animator;
+class GraphPlayer;
 class Label;
 }  // namespace platform
 
@@ -76,7 +76,7 @@ class Menu : public platform::Component {
  private:
   platform::Ref<platform::Label> _trashTalkLine1;
   platform::Ref<platform::Label> _trashTalkLine2;
-  platform::Ref<platform::Animator> _anim;
+  platform::Ref<platform::GraphPlayer> _anim;
   std::vector<int> _trashTalkOrder;
   int _trashTalkI = 0;
 };

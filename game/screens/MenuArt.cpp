@@ -32,10 +32,10 @@ void MenuArt::OnFrameUpdate() {
 }
 
 void MenuArt::Place() {
-  const platform::Camera* camera = platform::Camera::Main();
+  const platform::Camera* camera = platform::Camera::Primary();
   const float h = static_cast<float>(platform::Screen::Height());
   if (!camera || !(h > 0)) return;
-  const float halfHeight = camera->OrthographicSize();
+  const float halfHeight = camera->HalfHeight();
   const float halfWidth = halfHeight * static_cast<float>(platform::Screen::Width()) / h;
   const bool tall = platform::UIRect::PortraitScreen();
   const bool room = !tall || h >= portraitMinAspect * static_cast<float>(platform::Screen::Width());

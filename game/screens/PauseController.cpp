@@ -4,7 +4,7 @@
 #include "game/screens/DeviceHint.h"
 #include "game/screens/SettingsPanel.h"
 #include "platform/audio/SoundMixer.h"
-#include "platform/core/Application.h"
+#include "platform/core/Presence.h"
 #include "platform/core/Input.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
@@ -72,11 +72,11 @@ void PauseController::OnFrameUpdate() {
   }
   if (!_paused) {
     if (!CanPause()) return;
-    if (!platform::Application::InFocus() || Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P)) Pause();
+    if (!platform::Presence::InFocus() || Input::KeyPressed(Key::Escape) || Input::KeyPressed(Key::P)) Pause();
     return;
   }
   if (SettingsPanel* settings = _settings.Get(); settings && settings->IsOpen()) return;
-  if (Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P)) Resume();
+  if (Input::KeyPressed(Key::Escape) || Input::KeyPressed(Key::P)) Resume();
 }
 
 void PauseController::Pause() {
@@ -110,8 +110,8 @@ void PauseController::ReturnToMenu() {
 void PauseController::SetPausedSound(bool paused) {
   const std::shared_ptr<platform::SoundMixer> mixer = GameConfig::Mixer();
   if (!mixer) return;
-  mixer->SetFloat(PAUSE_MUSIC_PARAMETER, paused ? PAUSED_MUSIC_DB : 0.0f);
-  mixer->SetFloat(PAUSE_SFX_PARAMETER, paused ? platform::SoundMixer::SILENCE_DB : 0.0f);
+  mixer->SetParameterDb(PAUSE_MUSIC_PARAMETER, paused ? PAUSED_MUSIC_DB : 0.0f);
+  mixer->SetParameterDb(PAUSE_SFX_PARAMETER, paused ? platform::SoundMixer::SILENCE_DB : 0.0f);
 }
 
 }  // namespace zarnock

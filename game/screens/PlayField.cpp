@@ -27,7 +27,7 @@ void PlayField::OnEnabled() {
     rect->sizeExtra = {_sizeExtra.x - left, _sizeExtra.y};
     rect->anchorOffset = {_anchorOffset.x + left / 2, _anchorOffset.y};
   }
-  platform::Camera* camera = platform::Camera::Main();
+  platform::Camera* camera = platform::Camera::Primary();
   vantrel::CameraRectPositioner2D* framing =
       camera ? camera->GetObject()->Find<vantrel::CameraRectPositioner2D>() : nullptr;
   // A HUD shown without the gameplay camera (a test, a tool) frames nothing.

@@ -247,7 +247,7 @@ void ScoresPanel::Fill(const std::vector<BoardEntry>& board) {
   if (platform::Label* best = _best.Get()) best->SetText(BestScoreLabel::TextFor(GameConfig::HighScore()));
   if (platform::ScrollView* scroll = _scroll.Get()) {
     if (platform::UIRect* content = scroll->Content()) content->sizeExtra.y = ROW_HEIGHT * static_cast<float>(_shown);
-    scroll->SetVerticalNormalizedPosition(1);
+    scroll->SetScrollFraction(1);
   }
   ShowScrollHint();
 }
@@ -299,15 +299,15 @@ void ScoresPanel::OnFrameUpdate() {
   platform::ScrollView* scroll = _scroll.Get();
   if (!scroll) return;
   // Content moving up shows the rows further down the board.
-  if ((Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) && _shown > 0) {
+  if ((Input::KeyPressed(Key::Down) || Input::KeyPressed(Key::S)) && _shown > 0) {
     if (_selected >= 0) scroll->ScrollBy(ROW_HEIGHT);
     _selected = std::min(_selected + 1, _shown - 1);
   }
-  if ((Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) && _shown > 0) {
+  if ((Input::KeyPressed(Key::Up) || Input::KeyPressed(Key::W)) && _shown > 0) {
     scroll->ScrollBy(-ROW_HEIGHT);
     _selected = std::max(_selected - 1, 0);
   }
-  if ((Input::GetKeyDown(Key::Enter) || Input::GetKeyDown(Key::Space)) && !KeyboardFocus::Showing())
+  if ((Input::KeyPressed(Key::Enter) || Input::KeyPressed(Key::Space)) && !KeyboardFocus::Showing())
     Watch(std::max(_selected, 0));
   HandleTaps();
   ShowSelection();

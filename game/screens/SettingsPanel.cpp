@@ -71,12 +71,12 @@ void SettingsPanel::Select(int index) {
 
 void SettingsPanel::OnFrameUpdate() {
   if (!IsOpen() || _sliders.empty() || Input::TextEntry()) return;
-  if (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) Select(_selected - 1);
-  if (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) Select(_selected + 1);
+  if (Input::KeyPressed(Key::Up) || Input::KeyPressed(Key::W)) Select(_selected - 1);
+  if (Input::KeyPressed(Key::Down) || Input::KeyPressed(Key::S)) Select(_selected + 1);
   VolumeSlider* slider = _sliders[static_cast<size_t>(_selected)].Get();
   if (!slider) return;
-  if (Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::A)) slider->Step(-STEP);
-  if (Input::GetKeyDown(Key::Right) || Input::GetKeyDown(Key::D)) slider->Step(STEP);
+  if (Input::KeyPressed(Key::Left) || Input::KeyPressed(Key::A)) slider->Step(-STEP);
+  if (Input::KeyPressed(Key::Right) || Input::KeyPressed(Key::D)) slider->Step(STEP);
 }
 
 }  // namespace zarnock

@@ -99,7 +99,7 @@ void StarField::Layout() {
 }
 
 void StarField::Draw(platform::DrawList& list) {
-  const platform::Camera* cam = platform::Camera::Main();
+  const platform::Camera* cam = platform::Camera::Primary();
   if (!cam) return;
   const Rect view = cam->WorldViewRect();
   const Vec2 centre{view.x + view.width * 0.5f, view.y + view.height * 0.5f};

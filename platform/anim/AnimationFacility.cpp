@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 
@@ -19,13 +19,13 @@ AnimationFacility* AnimationFacility::Current() {
   return e ? e->GetFacility<AnimationFacility>() : nullptr;
 }
 
-void AnimationFacility::Add(Animator* animator) {
+void AnimationFacility::Add(GraphPlayer* animator) {
   if (!animator || animator->_registrySlot != static_cast<size_t>(-1)) return;
   animator->_registrySlot = _animators.size();
   _animators.push_back(animator);
 }
 
-void AnimationFacility::Remove(Animator* animator) {
+void AnimationFacility::Remove(GraphPlayer* animator) {
   if (!animator || animator->_registrySlot == static_cast<size_t>(-1)) return;
   size_t slot = animator->_registrySlot;
   assert(slot < _animators.size() && _animators[slot] == animator);
@@ -39,7 +39,7 @@ void AnimationFacility::Remove(Animator* animator) {
 
 void AnimationFacility::Compact() {
   size_t out = 0;
-  for (Animator* a : _animators) {
+  for (GraphPlayer* a : _animators) {
     if (!a) continue;
     a->_registrySlot = out;
     _animators[out++] = a;
@@ -51,20 +51,20 @@ void AnimationFacility::Compact() {
 void AnimationFacility::Animate(float dt) {
   if (_holes > 0) Compact();
   const float unscaled = Time::RealFrameDelta();
-  // Animators enabled by an event wait for the next frame.
+  // Players enabled by an event wait for the next frame.
   Engine* engine = Engine::Current();
   if (!engine) return;
   const size_t count = _animators.size();
   for (size_t i = 0; i < count; ++i) {
-    Animator* a = _animators[i];
+    GraphPlayer* a = _animators[i];
     if (!a) continue;
-    const float step = a->updateMode == AnimatorUpdateMode::Unscaled ? unscaled : dt;
+    const float step = a->clock == GraphClock::Unscaled ? unscaled : dt;
     engine->Guard(a, "Animate", [&] { a->Advance(step); });
   }
 }
 
 void AnimationFacility::Shutdown() {
-  for (Animator* a : _animators) if (a) a->_registrySlot = static_cast<size_t>(-1);
+  for (GraphPlayer* a : _animators) if (a) a->_registrySlot = static_cast<size_t>(-1);
   _animators.clear();
   _holes = 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Frame step 7: advances every enabled Animator, in the order they were
-// enabled. Animators enabled during the step start advancing next frame.
+// Frame step 7: advances every enabled GraphPlayer, in the order they were
+// enabled. Players enabled during the step start advancing next frame.
 
 #include <cstddef>
 #include <vector>
@@ -9,7 +9,7 @@
 
 namespace platform {
 
-class Animator;
+class GraphPlayer;
 class Engine;
 
 class AnimationFacility : public Facility {
@@ -19,8 +19,8 @@ class AnimationFacility : public Facility {
   /// The running engine's facility, or nullptr.
   static AnimationFacility* Current();
 
-  void Add(Animator* animator);
-  void Remove(Animator* animator);
+  void Add(GraphPlayer* animator);
+  void Remove(GraphPlayer* animator);
   size_t Count() const { return _animators.size() - _holes; }
 
   void Animate(float dt) override;
@@ -28,7 +28,7 @@ class AnimationFacility : public Facility {
 
  private:
   void Compact();
-  std::vector<Animator*> _animators;
+  std::vector<GraphPlayer*> _animators;
   size_t _holes = 0;
 };
 

@@ -32,15 +32,15 @@ struct Reader {
   }
 
   GraphTransition Transition(const Json& j, const GraphLayer& layer, const std::string& place) const {
-    ctx.CheckKeys(j, place, {"to", "conditions", "exitTime"});
+    ctx.CheckKeys(j, place, {"to", "conditions", "atTime"});
     GraphTransition t;
     const std::string& to = String(j, "to", ctx, place);
     t.target = -1;
     for (size_t i = 0; i < layer.states.size(); ++i) if (layer.states[i].name == to) t.target = static_cast<int>(i);
     if (t.target < 0) ctx.Fail(place + "/to", "no state named \"" + to + "\" in layer \"" + layer.name + "\"");
-    if (auto it = j.find("exitTime"); it != j.end()) {
-      if (!it->is_number() || it->get<float>() < 0) ctx.Fail(place + "/exitTime", "expected a normalized time >= 0");
-      t.exitTime = it->get<float>();
+    if (auto it = j.find("atTime"); it != j.end()) {
+      if (!it->is_number() || it->get<float>() < 0) ctx.Fail(place + "/atTime", "expected a normalized time >= 0");
+      t.atTime = it->get<float>();
     }
     if (const Json* conds = Array(j, "conditions", ctx, place)) {
       for (size_t i = 0; i < conds->size(); ++i) {
@@ -59,7 +59,7 @@ struct Reader {
         t.conditions.push_back(tc);
       }
     }
-    if (t.conditions.empty() && !t.HasExitTime())
+    if (t.conditions.empty() && !t.HasAtTime())
       ctx.Fail(place, "a transition needs a condition or an exit time");
     return t;
   }
@@ -113,11 +113,11 @@ std::shared_ptr<AnimationGraph> AnimationGraph::FromJson(const Json& json, Asset
     for (auto c = it->begin(); c != it->end(); ++c) r.inlineClips[c.key()] = KeyframeClip::Parse(*c, ctx, "/clips/" + c.key());
   }
   const Json* layers = Array(json, "layers", ctx, "");
-  if (!layers || layers->empty()) ctx.Fail("/layers", "a controller needs at least one layer");
+  if (!layers || layers->empty()) ctx.Fail("/layers", "a graph needs at least one layer");
   for (size_t li = 0; li < layers->size(); ++li) {
     const Json& l = (*layers)[li];
     std::string lp = "/layers/" + std::to_string(li);
-    ctx.CheckKeys(l, lp, {"name", "defaultState", "states", "anyStateTransitions"});
+    ctx.CheckKeys(l, lp, {"name", "defaultState", "states", "fromAnyState"});
     GraphLayer layer;
     layer.name = String(l, "name", ctx, lp);
     for (const auto& other : ctrl->_layers)
@@ -153,9 +153,9 @@ std::shared_ptr<AnimationGraph> AnimationGraph::FromJson(const Json& json, Asset
         for (size_t ti = 0; ti < ts->size(); ++ti)
           layer.states[si].transitions.push_back(r.Transition((*ts)[ti], layer, sp + "/transitions/" + std::to_string(ti)));
     }
-    if (const Json* ts = Array(l, "anyStateTransitions", ctx, lp))
+    if (const Json* ts = Array(l, "fromAnyState", ctx, lp))
       for (size_t ti = 0; ti < ts->size(); ++ti)
-        layer.anyStateTransitions.push_back(r.Transition((*ts)[ti], layer, lp + "/anyStateTransitions/" + std::to_string(ti)));
+        layer.fromAnyState.push_back(r.Transition((*ts)[ti], layer, lp + "/fromAnyState/" + std::to_string(ti)));
     if (l.contains("defaultState")) {
       const std::string& d = String(l, "defaultState", ctx, lp);
       layer.defaultState = -1;

@@ -1,8 +1,8 @@
 #pragma once
 // An animation state machine: parameters, layers of states with clips, and
-// transitions between them. A file of kind "controller" under content/:
+// transitions between them. A file of kind "graph" under content/:
 //
-//   { "kind": "controller",
+//   { "kind": "graph",
 //     "parameters": [ { "name": "Play", "type": "trigger" },
 //                     { "name": "IsEndGame", "type": "bool", "default": false } ],
 //     "clips": { "Intro": { <clip, see KeyframeClip.h> } },
@@ -10,11 +10,11 @@
 //       { "name": "Base", "defaultState": "Intro",
 //         "states": [
 //           { "name": "Intro", "clip": "Intro", "speed": 1, "loop": false,
-//             "transitions": [ { "to": "Idle", "exitTime": 1 } ] },
+//             "transitions": [ { "to": "Idle", "atTime": 1 } ] },
 //           { "name": "Idle", "clip": "Animations/MenuIdle", "loop": true,
 //             "transitions": [ { "to": "Out", "conditions": [ { "parameter": "Play" } ] } ] },
 //           { "name": "Out", "clip": "Out" } ],
-//         "anyStateTransitions": [
+//         "fromAnyState": [
 //           { "to": "Intro", "conditions": [ { "parameter": "IsEndGame", "is": false } ] } ] } ] }
 //
 // A state's "clip" names an inline clip of "clips" or, failing that, a clip
@@ -22,7 +22,7 @@
 // animates nothing. "speed" (>= 0) multiplies the state's playback rate.
 //
 // Transitions: all conditions must hold (a bool equals "is", default true;
-// a trigger is set); "exitTime" (normalized, optional) adds that the state
+// a trigger is set); "atTime" (normalized, optional) adds that the state
 // has played that far (a looping state: each time it passes that point of
 // a loop). A transition needs a condition or an exit time. Transitions are
 // immediate (no cross-fade); taking one consumes the triggers it tested.
@@ -62,8 +62,8 @@ struct TransitionCondition {
 struct GraphTransition {
   int target = 0;                 // state index in the layer
   std::vector<TransitionCondition> conditions;
-  float exitTime = -1;            // normalized; below 0: none
-  bool HasExitTime() const { return exitTime >= 0; }
+  float atTime = -1;            // normalized; below 0: none
+  bool HasAtTime() const { return atTime >= 0; }
 };
 
 struct GraphState {
@@ -81,12 +81,12 @@ struct GraphLayer {
   std::string name;
   int defaultState = 0;
   std::vector<GraphState> states;
-  std::vector<GraphTransition> anyStateTransitions;
+  std::vector<GraphTransition> fromAnyState;
 };
 
 class AnimationGraph : public Asset {
  public:
-  static constexpr const char* KIND = "controller";
+  static constexpr const char* KIND = "graph";
   /// Fastest state speed; faster ones would fire events without end.
   static constexpr float MAX_SPEED = 1000.0f;
   static std::shared_ptr<AnimationGraph> FromJson(const Json& json, AssetContext& ctx);

@@ -1,7 +1,7 @@
 #pragma once
 // A clip: keyframed properties of an object and its descendants, and events
 // that call operations by name. A clip is a file of kind "clip" under
-// content/ or sits inline in a controller (see AnimationGraph.h).
+// content/ or sits inline in a graph (see AnimationGraph.h).
 //
 //   { "kind": "clip", "length": 1.0,
 //     "curves": [

@@ -6,7 +6,7 @@
 
 #include "platform/audio/SoundPlayer.h"
 #include "platform/audio/NullAudioBackend.h"
-#include "platform/core/Application.h"
+#include "platform/core/Presence.h"
 #include "platform/core/Backends.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -117,7 +117,7 @@ void AudioFacility::AfterUpdate(float unscaledDt) {
 void AudioFacility::HandOverVoices() {
   if (!_backend->WantsOutput()) return;
   _outputStarted = true;
-  const float away = Application::InFocus() ? 1.0f : 0.0f;
+  const float away = Presence::InFocus() ? 1.0f : 0.0f;
   _voices.clear();
   for (const SoundPlayer* s : _playing) {
     const AudioClip* clip = s->_playingClip.get();
@@ -148,7 +148,7 @@ void AudioFacility::Mix(float* out, int frames, bool skipFresh) {
   const uint64_t frame = Time::FrameCount();
   // Away from the game (unfocused, minimised, a hidden tab) it is silent;
   // the sources go on playing, so sound returns where it would be.
-  const float away = Application::InFocus() ? 1.0f : 0.0f;
+  const float away = Presence::InFocus() ? 1.0f : 0.0f;
   for (SoundPlayer* s : _playing) {
     // A source started during this frame missed the time that went before.
     if (skipFresh && s->_startFrame == frame) continue;

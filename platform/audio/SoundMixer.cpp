@@ -82,14 +82,14 @@ const SoundMixer::Parameter* SoundMixer::FindParameter(std::string_view name) co
   return nullptr;
 }
 
-bool SoundMixer::GetFloat(const std::string& name, float& valueDb) const {
+bool SoundMixer::ParameterDb(const std::string& name, float& valueDb) const {
   const Parameter* p = FindParameter(name);
   if (!p) return false;
   valueDb = p->valueDb;
   return true;
 }
 
-bool SoundMixer::SetFloat(const std::string& name, float valueDb) {
+bool SoundMixer::SetParameterDb(const std::string& name, float valueDb) {
   auto* p = const_cast<Parameter*>(FindParameter(name));
   if (!p) return false;
   // A NaN would poison every gain below the group; keep the old value.

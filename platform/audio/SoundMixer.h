@@ -42,9 +42,9 @@ class SoundMixer : public Asset {
 
   /// Reads a parameter in decibels; false (and `valueDb` untouched) for an
   /// unknown name.
-  bool GetFloat(const std::string& name, float& valueDb) const;
+  bool ParameterDb(const std::string& name, float& valueDb) const;
   /// Writes a parameter in decibels; false for an unknown name.
-  bool SetFloat(const std::string& name, float valueDb);
+  bool SetParameterDb(const std::string& name, float valueDb);
 
   /// Index of the group with this name, or -1.
   int FindGroup(std::string_view name) const;

@@ -196,19 +196,19 @@ void Input::Restore(const std::vector<InputEvent>& held) {
   KeepMouseFirst();
 }
 
-bool Input::GetKey(Key key) {
+bool Input::KeyHeld(Key key) {
   auto i = static_cast<size_t>(key);
   return i < KEY_COUNT && g.keys[i];
 }
-bool Input::GetKeyDown(Key key) {
+bool Input::KeyPressed(Key key) {
   auto i = static_cast<size_t>(key);
   return i < KEY_COUNT && g.keysDown[i];
 }
-bool Input::GetKeyUp(Key key) {
+bool Input::KeyReleased(Key key) {
   auto i = static_cast<size_t>(key);
   return i < KEY_COUNT && g.keysUp[i];
 }
-bool Input::GetMouseButton(int button) {
+bool Input::MouseButtonHeld(int button) {
   if (button == 0 && g.touchHoldsButton0) return true;
   return button >= 0 && button < MAX_BUTTONS && g.buttons[button];
 }

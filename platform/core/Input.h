@@ -53,10 +53,10 @@ struct Pointer {
 
 class Input {
  public:
-  static bool GetKey(Key key);
-  static bool GetKeyDown(Key key);  // pressed during the last input step
-  static bool GetKeyUp(Key key);
-  static bool GetMouseButton(int button);
+  static bool KeyHeld(Key key);
+  static bool KeyPressed(Key key);  // pressed during the last input step
+  static bool KeyReleased(Key key);
+  static bool MouseButtonHeld(int button);
   static Vec2 MousePosition();
   static float MouseWheel();  // wheel movement during the last input step
   /// Pointers known this frame (mouse first when it has moved or is pressed).

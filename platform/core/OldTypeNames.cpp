@@ -17,6 +17,7 @@ constexpr Renamed TYPES[] = {
     {"", "PolygonCollider2D", "CollisionPolygon"},
     {"", "AudioSource", "SoundPlayer"},
     {"", "Canvas", "UIRoot"},
+    {"", "Animator", "GraphPlayer"},
 };
 
 constexpr Renamed FIELDS[] = {
@@ -25,6 +26,25 @@ constexpr Renamed FIELDS[] = {
     {"UIRect", "sizeDelta", "sizeExtra"},
     {"UIRect", "anchoredPosition", "anchorOffset"},
     {"UIRoot", "referenceResolution", "designSize"},
+    {"GraphPlayer", "controller", "graph"},
+    {"GraphPlayer", "updateMode", "clock"},
+    {"Camera", "orthographicSize", "halfHeight"},
+    {"Button", "onClick", "onPress"},
+    {"Button", "interactable", "pressable"},
+    {"Image", "raycastTarget", "catchesPointer"},
+    {"Label", "raycastTarget", "catchesPointer"},
+    {"ScrollView", "scrollSensitivity", "wheelStep"},
+};
+
+// Asset files: their kind, and keys of their own formats (the kind that
+// had the key is noted in `type`; the lookup is by key alone).
+constexpr Renamed KINDS[] = {
+    {"", "controller", "graph"},
+};
+
+constexpr Renamed ASSET_KEYS[] = {
+    {"graph", "anyStateTransitions", "fromAnyState"},
+    {"graph", "exitTime", "atTime"},
 };
 
 }  // namespace
@@ -38,6 +58,18 @@ std::string_view NewTypeName(std::string_view old) {
 std::string_view NewFieldName(std::string_view type, std::string_view old) {
   for (const Renamed& r : FIELDS)
     if (r.type == type && r.old == old) return r.now;
+  return {};
+}
+
+std::string_view NewKindName(std::string_view old) {
+  for (const Renamed& r : KINDS)
+    if (r.old == old) return r.now;
+  return {};
+}
+
+std::string_view NewAssetKey(std::string_view old) {
+  for (const Renamed& r : ASSET_KEYS)
+    if (r.old == old) return r.now;
   return {};
 }
 

@@ -139,7 +139,7 @@ bool Prefs::ReadFile(const std::string& text, Json& values, std::string& why) {
   return false;
 }
 
-int Prefs::GetInt(std::string_view key, int def) {
+int Prefs::Int(std::string_view key, int def) {
   const Json* it = NumberAt(Data(), key, def);
   if (!it) return def;
   constexpr int LO = std::numeric_limits<int>::min(), HI = std::numeric_limits<int>::max();
@@ -166,7 +166,7 @@ bool Prefs::SetInt(std::string_view key, int value) {
   Data()[std::string(key)] = value;
   return Save();
 }
-float Prefs::GetFloat(std::string_view key, float def) {
+float Prefs::Float(std::string_view key, float def) {
   const Json* it = NumberAt(Data(), key, def);
   if (!it) return def;
   double f = it->get<double>();
@@ -189,7 +189,7 @@ void Prefs::SetIntInBackground(std::string_view key, int value, std::function<vo
                                 if (done) done(saved);
                               });
 }
-std::string Prefs::GetString(std::string_view key, std::string_view def) {
+std::string Prefs::String(std::string_view key, std::string_view def) {
   Json& d = Data();
   auto it = d.find(std::string(key));
   if (it == d.end() || !it->is_string()) return std::string(def);
@@ -200,11 +200,11 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
   return Save();
 }
 const Json& Prefs::Values() { return Data(); }
-bool Prefs::HasKey(std::string_view key) { return Data().contains(std::string(key)); }
-void Prefs::DeleteKey(std::string_view key) {
+bool Prefs::Has(std::string_view key) { return Data().contains(std::string(key)); }
+void Prefs::Remove(std::string_view key) {
   if (Data().erase(std::string(key)) > 0) Save();
 }
-void Prefs::DeleteAll() {
+void Prefs::Clear() {
   Data() = Json::object();
   Save();
 }

@@ -19,19 +19,19 @@ namespace platform {
 
 class Prefs {
  public:
-  static int GetInt(std::string_view key, int defaultValue = 0);
+  static int Int(std::string_view key, int defaultValue = 0);
   static bool SetInt(std::string_view key, int value);
   /// Sets the value now and saves it off the frame; `done` hears on the frame
   /// thread, a frame or so later, whether it reached the file (a failure is
   /// logged and counted as any failed save).
   static void SetIntInBackground(std::string_view key, int value, std::function<void(bool saved)> done = {});
-  static float GetFloat(std::string_view key, float defaultValue = 0);
+  static float Float(std::string_view key, float defaultValue = 0);
   static bool SetFloat(std::string_view key, float value);
-  static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+  static std::string String(std::string_view key, std::string_view defaultValue = {});
   static bool SetString(std::string_view key, std::string_view value);
-  static bool HasKey(std::string_view key);
-  static void DeleteKey(std::string_view key);
-  static void DeleteAll();
+  static bool Has(std::string_view key);
+  static void Remove(std::string_view key);
+  static void Clear();
   /// Every value of the store as the game uses it now (a recovered store's
   /// too), as one JSON object.
   static const Json& Values();

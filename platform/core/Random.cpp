@@ -37,20 +37,20 @@ uint32_t Random::Next() {
   return result;
 }
 
-float Random::Value() {
+float Random::Unit() {
   // 24 bits over 2^24 - 1 so that both 0 and 1 can come out.
   return static_cast<float>(Next() >> 8) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) {
-  float r = min + (max - min) * Value();
+float Random::Between(float min, float max) {
+  float r = min + (max - min) * Unit();
   // Rounding can carry the sum just past an end: both ends are included,
   // neither is passed.
   float lo = min < max ? min : max, hi = min < max ? max : min;
   return r < lo ? lo : (r > hi ? hi : r);
 }
 
-int Random::Range(int min, int max) {
+int Random::Between(int min, int max) {
   if (max <= min) return min;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
   // Lemire's multiply-shift, unbiased enough for game use.
@@ -58,9 +58,9 @@ int Random::Range(int min, int max) {
   return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(r));
 }
 
-Vec2 Random::InsideUnitCircle() {
+Vec2 Random::InUnitDisc() {
   for (;;) {
-    float x = Range(-1.0f, 1.0f), y = Range(-1.0f, 1.0f);
+    float x = Between(-1.0f, 1.0f), y = Between(-1.0f, 1.0f);
     if (x * x + y * y <= 1.0f) return {x, y};
   }
 }

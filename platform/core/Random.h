@@ -12,13 +12,13 @@ class Random {
  public:
   static void Seed(uint64_t seed);
   /// Uniform float in [min, max], both ends included.
-  static float Range(float min, float max);
+  static float Between(float min, float max);
   /// Uniform integer in [min, max), max excluded; returns min when max <= min.
-  static int Range(int min, int max);
+  static int Between(int min, int max);
   /// Uniform float in [0, 1], both ends included.
-  static float Value();
+  static float Unit();
   /// Uniform point inside the unit circle.
-  static Vec2 InsideUnitCircle();
+  static Vec2 InUnitDisc();
   /// Raw 32 random bits.
   static uint32_t Next();
 };

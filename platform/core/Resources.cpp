@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/core/OldTypeNames.h"
 
 namespace platform {
 
@@ -30,7 +31,10 @@ void AssetContext::CheckKeys(const Json& j, const std::string& place, std::initi
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool ok = false;
     for (const char* a : allowed) ok = ok || it.key() == a;
-    if (!ok) Fail(place + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+    if (ok) continue;
+    if (std::string_view now = NewAssetKey(it.key()); !now.empty())
+      Fail(place + "/" + it.key(), "key \"" + it.key() + "\" is now called \"" + std::string(now) + "\"");
+    Fail(place + "/" + it.key(), "unknown key \"" + it.key() + "\"");
   }
 }
 
@@ -82,8 +86,11 @@ std::shared_ptr<Asset> Resources::LoadRaw(std::string_view path, const char* kin
   if (!j.is_object()) ctx.Fail("", "expected a JSON object");
   auto k = j.find("kind");
   if (k == j.end() || !k->is_string()) ctx.Fail("/kind", std::string("missing \"kind\" (expected \"") + kind + "\")");
-  if (k->get<std::string>() != kind)
+  if (k->get<std::string>() != kind) {
+    if (NewKindName(k->get<std::string>()) == kind)
+      ctx.Fail("/kind", "kind \"" + k->get<std::string>() + "\" is now called \"" + kind + "\"");
     ctx.Fail("/kind", "is \"" + k->get<std::string>() + "\", expected \"" + kind + "\"");
+  }
   std::shared_ptr<Asset> asset = factory(j, ctx);
   if (asset) asset->SetPath(std::string(path));
   if (cache) cache->assets[key] = asset;

@@ -1,7 +1,7 @@
 #pragma once
 // Designer data under the content folder, loaded by resource path:
 // "Content/Turret" is the file <content>/Content/Turret.json. Every file
-// names its kind ("template", "scene", "sound", "mixer", "controller",
+// names its kind ("template", "scene", "sound", "mixer", "graph",
 // "config", ...); an asset class T declares
 //
 //   static constexpr const char* KIND = "...";

@@ -28,11 +28,11 @@ Vec2 Rotate(Vec2 v, float degrees) {
 }  // namespace
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-  t.Field("orthographicSize", &Camera::orthographicSize);
+  t.Field("halfHeight", &Camera::halfHeight);
   t.Field("backgroundColor", &Camera::backgroundColor);
 }
 
-Camera* Camera::Main() {
+Camera* Camera::Primary() {
   auto& list = EnabledCameras();
   return list.empty() ? nullptr : list.front();
 }
@@ -47,17 +47,17 @@ void Camera::OnDisabled() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void Camera::SetOrthographicSize(float size) {
+void Camera::SetHalfHeight(float size) {
   if (!(size > 0) || !std::isfinite(size)) {
-    Log::Error("Camera.SetOrthographicSize: the size must be above 0");
+    Log::Error("Camera.SetHalfHeight: the size must be above 0");
     return;
   }
-  orthographicSize = size;
+  halfHeight = size;
 }
 
 float Camera::UnitsPerPixel() const {
   // A designer value of 0 or below would collapse the view; draw as if 5.
-  float size = orthographicSize > 0 ? orthographicSize : DEFAULT_ORTHOGRAPHIC_SIZE;
+  float size = halfHeight > 0 ? halfHeight : DEFAULT_HALF_HEIGHT;
   return 2.0f * size / static_cast<float>(Screen::Height());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // An orthographic 2D camera looking down the z axis. Its object's world x, y
 // is the centre of the view and the object's z rotation turns the view; the
-// orthographic size is half the visible height in world units, and the
+// half height (`halfHeight`) is half the visible height in world units, and the
 // visible width follows from the screen's aspect.
 //
 // Screen pixels have their origin at the bottom-left corner of the screen,
@@ -17,23 +17,23 @@ namespace platform {
 
 class Camera : public Component {
  public:
-  static constexpr float DEFAULT_ORTHOGRAPHIC_SIZE = 5.0f;
+  static constexpr float DEFAULT_HALF_HEIGHT = 5.0f;
 
   /// Half the visible height in world units (designer field; kept above 0).
-  float orthographicSize = DEFAULT_ORTHOGRAPHIC_SIZE;
-  /// Colour the frame is cleared to when this is the main camera.
+  float halfHeight = DEFAULT_HALF_HEIGHT;
+  /// Colour the frame is cleared to when this is the primary camera.
   Color backgroundColor{0.02f, 0.03f, 0.08f, 1};
 
   static void Describe(TypeBuilder<Camera>& t);
 
   /// The first active-and-enabled camera, in the order they were enabled;
   /// nullptr when there is none.
-  static Camera* Main();
+  static Camera* Primary();
 
-  float OrthographicSize() const { return orthographicSize; }
-  /// Sets the orthographic size; values that are not above 0 are ignored
+  float HalfHeight() const { return halfHeight; }
+  /// Sets the half height; values that are not above 0 are ignored
   /// with an error.
-  void SetOrthographicSize(float size);
+  void SetHalfHeight(float size);
 
   /// World units per screen pixel at the current screen size.
   float UnitsPerPixel() const;

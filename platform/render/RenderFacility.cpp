@@ -61,7 +61,7 @@ void RenderFacility::PollInput() {
 
 RenderView RenderFacility::MainCameraView() {
   RenderView view;
-  if (Camera* cam = Camera::Main()) {
+  if (Camera* cam = Camera::Primary()) {
     view.hasCamera = true;
     view.position = cam->GetObject()->Position().XY();
     view.angle = cam->GetObject()->ZAngle();

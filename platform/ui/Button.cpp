@@ -9,8 +9,8 @@ namespace platform {
 ZK_COMPONENT(Button, "Button");
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.Field("onClick", &Button::onClick);
-  t.Field("interactable", &Button::interactable);
+  t.Field("onPress", &Button::onPress);
+  t.Field("pressable", &Button::pressable);
   t.Field("normalColor", &Button::normalColor);
   t.Field("hoverColor", &Button::hoverColor);
   t.Field("pressedColor", &Button::pressedColor);
@@ -24,8 +24,8 @@ void Button::OnCreated() {
 }
 
 void Button::CheckBindings() const {
-  for (size_t i = 0; i < onClick.size(); ++i) {
-    const ButtonBinding& b = onClick[i];
+  for (size_t i = 0; i < onPress.size(); ++i) {
+    const ButtonBinding& b = onPress[i];
     const std::string who = "Button \"" + GetObject()->Name() + "\": click binding " + std::to_string(i);
     const Object* target = b.target.Get();
     if (!target) {
@@ -46,8 +46,8 @@ void Button::OnDisabled() {
   Refresh();
 }
 
-void Button::SetInteractable(bool on) {
-  interactable = on;
+void Button::SetPressable(bool on) {
+  pressable = on;
   if (!on) _pressedBy = NOT_PRESSED;
   Refresh();
 }
@@ -55,7 +55,7 @@ void Button::SetInteractable(bool on) {
 void Button::Refresh() {
   Image* img = image.Get();
   if (!img) return;
-  img->SetStateColor(!interactable ? disabledColor : Pressed() ? pressedColor : Hovered() ? hoverColor : normalColor);
+  img->SetStateColor(!pressable ? disabledColor : Pressed() ? pressedColor : Hovered() ? hoverColor : normalColor);
 }
 
 void Button::OnPointerEnter(const PointerEvent&) {
@@ -69,7 +69,7 @@ void Button::OnPointerExit(const PointerEvent&) {
 }
 
 void Button::OnPointerDown(const PointerEvent& e) {
-  if (!interactable || Pressed()) return;
+  if (!pressable || Pressed()) return;
   _pressedBy = e.pointerId;
   Refresh();
 }
@@ -81,14 +81,14 @@ void Button::OnPointerUp(const PointerEvent& e) {
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
-  if (interactable) Click();
+  if (pressable) Click();
 }
 
 void Button::Click() {
-  for (size_t i = 0; i < onClick.size(); ++i) {
+  for (size_t i = 0; i < onPress.size(); ++i) {
     // Copies: the operation may change the bindings.
-    Object* target = onClick[i].target.Get();
-    const std::string operation = onClick[i].operation, argument = onClick[i].argument;
+    Object* target = onPress[i].target.Get();
+    const std::string operation = onPress[i].operation, argument = onPress[i].argument;
     if (!target) {
       Log::Error("Button \"" + GetObject()->Name() + "\": click binding " + std::to_string(i) + " has no target object");
       continue;

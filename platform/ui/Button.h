@@ -1,10 +1,10 @@
 #pragma once
 // A clickable element. A click (press and release of the same pointer over
-// it) calls every binding of `onClick` in order: the named operation, with
+// it) calls every binding of `onPress` in order: the named operation, with
 // its string argument, on every component of the target object that has it
 // (Object::CallOperation). The button's Image shows normalColor, hoverColor
 // while a pointer is over it, pressedColor while pressed, disabledColor
-// when not interactable (multiplied into the image's own colour).
+// when not pressable (multiplied into the image's own colour).
 //
 // A binding whose operation no component of its target has is reported
 // when the button is created, and again (with nothing called) on click.
@@ -35,8 +35,8 @@ struct ButtonBinding {
 
 class Button : public Component {
  public:
-  std::vector<ButtonBinding> onClick;
-  bool interactable = true;
+  std::vector<ButtonBinding> onPress;
+  bool pressable = true;
   Color normalColor{1, 1, 1, 1};
   Color hoverColor{0.92f, 0.92f, 0.92f, 1};
   Color pressedColor{0.75f, 0.75f, 0.75f, 1};
@@ -46,10 +46,10 @@ class Button : public Component {
 
   static void Describe(TypeBuilder<Button>& t);
 
-  void SetInteractable(bool on);
+  void SetPressable(bool on);
   bool Hovered() const { return _hoverCount > 0; }
   bool Pressed() const { return _pressedBy != NOT_PRESSED; }
-  /// Calls the bindings, as a click does (also when not interactable).
+  /// Calls the bindings, as a click does (also when not pressable).
   void Click();
 
   void OnPointerEnter(const PointerEvent& e) override;

@@ -9,7 +9,7 @@ void Image::Describe(TypeBuilder<Image>& t) {
   t.Field("cornerRadius", &Image::cornerRadius);
   t.Field("outlineColor", &Image::outlineColor);
   t.Field("outlineWidth", &Image::outlineWidth);
-  t.Field("raycastTarget", &Image::raycastTarget);
+  t.Field("catchesPointer", &Image::catchesPointer);
   t.Field("tint", &Image::tint);
 }
 

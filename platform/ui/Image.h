@@ -4,7 +4,7 @@
 // units of `outlineColor`: a ring that shows over anything behind it).
 // Drawn colour = color x tint (animation) x state colour (a Button); the
 // outline takes the tint and state colour too.
-// With `raycastTarget` it receives pointer notifications (the default).
+// With `catchesPointer` it receives pointer notifications (the default).
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -21,7 +21,7 @@ class Image : public Component, public Tintable {
   Color outlineColor{1, 1, 1, 1};
   /// UIRoot units; 0: no outline.
   float outlineWidth = 0;
-  bool raycastTarget = true;
+  bool catchesPointer = true;
   Color tint{1, 1, 1, 1};
 
   static void Describe(TypeBuilder<Image>& t);

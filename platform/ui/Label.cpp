@@ -10,7 +10,7 @@ void Label::Describe(TypeBuilder<Label>& t) {
   t.Field("color", &Label::color);
   t.Field("alignment", &Label::alignment);
   t.Field("padding", &Label::padding);
-  t.Field("raycastTarget", &Label::raycastTarget);
+  t.Field("catchesPointer", &Label::catchesPointer);
   t.Field("tint", &Label::tint);
   t.Field("shadowColor", &Label::shadowColor);
   t.Field("shadowOffset", &Label::shadowOffset);

@@ -4,7 +4,7 @@
 // "right"). `size` is the line height in canvas units, so text scales with
 // the canvas; under a world-space canvas the label is text in the world.
 // Drawn colour = color x tint (animation). Labels do not catch pointers
-// unless `raycastTarget` is set, so a label on a button leaves the click
+// unless `catchesPointer` is set, so a label on a button leaves the click
 // to the button.
 
 #include <string>
@@ -28,7 +28,7 @@ class Label : public Component, public Tintable {
   TextAlign alignment = TextAlign::Center;
   /// UIRoot units between a left- or right-aligned text and its rectangle's edge.
   float padding = 0;
-  bool raycastTarget = false;
+  bool catchesPointer = false;
   Color tint{1, 1, 1, 1};
   /// A drop shadow drawn behind the text (none while its alpha is 0), keeping
   /// HUD numbers readable over bright bursts.

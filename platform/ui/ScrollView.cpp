@@ -39,7 +39,7 @@ void Extent(const UIRect& r, float& minY, float& height, float* unitsPerOffset) 
 void ScrollView::Describe(TypeBuilder<ScrollView>& t) {
   t.Field("content", &ScrollView::content);
   t.Field("viewport", &ScrollView::viewport);
-  t.Field("scrollSensitivity", &ScrollView::scrollSensitivity);
+  t.Field("wheelStep", &ScrollView::wheelStep);
 }
 
 void ScrollView::OnCreated() {
@@ -59,13 +59,13 @@ bool ScrollView::Measure(float& contentMinY, float& contentHeight, float& viewMi
   return true;
 }
 
-float ScrollView::VerticalNormalizedPosition() const {
+float ScrollView::ScrollFraction() const {
   float cMin, hc, vMin, hv;
   if (!Measure(cMin, hc, vMin, hv) || hc <= hv) return 1;
   return Clamp((vMin - cMin) / (hc - hv), 0, 1);
 }
 
-void ScrollView::SetVerticalNormalizedPosition(float position) {
+void ScrollView::SetScrollFraction(float position) {
   float cMin, hc, vMin, hv;
   // A NaN would stick in the content's offset and hide it for good.
   if (std::isnan(position) || !Measure(cMin, hc, vMin, hv)) return;
@@ -91,6 +91,6 @@ void ScrollView::OnDrag(const PointerEvent& e) {
   ScrollBy(e.delta.y / (scale > 0 ? scale : 1.0f));
 }
 
-void ScrollView::OnScroll(const PointerEvent&, float wheel) { ScrollBy(-wheel * scrollSensitivity); }
+void ScrollView::OnScroll(const PointerEvent&, float wheel) { ScrollBy(-wheel * wheelStep); }
 
 }  // namespace platform

@@ -27,15 +27,15 @@ class ScrollView : public Component {
   /// The visible area; the UIRect on the same object when not set.
   Ref<UIRect> viewport;
   /// UIRoot units moved per wheel notch.
-  float scrollSensitivity = 60;
+  float wheelStep = 60;
 
   static void Describe(TypeBuilder<ScrollView>& t);
 
   UIRect* Content() const;
   UIRect* Viewport() const;
-  float VerticalNormalizedPosition() const;
+  float ScrollFraction() const;
   /// Moves the content to a position, clamped to [0, 1].
-  void SetVerticalNormalizedPosition(float position);
+  void SetScrollFraction(float position);
   /// Moves the content by canvas units (positive: up), clamped.
   void ScrollBy(float canvasUnits);
 

@@ -243,7 +243,7 @@ void TextField::OnFrameUpdate() {
   return;
 #else
   if (!Input::TextEntry()) return;
-  if (Input::GetKeyDown(Key::Escape)) return Cancel();
+  if (Input::KeyPressed(Key::Escape)) return Cancel();
   // Within a frame: what was typed, then the keys.
   bool changed = false;
   if (!Input::TextTyped().empty()) {
@@ -251,7 +251,7 @@ void TextField::OnFrameUpdate() {
     _typed += Cut(Printable(Input::TextTyped()), have < most ? most - have : 0);
     changed = true;
   }
-  if (Input::GetKeyDown(Key::Backspace) && !_typed.empty()) {
+  if (Input::KeyPressed(Key::Backspace) && !_typed.empty()) {
     size_t end = _typed.size() - 1;
     while (end > 0 && Continuation(static_cast<unsigned char>(_typed[end]))) --end;
     _typed.erase(end);
@@ -261,7 +261,7 @@ void TextField::OnFrameUpdate() {
     Say("");
     Show();
   }
-  if (Input::GetKeyDown(Key::Enter) || Input::GetKeyDown(Key::Tab) || PressedElsewhere()) Commit();
+  if (Input::KeyPressed(Key::Enter) || Input::KeyPressed(Key::Tab) || PressedElsewhere()) Commit();
 #endif
 }
 

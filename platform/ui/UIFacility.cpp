@@ -161,7 +161,7 @@ void UIFacility::Visit(Object* o, const UIRoot* canvas, const Affine2& parentM, 
 bool UIFacility::Hit(const Node& n, Vec2 pixels) const {
   Vec2 p;
   if (n.canvas->space == UISpace::World) {
-    const Camera* cam = Camera::Main();
+    const Camera* cam = Camera::Primary();
     if (!cam) return false;
     p = n.canvas->GetObject()->InverseTransformPoint(Vec3(cam->ScreenToWorld(pixels), 0)).XY();
   } else {
@@ -190,7 +190,7 @@ bool UIFacility::Uncovered(const Object* o) {
 Object* UIFacility::HitNode(Vec2 pixels) const {
   for (size_t i = _nodes.size(); i-- > 0;) {
     const Node& n = _nodes[i];
-    const bool target = (n.image && n.image->raycastTarget) || (n.label && n.label->raycastTarget);
+    const bool target = (n.image && n.image->catchesPointer) || (n.label && n.label->catchesPointer);
     if (target && Hit(n, pixels)) return n.object;
   }
   return nullptr;

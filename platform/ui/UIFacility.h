@@ -5,7 +5,7 @@
 //
 // Routing, per pointer (touches 0, 1, ...; the mouse -1):
 //   - the element under it is the last drawn (later siblings and children
-//     on top) active element whose Image or Label is a raycast target and
+//     on top) active element whose Image or Label catches the pointer (`catchesPointer`) and
 //     contains the point;
 //   - enter and exit when that element changes (a touch that lifts exits);
 //   - down to the element under it when it is pressed; up, when released,
@@ -62,7 +62,7 @@ class UIFacility : public Facility, public Drawable {
   void AddUIRoot(UIRoot* canvas);
   void RemoveUIRoot(UIRoot* canvas);
 
-  /// The object of the top-most raycast target at a screen point, or nullptr.
+  /// The object of the top-most element that catches the pointer at a screen point, or nullptr.
   Object* HitTest(Vec2 pixels);
   /// Whether the top-most target at the centre of `o`'s rectangle is `o` or
   /// one of its children: nothing (a panel, an overlay) covers it there.

@@ -102,7 +102,7 @@ bool UIRect::ContainsScreenPoint(Vec2 pixels) const {
   const UIRoot* canvas = GetUIRoot();
   Vec2 canvasPoint;
   if (canvas && canvas->space == UISpace::World) {
-    const Camera* cam = Camera::Main();
+    const Camera* cam = Camera::Primary();
     if (!cam) return false;
     canvasPoint = canvas->GetObject()->InverseTransformPoint(Vec3(cam->ScreenToWorld(pixels), 0)).XY();
   } else {

@@ -120,13 +120,13 @@ TEST(GameConfigTest, MusicFadeReachesItsTargetInOneRealSecondEvenWhenTimeStands)
   GameConfig::FadeMusicVolume(true);
   float level = 0;
   t.Seconds(0.5);
-  ASSERT_TRUE(mixer->GetFloat("MusicVolume", level));
+  ASSERT_TRUE(mixer->ParameterDb("MusicVolume", level));
   EXPECT_NEAR(level, -45, 3);
   t.Seconds(0.55);
-  mixer->GetFloat("MusicVolume", level);
+  mixer->ParameterDb("MusicVolume", level);
   EXPECT_EQ(level, GameConfig::MUSIC_VOLUME_ON);
   GameConfig::FadeMusicVolume(false);
   t.Seconds(1.1);
-  mixer->GetFloat("MusicVolume", level);
+  mixer->ParameterDb("MusicVolume", level);
   EXPECT_EQ(level, GameConfig::MUSIC_VOLUME_OFF);
 }

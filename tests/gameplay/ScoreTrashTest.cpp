@@ -18,9 +18,9 @@ using zarnock::ScoreTrash;
 TEST(ScoreTrash, DrawsItsDriftAndTurnAtEnableAndAppliesThemOncePerFrame) {
   TestEngine t({.content = "gameplay"});
   Random::Seed(7);
-  Vec2 u = Random::InsideUnitCircle();
-  float sign = Random::Value() > 0.5f ? 1.0f : -1.0f;
-  float angle = Random::Range(0.04f, 0.06f);
+  Vec2 u = Random::InUnitDisc();
+  float sign = Random::Unit() > 0.5f ? 1.0f : -1.0f;
+  float angle = Random::Between(0.04f, 0.06f);
 
   Object* o = Object::Create("Decor");
   o->SetPosition({1, 2, 0});

@@ -87,9 +87,9 @@ TEST(SpawnController, InitialMomentumDrawsVxThenVyThenSpin) {
   ArenaEngine t;
   Object* body = SpawnAt("Fixture/Body", {0, 0});
   Random::Seed(42);
-  float vx = Random::Range(-0.75f, 0.0f);
-  float vy = Random::Range(-0.2f, 0.2f);
-  float s = Random::Range(-0.75f, 0.75f);
+  float vx = Random::Between(-0.75f, 0.0f);
+  float vy = Random::Between(-0.2f, 0.2f);
+  float s = Random::Between(-0.75f, 0.75f);
   Random::Seed(42);
   SpawnController::ApplyInitialMomentum(*body, 1.5f);
   Vec2 v = body->Find<PhysicsBody>()->Velocity();

@@ -14,7 +14,7 @@
 #include "game/gameplay/ScoreController.h"
 #include "game/gameplay/Sticky.h"
 #include "game/gameplay/Turret.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
@@ -133,7 +133,7 @@ TEST(GameOver, AChainReactionClimbsTheClumpOneHopAQuarterSecondAndEndsTheGame) {
   EXPECT_EQ(Time::TimeScale(), 0.0f);
   Object* hud = t.engine().FindObject("GameplayHUD");
   ASSERT_TRUE(hud);
-  EXPECT_TRUE(hud->Find<Animator>()->GetBool("IsEndGame"));
+  EXPECT_TRUE(hud->Find<GraphPlayer>()->Parameter("IsEndGame"));
   EXPECT_TRUE(hud->FindChild("GameOver")->ActiveInTree());
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
@@ -170,9 +170,9 @@ TEST(GameOver, AtTimeScaleZeroOnlyRealTimeGoesOn) {
   for (Sticky* s : t.engine().FindAll<Sticky>()) bodies.emplace_back(s->GetObject(), s->GetObject()->Position());
   std::vector<zarnock::Turret*> turrets = t.engine().FindAll<zarnock::Turret>();
   ASSERT_FALSE(turrets.empty()) << "no turret to watch";
-  Ref<Animator> turretAnim = turrets.front()->GetObject()->Find<Animator>();
+  Ref<GraphPlayer> turretAnim = turrets.front()->GetObject()->Find<GraphPlayer>();
   const float turretPhase = turretAnim->NormalizedTime(0);
-  Animator* hudAnim = t.engine().FindObject("GameplayHUD")->Find<Animator>();
+  GraphPlayer* hudAnim = t.engine().FindObject("GameplayHUD")->Find<GraphPlayer>();
   const float hudPhase = hudAnim->NormalizedTime(0);
   // A one-shot sound object goes when its sound ends, in real time.
   Ref<Object> boomSound = SpawnAt("Effects/BoomSoundPlayer", shipObject->Position());

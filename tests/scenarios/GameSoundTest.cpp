@@ -245,7 +245,7 @@ TEST(GameSound, MusicFadesOutToSilenceAndBackToItsLevelAsTheScreensAsk) {
   zarnock::GameConfig::FadeMusicVolume(false);  // leaving a screen
   t.Seconds(0.5);
   float halfway = 0;
-  ASSERT_TRUE(mixer->GetFloat("MusicVolume", halfway));
+  ASSERT_TRUE(mixer->ParameterDb("MusicVolume", halfway));
   EXPECT_NEAR(halfway, -45.0f, 6.0f);
   const double fading = Measure(Mix(0.1)).rms;
   EXPECT_LT(fading, on * 0.1);  // half-way in decibels is already far down
@@ -267,7 +267,7 @@ TEST(GameSound, MusicFadesOutToSilenceAndBackToItsLevelAsTheScreensAsk) {
   for (int frame = 0; frame < 70; ++frame) {
     t.Frame();
     float db = 0;
-    mixer->GetFloat("MusicVolume", db);
+    mixer->ParameterDb("MusicVolume", db);
     EXPECT_GE(db, last - 1e-3f) << frame;
     last = db;
   }

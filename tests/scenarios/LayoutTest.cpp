@@ -184,7 +184,7 @@ float Contrast(platform::Color a, platform::Color b) {
 // (its own element's image included) that covers that point, over the scene's background (or, under the HUD
 // during play, over the brightest thing the game draws).
 platform::Color BackgroundOf(const std::vector<UIElementBox>& all, size_t index, bool overPlay) {
-  const platform::Camera* camera = platform::Camera::Main();
+  const platform::Camera* camera = platform::Camera::Primary();
   platform::Color under = overPlay ? BRIGHTEST_CONTENT : camera ? camera->backgroundColor : platform::Color{0, 0, 0, 1};
   const Rect text = TextBox(all[index]);
   const platform::Vec2 mid{text.x + text.width / 2, text.y + text.height / 2};
@@ -232,7 +232,7 @@ void CheckLayout(const std::string& where) {
   size_t top = 0;
   for (size_t i = 0; i < shown.size(); ++i) {
     const UIElementBox& e = shown[i];
-    if (e.image && e.image->raycastTarget && e.screen.width >= w - SLACK_PX && e.screen.height >= h - SLACK_PX) top = i;
+    if (e.image && e.image->catchesPointer && e.screen.width >= w - SLACK_PX && e.screen.height >= h - SLACK_PX) top = i;
   }
   for (size_t i = top; i < shown.size(); ++i) {
     const UIElementBox& a = shown[i];
@@ -297,7 +297,7 @@ void CheckLayout(const std::string& where) {
   std::vector<zarnock::MenuArt*> art;
   for (Object* root : platform::Engine::Current()->RootObjects())
     if (auto* a = root->Find<zarnock::MenuArt>(); a && root->ActiveInTree()) art.push_back(a);
-  const platform::Camera* view = platform::Camera::Main();
+  const platform::Camera* view = platform::Camera::Primary();
   for (const zarnock::MenuArt* a : art) {
     if (!view || top > 0) break;  // a panel covers the menu
     std::vector<platform::ShapeRenderer*> shapes;
@@ -331,7 +331,7 @@ void CheckLayout(const std::string& where) {
   if (!playing) return;
   // The field the ship can reach is clear of the screen's edges, and nothing
   // of the HUD or the controls lies over it.
-  const platform::Camera* camera = platform::Camera::Main();
+  const platform::Camera* camera = platform::Camera::Primary();
   if (camera && zarnock::Player::I() && !zarnock::Player::Destroyed()) {
     const float x = zarnock::Player::I()->GetObject()->Position().x;
     const platform::Vec2 a = camera->WorldToScreen({x - SHIP_HALF_SIZE, -SHIP_RANGE_Y - SHIP_HALF_SIZE});

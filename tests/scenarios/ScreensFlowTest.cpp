@@ -233,13 +233,13 @@ TEST(ScreensFlow, TheKeyboardAloneOpensScoresAndCreditsAndComesBack) {
   Tap(t, Key::Enter);
   ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/Credits/Card/BackButton"); }, 60));
   auto* credits = Find("GameplayHUD/Credits/Card/Scroll")->Find<platform::ScrollView>();
-  EXPECT_FLOAT_EQ(credits->VerticalNormalizedPosition(), 1.0f);
+  EXPECT_FLOAT_EQ(credits->ScrollFraction(), 1.0f);
   Tap(t, Key::Down);
   Tap(t, Key::Down);
-  const float scrolled = credits->VerticalNormalizedPosition();
+  const float scrolled = credits->ScrollFraction();
   EXPECT_LT(scrolled, 1.0f);
   Tap(t, Key::Up);
-  EXPECT_GT(credits->VerticalNormalizedPosition(), scrolled);
+  EXPECT_GT(credits->ScrollFraction(), scrolled);
   Tap(t, Key::Escape);
   ASSERT_TRUE(t.RunUntil([] { return Shown("GameplayHUD/GameOver/Card/MenuButton"); }, 60));
   EXPECT_TRUE(SceneIs("Gameplay"));

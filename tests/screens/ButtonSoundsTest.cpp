@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/core/Object.h"
 
@@ -31,7 +31,7 @@ TEST(ButtonSounds, HoverThenClickPlayTheirSounds) {
   t.Pointer(-1, platform::PointerPhase::Up, playButton);
   t.Frame();
   EXPECT_TRUE(Playing("ui-click"));
-  EXPECT_TRUE(t.engine().FindObject("Menu")->Find<platform::Animator>() != nullptr);
+  EXPECT_TRUE(t.engine().FindObject("Menu")->Find<platform::GraphPlayer>() != nullptr);
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 

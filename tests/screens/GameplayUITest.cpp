@@ -6,7 +6,7 @@
 #include "TestEngine.h"
 #include "game/gameplay/GameConfig.h"
 #include "game/screens/LeaderboardController.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Files.h"
 #include "platform/core/Prefs.h"
 #include "platform/core/SaveQueue.h"
@@ -48,21 +48,21 @@ TEST_P(GameOverTest, KeepsOnlyABeatenBestAndShowsThePreviousOne) {
   BlowUpShip();
 
   EXPECT_EQ(zarnock::GameConfig::HighScore(), c.bestAfter);
-  EXPECT_EQ(platform::Prefs::HasKey(zarnock::GameConfig::PP_HIGHSCORE), c.bestAfter > 0);
+  EXPECT_EQ(platform::Prefs::Has(zarnock::GameConfig::PP_HIGHSCORE), c.bestAfter > 0);
   EXPECT_EQ(g_newBestEvents, c.newBestEvents);
   ASSERT_NE(zarnock::LeaderboardController::I(), nullptr);
   EXPECT_EQ(zarnock::LeaderboardController::I()->UploadChecks(), c.newBestEvents);
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/ScoreValue")->Text(), std::to_string(c.score));
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/BestValue")->Text(), std::to_string(c.storedBest));
-  auto* anim = hud->Find<platform::Animator>();
-  EXPECT_TRUE(anim->GetBool(zarnock::GameplayUI::PARAM_IS_END_GAME));
+  auto* anim = hud->Find<platform::GraphPlayer>();
+  EXPECT_TRUE(anim->Parameter(zarnock::GameplayUI::PARAM_IS_END_GAME));
 
   // The new-best moment: the note, its animation and its sound, exactly
   // when the stored best was beaten.
   const bool newBest = c.newBestEvents > 0;
   EXPECT_EQ(LabelAt(hud, "GameOver/Card/BestNote")->Text(), c.note);
   EXPECT_EQ(hud->Find<zarnock::GameplayUI>()->IsNewBest(), newBest);
-  EXPECT_EQ(anim->GetBool(zarnock::GameplayUI::PARAM_IS_NEW_BEST), newBest);
+  EXPECT_EQ(anim->Parameter(zarnock::GameplayUI::PARAM_IS_NEW_BEST), newBest);
   t.Seconds(1.2);
   EXPECT_EQ(vantrel::SoundController::Get("new-best")->IsPlaying(), newBest) << "played once the world has stopped";
   EXPECT_EQ(anim->IsInState(1, "Idle"), !newBest);
@@ -89,7 +89,7 @@ TEST(GameplayUI, TheGameOverScreenComesUpWhileTimeStops) {
   t.Seconds(2);
   EXPECT_EQ(platform::Time::TimeScale(), 0.0f);
   EXPECT_TRUE(ObjectAt(hud, "GameOver")->ActiveInTree());
-  EXPECT_TRUE(hud->Find<platform::Animator>()->IsInState(0, "GameOver"));
+  EXPECT_TRUE(hud->Find<platform::GraphPlayer>()->IsInState(0, "GameOver"));
 }
 
 TEST(GameplayUI, AgainAndReturnToMenuRestoreNormalSpeed) {
@@ -113,11 +113,11 @@ TEST(GameplayUI, ButtonsOnlySetTheScreensParameters) {
   SpawnShipAndScore();
   platform::Object* hud = Spawn("UI/GameplayHUD");
   auto* ui = hud->Find<zarnock::GameplayUI>();
-  auto* anim = hud->Find<platform::Animator>();
+  auto* anim = hud->Find<platform::GraphPlayer>();
   ui->HandleCreditsPressed();
-  EXPECT_TRUE(anim->GetBool("Credits"));
+  EXPECT_TRUE(anim->Parameter("Credits"));
   ui->HandleBackToGameOverPressed();
-  EXPECT_FALSE(anim->GetBool("Credits"));
+  EXPECT_FALSE(anim->Parameter("Credits"));
   ui->HandleAgainButtonPressed();
   ui->HandleBackToMenuPressed();
   t.Seconds(1);
@@ -132,7 +132,7 @@ TEST(GameplayUI, DisabledControllerIgnoresTheShipsDestruction) {
   AddPoints(5);
   BlowUpShip();
   EXPECT_EQ(zarnock::GameConfig::HighScore(), 0);
-  EXPECT_FALSE(hud->Find<platform::Animator>()->GetBool("IsEndGame"));
+  EXPECT_FALSE(hud->Find<platform::GraphPlayer>()->Parameter("IsEndGame"));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestEngine.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/ui/Label.h"
@@ -103,7 +103,7 @@ TEST(Menu, PlayOnlyFiresTheTriggerAndActuallyPlayLoadsTheGame) {
   s.menu->HandlePlayPressed();
   s.menu->HandleScoresPressed();
   t.Frame();
-  EXPECT_TRUE(s.object->Find<platform::Animator>()->IsInState(0, "Playing"));
+  EXPECT_TRUE(s.object->Find<platform::GraphPlayer>()->IsInState(0, "Playing"));
   EXPECT_EQ(platform::SceneLoader::ActiveSceneName(), "Menu");
   s.menu->ActuallyExit();
   EXPECT_TRUE(t.engine().QuitRequested());
@@ -115,7 +115,7 @@ TEST(Menu, ExitWithoutItsSoundFailsBeforeTheTrigger) {
   MenuScene s = FindMenu();
   EXPECT_THROW(s.menu->HandleExitPressed(), vantrel::InvalidOperationError);
   t.Frames(3);
-  EXPECT_TRUE(s.object->Find<platform::Animator>()->IsInState(0, "Idle"));
+  EXPECT_TRUE(s.object->Find<platform::GraphPlayer>()->IsInState(0, "Idle"));
   EXPECT_FALSE(t.engine().QuitRequested());
 }
 

@@ -13,7 +13,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
 #include "platform/audio/SoundMixer.h"
-#include "platform/core/Application.h"
+#include "platform/core/Presence.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneLoader.h"
@@ -52,7 +52,7 @@ void Tap(TestEngine& t, Key key) {
 
 float Param(const char* name) {
   float db = 1234;
-  zarnock::GameConfig::Mixer()->GetFloat(name, db);
+  zarnock::GameConfig::Mixer()->ParameterDb(name, db);
   return db;
 }
 
@@ -100,10 +100,10 @@ TEST(PauseController, LeavingTheWindowPausesAndItStaysPausedOnReturn) {
     void (*leave)();
     void (*back)();
   };
-  for (const Case& c : {Case{"focus lost", [] { platform::Application::SetFocused(false); },
-                             [] { platform::Application::SetFocused(true); }},
-                        Case{"minimised or tab hidden", [] { platform::Application::SetVisible(false); },
-                             [] { platform::Application::SetVisible(true); }}}) {
+  for (const Case& c : {Case{"focus lost", [] { platform::Presence::SetFocused(false); },
+                             [] { platform::Presence::SetFocused(true); }},
+                        Case{"minimised or tab hidden", [] { platform::Presence::SetVisible(false); },
+                             [] { platform::Presence::SetVisible(true); }}}) {
     SCOPED_TRACE(c.name);
     TestEngine t(InPlay());
     t.Seconds(0.5);
@@ -145,7 +145,7 @@ TEST(PauseController, OnlyAGameInPlayPauses) {
   zarnock::Player::I()->Sticky()->onDestroyed.Fire();
   t.Frame();
   Tap(t, Key::P);
-  platform::Application::SetFocused(false);
+  platform::Presence::SetFocused(false);
   t.Frame();
   EXPECT_FALSE(Pauser()->Paused());
   EXPECT_FALSE(OverlayShown());

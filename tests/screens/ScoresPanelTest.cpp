@@ -56,7 +56,7 @@ struct MenuWithBoard {
     list->Viewport()->GetWorldCorners(c);
     return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
   }
-  float Position() const { return list->VerticalNormalizedPosition(); }
+  float Position() const { return list->ScrollFraction(); }
 };
 
 }  // namespace
@@ -104,7 +104,7 @@ TEST(ScoresPanel, ScrollsByTouchMouseWheelAndKeysAndBackCloses) {
   EXPECT_LT(m.Position(), 1);
   EXPECT_TRUE(m.panel->IsOpen()) << "a drag is no click on Back";
 
-  m.list->SetVerticalNormalizedPosition(1);
+  m.list->SetScrollFraction(1);
   m.t.Pointer(-1, PointerPhase::Move, at);
   platform::Input::InjectWheel(-2);
   m.t.Frame();

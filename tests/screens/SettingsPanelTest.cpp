@@ -60,7 +60,7 @@ void Drag(TestEngine& t, const char* slider, float from, float to) {
 
 float MixerDb(const char* parameter) {
   float db = 1234;
-  zarnock::GameConfig::Mixer()->GetFloat(parameter, db);
+  zarnock::GameConfig::Mixer()->ParameterDb(parameter, db);
   return db;
 }
 

@@ -52,7 +52,7 @@ TEST(StarField, FillsTheViewWhereverTheCameraGoesAndDrawsBehindTheWorld) {
   TestEngine t;
   Object* cam = Object::Create("Camera");
   auto* camera = cam->Add<platform::Camera>();
-  camera->SetOrthographicSize(4.5f);
+  camera->SetHalfHeight(4.5f);
   StarField* field = MakeField(120, 3, 0.3f, 0.25f);
   for (float x : {0.0f, 37.5f, -250.0f, 4000.0f}) {
     cam->SetPosition({x, x * 0.01f, -10});
@@ -79,7 +79,7 @@ TEST(StarField, FillsTheViewWhereverTheCameraGoesAndDrawsBehindTheWorld) {
 TEST(StarField, FarStarsFollowTheCameraLessAndEveryStarDriftsLeft) {
   TestEngine t;
   Object* cam = Object::Create("Camera");
-  cam->Add<platform::Camera>()->SetOrthographicSize(4.5f);
+  cam->Add<platform::Camera>()->SetHalfHeight(4.5f);
   cam->SetPosition({0, 0, -10});
 
   // Camera moves 0.5 to the right, no drift: each star slides left on screen

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/audio/AudioFacility.h"
 #include "platform/core/Object.h"
 #include "platform/core/Template.h"
@@ -17,7 +17,7 @@ namespace {
 Object* Animated() {
   auto json = platform::Json::parse(
       R"({"kind":"template","object":{"name":"Banner","components":[)"
-      R"({"type":"Animator","controller":"Animations/TwoLayers"},{"type":"AnimationHelper"}]}})");
+      R"({"type":"GraphPlayer","graph":"Animations/TwoLayers"},{"type":"AnimationHelper"}]}})");
   platform::AssetContext ctx{"Banner", "Banner.json"};
   return Object::CreateFrom(*platform::Template::FromJson(json, ctx));
 }
@@ -29,11 +29,11 @@ TEST(AnimationHelper, AnimationEventsSetBoolsAndEndTheObject) {
   o.content = "vantrel";
   TestEngine te(o);
   Object* banner = Animated();
-  auto* animator = banner->Find<platform::Animator>();
+  auto* animator = banner->Find<platform::GraphPlayer>();
   ASSERT_TRUE(banner->CallOperation("SetAnimatorBoolTrue", "IsScrolledToTop"));
-  EXPECT_TRUE(animator->GetBool("IsScrolledToTop"));
+  EXPECT_TRUE(animator->Parameter("IsScrolledToTop"));
   ASSERT_TRUE(banner->CallOperation("SetAnimatorBoolFalse", "IsScrolledToTop"));
-  EXPECT_FALSE(animator->GetBool("IsScrolledToTop"));
+  EXPECT_FALSE(animator->Parameter("IsScrolledToTop"));
 
   ASSERT_TRUE(banner->CallOperation("DisableObject"));
   EXPECT_FALSE(banner->ActiveFlag());

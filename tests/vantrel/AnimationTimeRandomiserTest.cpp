@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Template.h"
 #include "tests/support/TestEngine.h"
@@ -17,10 +17,10 @@ TEST(AnimationTimeRandomiser, EveryLayerStartsAtOneRandomPointOncePerEnable) {
   TestEngine te(o);
   auto json = platform::Json::parse(
       R"({"kind":"template","object":{"name":"Blinker","components":[)"
-      R"({"type":"Animator","controller":"Animations/TwoLayers"},{"type":"AnimationTimeRandomiser"}]}})");
+      R"({"type":"GraphPlayer","graph":"Animations/TwoLayers"},{"type":"AnimationTimeRandomiser"}]}})");
   platform::AssetContext ctx{"Blinker", "Blinker.json"};
   Object* blinker = Object::CreateFrom(*platform::Template::FromJson(json, ctx));
-  auto* animator = blinker->Find<platform::Animator>();
+  auto* animator = blinker->Find<platform::GraphPlayer>();
 
   float previous = -1;
   for (int enable = 0; enable < 3; ++enable) {

@@ -33,9 +33,9 @@ TEST(AwakeRandomRotation, ZeroRangesKeepIdentityAndTheComponentStillGoes) {
 TEST(AwakeRandomRotation, DrawsEachAxisInItsRangeInXYZOrder) {
   TestEngine te;
   platform::Random::Seed(7);
-  float x = platform::Random::Range(-10.0f, 10.0f);
-  float y = platform::Random::Range(0.0f, 0.0f);
-  float z = platform::Random::Range(90.0f, 180.0f);
+  float x = platform::Random::Between(-10.0f, 10.0f);
+  float y = platform::Random::Between(0.0f, 0.0f);
+  float z = platform::Random::Between(90.0f, 180.0f);
   platform::Random::Seed(7);
   Object* o = Spin(R"("_minMaxX":[-10,10],"_minMaxY":[0,0],"_minMaxZ":[90,180])");
   platform::Quat expected = platform::Quat::Euler(x, y, z);

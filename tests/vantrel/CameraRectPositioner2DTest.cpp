@@ -47,7 +47,7 @@ TEST(CameraRectPositioner2D, FullScreenSizeIsDecidedByTheTighterAxis) {
     Rig rig = MakeRig(-10);
     rig.positioner->worldRect = Rect{7, -4.5f, 16, 9};
     te.Frame();
-    EXPECT_NEAR(rig.camera->OrthographicSize(), c.size, 1e-4f) << c.width << "x" << c.height;
+    EXPECT_NEAR(rig.camera->HalfHeight(), c.size, 1e-4f) << c.width << "x" << c.height;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(CameraRectPositioner2D, FullScreenUIRectMatchesNoUIRect) {
     r->positioner->extraOffset = Vec3{0, 1, 0};
   }
   te.Frames(2);
-  EXPECT_NEAR(framed.camera->OrthographicSize(), plain.camera->OrthographicSize(), 1e-4f);
+  EXPECT_NEAR(framed.camera->HalfHeight(), plain.camera->HalfHeight(), 1e-4f);
   EXPECT_NEAR(framed.object->Position().x, plain.object->Position().x, 1e-4f);
   EXPECT_NEAR(framed.object->Position().y, plain.object->Position().y, 1e-4f);
   EXPECT_EQ(framed.object->Position().z, plain.object->Position().z);
@@ -114,7 +114,7 @@ TEST(CameraRectPositioner2D, APartialUIRectSetsTheSizeAndShiftsByItsReferenceCen
   // x 0..8.89 and y -5..3: 8.89 units for the 16 the width needs, and the
   // tighter axis decides the size.
   const float refWidth = 5.0f * 16 / 9;
-  EXPECT_NEAR(rig.camera->OrthographicSize(), std::max(5 / (refWidth / 16), 5 / (8.0f / 9)), 1e-3f);
+  EXPECT_NEAR(rig.camera->HalfHeight(), std::max(5 / (refWidth / 16), 5 / (8.0f / 9)), 1e-3f);
   // Its centre (4.44, -1) in those units is subtracted as it is.
   EXPECT_NEAR(rig.object->Position().x, 15 - refWidth / 2, 1e-3f);
   EXPECT_NEAR(rig.object->Position().y, 0 + 1, 1e-3f);

@@ -18,7 +18,7 @@ namespace {
 
 // The documented shuffle, drawing from the shared generator itself.
 std::vector<int> ReferenceShuffle(std::vector<int> v) {
-  for (int i = static_cast<int>(v.size()) - 1; i >= 1; --i) std::swap(v[static_cast<size_t>(i)], v[static_cast<size_t>(Random::Range(0, i + 1))]);
+  for (int i = static_cast<int>(v.size()) - 1; i >= 1; --i) std::swap(v[static_cast<size_t>(i)], v[static_cast<size_t>(Random::Between(0, i + 1))]);
   return v;
 }
 
@@ -68,7 +68,7 @@ TEST(Extensions, ShufflesAndPicksMakeTheDocumentedDraws) {
 TEST(Extensions, SinglePickMakesOneDraw) {
   const std::array<std::string, 3> items{"a", "b", "c"};
   Random::Seed(3);
-  const int i = Random::Range(0, 3);
+  const int i = Random::Between(0, 3);
   const uint32_t next = Random::Next();
   Random::Seed(3);
   EXPECT_EQ(Extensions::PickRandom(items), items[static_cast<size_t>(i)]);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Template.h"
 #include "platform/ui/ScrollView.h"
@@ -37,7 +37,7 @@ Object* Build(const std::string& components, float contentHeight) {
 }
 
 const char* SCROLL = R"({"type":"ScrollView","content":"content","viewport":"viewport"})";
-const char* ANIMATOR = R"({"type":"Animator","controller":"Animations/TwoLayers"})";
+const char* ANIMATOR = R"({"type":"GraphPlayer","graph":"Animations/TwoLayers"})";
 const char* HELPER = R"({"type":"ScrollRectAnimatorHelper","padding":10})";
 
 }  // namespace
@@ -61,12 +61,12 @@ TEST(ScrollRectAnimatorHelper, DrivesTheAnimatorEveryFrame) {
   TestEngine te(Fixture());
   Object* list = Build(std::string(SCROLL) + "," + ANIMATOR + "," + HELPER, 1100);
   auto* scroll = list->Find<platform::ScrollView>();
-  auto* animator = list->Find<platform::Animator>();
+  auto* animator = list->Find<platform::GraphPlayer>();
   for (float s : {0.95f, 0.5f, 0.05f}) {
-    scroll->SetVerticalNormalizedPosition(s);
+    scroll->SetScrollFraction(s);
     te.Frame();
-    EXPECT_EQ(animator->GetBool("IsScrolledToTop"), s > 0.9f) << s;
-    EXPECT_EQ(animator->GetBool("IsScrolledToBottom"), s < 0.1f) << s;
+    EXPECT_EQ(animator->Parameter("IsScrolledToTop"), s > 0.9f) << s;
+    EXPECT_EQ(animator->Parameter("IsScrolledToBottom"), s < 0.1f) << s;
   }
   EXPECT_EQ(te.Problems(), 0) << te.Dump();
 }

@@ -26,7 +26,7 @@ namespace {
 // user-volume parameters.
 float MixerValue(const char* parameter) {
   float db = 12345;
-  VantrelConfig::I()->volumes.front().mixer->GetFloat(parameter, db);
+  VantrelConfig::I()->volumes.front().mixer->ParameterDb(parameter, db);
   return db;
 }
 
@@ -106,7 +106,7 @@ TEST(VolumeController, SetsWithinAFrameWriteTheMixerOnce) {
   EXPECT_EQ(MixerValue("UserMusicVolume"), 0);
   te.Frame();
   EXPECT_NEAR(MixerValue("UserMusicVolume"), -26.66f, 0.01f);
-  VantrelConfig::I()->volumes.front().mixer->SetFloat("UserMusicVolume", 3);
+  VantrelConfig::I()->volumes.front().mixer->SetParameterDb("UserMusicVolume", 3);
   te.Frame();
   EXPECT_EQ(MixerValue("UserMusicVolume"), 3);  // nothing changed, nothing written
 }
@@ -147,7 +147,7 @@ TEST(VolumeController, UserVolumesNeedTheStore) {
   VolumeController::SetDynamicVolume("Master", 0.5f);
   te.Frame();
   float db = 0;
-  VantrelConfig::I()->volumes.front().mixer->GetFloat("Level", db);
+  VantrelConfig::I()->volumes.front().mixer->ParameterDb("Level", db);
   EXPECT_NEAR(db, -13.50f, 0.01f);  // the user factor stayed 1
 }
 
@@ -160,14 +160,14 @@ TEST(VolumeController, ReenabledServiceWaitsForTheNextSet) {
   o->SetActive(false);
   EXPECT_EQ(VolumeController::I(), nullptr);
   o->SetActive(true);
-  mixer->SetFloat("Level", 5);
+  mixer->SetParameterDb("Level", 5);
   te.Frame();
   float db = 0;
-  mixer->GetFloat("Level", db);
+  mixer->ParameterDb("Level", db);
   EXPECT_EQ(db, 5);
   VolumeController::SetUserVolume("Master", 0.5f);
   te.Frame();
-  mixer->GetFloat("Level", db);
+  mixer->ParameterDb("Level", db);
   EXPECT_NEAR(db, -13.50f, 0.01f);
 
   platform::SceneLoader::Load("Duplicates");

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/core/Application.h"
+#include "platform/core/Presence.h"
 #include "platform/core/Backends.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -128,13 +128,13 @@ void SdlWindow::OnSdlEvent(const SDL_Event& e) {
       UpdateSize();
       break;
     // Whether the player is with the game (the game pauses, the sound goes).
-    case SDL_WINDOWEVENT_FOCUS_LOST: Application::SetFocused(false); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Presence::SetFocused(false); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Presence::SetFocused(true); break;
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: Application::SetVisible(false); break;
+    case SDL_WINDOWEVENT_HIDDEN: Presence::SetVisible(false); break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN: Application::SetVisible(true); break;
+    case SDL_WINDOWEVENT_SHOWN: Presence::SetVisible(true); break;
     default:
       break;
   }

@@ -11,7 +11,7 @@
 
 #include "TestEngine.h"
 #include "platform/audio/SoundPlayer.h"
-#include "platform/core/Application.h"
+#include "platform/core/Presence.h"
 #include "platform/core/Time.h"
 
 using namespace platform;
@@ -56,14 +56,14 @@ TEST(AudioFacility, GroupDecibelsReachTheMixedSamples) {
   Mixed();  // the change glides in over one block
   EXPECT_NEAR(Mixed(), 0.125f, 0.001f);
 
-  ASSERT_TRUE(mixer->SetFloat("MasterVolume", -6.0206f));
+  ASSERT_TRUE(mixer->SetParameterDb("MasterVolume", -6.0206f));
   Mixed();
   EXPECT_NEAR(Mixed(), 0.0625f, 0.001f);
 
   SoundPlayer* music = Speaker(Level(0.5f), mixer, "Music");  // -10 dB from MusicVolume
   sfx->Stop();
   EXPECT_NEAR(Mixed(), 0.5f * SoundMixer::DbToGain(-16.0206f), 0.001f);
-  mixer->SetFloat("MusicVolume", SoundMixer::SILENCE_DB);
+  mixer->SetParameterDb("MusicVolume", SoundMixer::SILENCE_DB);
   Mixed();
   EXPECT_EQ(Mixed(), 0.0f);
   EXPECT_TRUE(music->IsPlaying());  // silent, not stopped
@@ -75,13 +75,13 @@ TEST(AudioFacility, SilentWhileThePlayerIsAway) {
   TestEngine t;
   SoundPlayer* s = Speaker(Level(0.5f), nullptr, "");
   EXPECT_NEAR(Mixed(), 0.5f, 1e-4);
-  for (auto away : {+[] { Application::SetFocused(false); }, +[] { Application::SetVisible(false); }}) {
+  for (auto away : {+[] { Presence::SetFocused(false); }, +[] { Presence::SetVisible(false); }}) {
     away();
     Mixed();  // glides down over one block
     EXPECT_EQ(Mixed(), 0.0f);
     EXPECT_TRUE(s->IsPlaying());
-    Application::SetFocused(true);
-    Application::SetVisible(true);
+    Presence::SetFocused(true);
+    Presence::SetVisible(true);
     Mixed();
     EXPECT_NEAR(Mixed(), 0.5f, 1e-4);
   }

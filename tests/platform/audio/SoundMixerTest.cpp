@@ -13,23 +13,23 @@ TEST(SoundMixer, ParametersRoundTripAndUnknownNamesReportFailure) {
   TestEngine t({.content = "audio"});
   auto m = Resources::Require<SoundMixer>("Audio/TestMixer");
   float v = 123;
-  ASSERT_TRUE(m->GetFloat("MusicVolume", v));
+  ASSERT_TRUE(m->ParameterDb("MusicVolume", v));
   EXPECT_FLOAT_EQ(v, -10);
-  EXPECT_TRUE(m->SetFloat("MusicVolume", -42.5f));
-  ASSERT_TRUE(m->GetFloat("MusicVolume", v));
+  EXPECT_TRUE(m->SetParameterDb("MusicVolume", -42.5f));
+  ASSERT_TRUE(m->ParameterDb("MusicVolume", v));
   EXPECT_FLOAT_EQ(v, -42.5f);
 
   v = 7;
-  EXPECT_FALSE(m->GetFloat("musicvolume", v));
+  EXPECT_FALSE(m->ParameterDb("musicvolume", v));
   EXPECT_FLOAT_EQ(v, 7);  // untouched
-  EXPECT_FALSE(m->SetFloat("NoSuchParameter", 0));
+  EXPECT_FALSE(m->SetParameterDb("NoSuchParameter", 0));
 
   // The asset is shared within the engine, so every holder sees the write.
   EXPECT_EQ(Resources::Load<SoundMixer>("Audio/TestMixer"), m);
 
   // The documented mixer.
   auto doc = Resources::Require<SoundMixer>("Audio/MasterMixer");
-  EXPECT_TRUE(doc->GetFloat("SfxUserVolume", v));
+  EXPECT_TRUE(doc->ParameterDb("SfxUserVolume", v));
   EXPECT_NEAR(doc->GroupGain(doc->FindGroup("Sfx")), SoundMixer::DbToGain(-3), 1e-6);
 }
 
@@ -47,9 +47,9 @@ TEST(SoundMixer, GroupGainIsTheProductOfItsChainAndParametersAdd) {
   EXPECT_NEAR(m.GroupLevelDb(music), -9, 1e-6);
   EXPECT_NEAR(m.GroupGain(sfx), 0.50119f, 1e-4);
   EXPECT_NEAR(m.GroupGain(music), SoundMixer::DbToGain(-15), 1e-6);
-  m.SetFloat("MasterVolume", 0);
+  m.SetParameterDb("MasterVolume", 0);
   EXPECT_NEAR(m.GroupGain(music), SoundMixer::DbToGain(-9), 1e-6);
-  m.SetFloat("MusicVolume", -80);
+  m.SetParameterDb("MusicVolume", -80);
   EXPECT_EQ(m.GroupGain(music), 0.0f);
   EXPECT_EQ(m.GroupGain(-1), 1.0f);
   EXPECT_EQ(m.FindGroup("Sfx"), sfx);

@@ -13,33 +13,33 @@ TEST(Input, KeyEdgesLastOneInputStep) {
   TestEngine t({.content = "core"});
   Input::InjectKey(Key::Space, true);
   t.Frame();
-  EXPECT_TRUE(Input::GetKey(Key::Space));
-  EXPECT_TRUE(Input::GetKeyDown(Key::Space));
+  EXPECT_TRUE(Input::KeyHeld(Key::Space));
+  EXPECT_TRUE(Input::KeyPressed(Key::Space));
   Input::InjectKey(Key::Space, true);  // a repeat is no new press
   t.Frame();
-  EXPECT_TRUE(Input::GetKey(Key::Space));
-  EXPECT_FALSE(Input::GetKeyDown(Key::Space));
+  EXPECT_TRUE(Input::KeyHeld(Key::Space));
+  EXPECT_FALSE(Input::KeyPressed(Key::Space));
   // Pressed and released between two frames: both edges, not held.
   Input::InjectKey(Key::Enter, true);
   Input::InjectKey(Key::Enter, false);
   Input::InjectKey(Key::Space, false);
   t.Frame();
-  EXPECT_TRUE(Input::GetKeyDown(Key::Enter));
-  EXPECT_TRUE(Input::GetKeyUp(Key::Enter));
-  EXPECT_FALSE(Input::GetKey(Key::Enter));
-  EXPECT_TRUE(Input::GetKeyUp(Key::Space));
+  EXPECT_TRUE(Input::KeyPressed(Key::Enter));
+  EXPECT_TRUE(Input::KeyReleased(Key::Enter));
+  EXPECT_FALSE(Input::KeyHeld(Key::Enter));
+  EXPECT_TRUE(Input::KeyReleased(Key::Space));
   t.Frame();
-  EXPECT_FALSE(Input::GetKeyUp(Key::Enter) || Input::GetKeyUp(Key::Space) || Input::GetKeyDown(Key::Enter));
+  EXPECT_FALSE(Input::KeyReleased(Key::Enter) || Input::KeyReleased(Key::Space) || Input::KeyPressed(Key::Enter));
 }
 
 TEST(Input, TheFirstTouchHoldsMouseButtonZeroBesideTheRealMouse) {
   TestEngine t({.content = "core"});
   Input::InjectTouch(0, PointerPhase::Down, {10, 10});
   t.Frame();
-  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_TRUE(Input::MouseButtonHeld(0));
   Input::InjectTouch(1, PointerPhase::Down, {20, 20});
   t.Frame();
-  EXPECT_FALSE(Input::GetMouseButton(1));  // only the first touch stands in for the mouse
+  EXPECT_FALSE(Input::MouseButtonHeld(1));  // only the first touch stands in for the mouse
 
   // The real mouse button 0 going up and down leaves the finger's hold alone,
   // and the finger never presses the mouse pointer.
@@ -47,7 +47,7 @@ TEST(Input, TheFirstTouchHoldsMouseButtonZeroBesideTheRealMouse) {
   Input::InjectMouseButton(0, true);
   Input::InjectMouseButton(0, false);
   t.Frame();
-  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_TRUE(Input::MouseButtonHeld(0));
   ASSERT_NE(Input::FindPointer(-1), nullptr);
   EXPECT_FALSE(Input::FindPointer(-1)->pressed);
   Input::InjectMouseMove({310, 300});
@@ -57,10 +57,10 @@ TEST(Input, TheFirstTouchHoldsMouseButtonZeroBesideTheRealMouse) {
   Input::InjectMouseButton(0, true);
   Input::InjectTouch(0, PointerPhase::Up, {10, 10});
   t.Frame();
-  EXPECT_TRUE(Input::GetMouseButton(0));  // the mouse still holds it
+  EXPECT_TRUE(Input::MouseButtonHeld(0));  // the mouse still holds it
   Input::InjectMouseButton(0, false);
   t.Frame();
-  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_FALSE(Input::MouseButtonHeld(0));
 }
 
 TEST(Input, ReleasedTouchesLastOneFrameAndTheMouseHoversAgainAfterARelease) {
@@ -121,14 +121,14 @@ TEST(Input, TheStepHookSeesEveryInputStepAndCanReplaceItsEvents) {
   Input::SetStepHook(&hook);
   Input::InjectKey(Key::Space, true);
   t.Frame();
-  EXPECT_FALSE(Input::GetKey(Key::Space)) << "the hook dropped it";
+  EXPECT_FALSE(Input::KeyHeld(Key::Space)) << "the hook dropped it";
   ASSERT_EQ(hook.seen.size(), 1u);
   EXPECT_EQ(hook.seen[0].key, Key::Space);
   t.Frame();
-  EXPECT_TRUE(Input::GetKeyDown(Key::Up)) << "the hook's own event applies";
+  EXPECT_TRUE(Input::KeyPressed(Key::Up)) << "the hook's own event applies";
   EXPECT_EQ(hook.steps, 2) << "called in a step without events too";
   Input::SetStepHook(nullptr);
   Input::InjectKey(Key::Space, true);
   t.Frame();
-  EXPECT_TRUE(Input::GetKey(Key::Space));
+  EXPECT_TRUE(Input::KeyHeld(Key::Space));
 }

@@ -22,12 +22,12 @@ TEST(Prefs, ValuesSurviveAnEngineRestart) {
     Prefs::SetString("s", "hello");
   }
   TestEngine t({.dataDir = dir.Path()});
-  EXPECT_EQ(Prefs::GetInt("highScore"), 120);
-  EXPECT_EQ(Prefs::GetFloat("f"), 0.25f);
-  EXPECT_EQ(Prefs::GetString("s"), "hello");
-  EXPECT_EQ(Prefs::GetInt("absent", 7), 7);
-  Prefs::DeleteKey("s");
-  EXPECT_FALSE(Prefs::HasKey("s"));
+  EXPECT_EQ(Prefs::Int("highScore"), 120);
+  EXPECT_EQ(Prefs::Float("f"), 0.25f);
+  EXPECT_EQ(Prefs::String("s"), "hello");
+  EXPECT_EQ(Prefs::Int("absent", 7), 7);
+  Prefs::Remove("s");
+  EXPECT_FALSE(Prefs::Has("s"));
 }
 
 TEST(Prefs, AWriteInterruptedBeforeItsRenameLeavesTheOldFile) {
@@ -45,7 +45,7 @@ TEST(Prefs, AWriteInterruptedBeforeItsRenameLeavesTheOldFile) {
     std::fclose(f);
   }
   TestEngine t({.dataDir = dir.Path()});
-  EXPECT_EQ(Prefs::GetInt("highScore"), 40);
+  EXPECT_EQ(Prefs::Int("highScore"), 40);
   Prefs::SetInt("highScore", 41);  // the next write replaces the leftover
   std::string text;
   ASSERT_TRUE(Files::ReadText(dir.File(Prefs::FILE_NAME), text));
@@ -56,7 +56,7 @@ TEST(Prefs, ACorruptFileIsReportedAndTheStoreStartsEmpty) {
   TempDir dir;
   ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), "not json"));
   TestEngine t({.dataDir = dir.Path()});
-  EXPECT_EQ(Prefs::GetInt("highScore", -1), -1);
+  EXPECT_EQ(Prefs::Int("highScore", -1), -1);
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "malformed"), 1);
   Prefs::SetInt("highScore", 3);
   std::string kept;
@@ -75,15 +75,15 @@ TEST(Prefs, OutOfRangeIntegersAreClampedAndReportedOnce) {
     TempDir dir;
     ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), std::string("{\"highScore\":") + stored + "}"));
     TestEngine t({.dataDir = dir.Path()});
-    EXPECT_EQ(Prefs::GetInt("highScore"), expected) << stored;
-    EXPECT_EQ(Prefs::GetInt("highScore"), expected) << stored;
+    EXPECT_EQ(Prefs::Int("highScore"), expected) << stored;
+    EXPECT_EQ(Prefs::Int("highScore"), expected) << stored;
     bool inRange = std::string(stored) == "-5" || std::string(stored).rfind("12", 0) == 0;
     EXPECT_EQ(t.log().Count(LogLevel::Warning), inRange ? 0 : 1) << stored;
   }
   TempDir dir;
   ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), "{\"f\":1e300}"));
   TestEngine t({.dataDir = dir.Path()});
-  EXPECT_EQ(Prefs::GetFloat("f"), std::numeric_limits<float>::max());
+  EXPECT_EQ(Prefs::Float("f"), std::numeric_limits<float>::max());
 }
 
 // A prefs file damaged in the middle keeps the best score: from the previous
@@ -103,14 +103,14 @@ TEST(Prefs, ABadByteInTheMiddleKeepsTheBestScore) {
   ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), damaged));
   {
     TestEngine t({.dataDir = dir.Path()});
-    EXPECT_EQ(Prefs::GetInt("highScore"), 250);
-    EXPECT_EQ(Prefs::GetInt("games", -1), -1);  // the previous copy: before the last change
+    EXPECT_EQ(Prefs::Int("highScore"), 250);
+    EXPECT_EQ(Prefs::Int("games", -1), -1);  // the previous copy: before the last change
     EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "using the previous copy prefs.json.bak"), 1);
   }
   ASSERT_TRUE(Files::WriteAtomic(dir.File(Prefs::FILE_NAME), damaged));
   ASSERT_TRUE(Files::Delete(dir.File(std::string(Prefs::FILE_NAME) + ".bak")));
   TestEngine t({.dataDir = dir.Path()});
-  EXPECT_EQ(Prefs::GetInt("highScore"), 250);
-  EXPECT_EQ(Prefs::GetInt("games"), 7);
+  EXPECT_EQ(Prefs::Int("highScore"), 250);
+  EXPECT_EQ(Prefs::Int("games"), 7);
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "kept the 3 values that still read"), 1);
 }

@@ -15,20 +15,20 @@ TEST(Random, RangesAndReproducibility) {
 
   bool sawMin = false, sawMaxMinusOne = false;
   for (int i = 0; i < 20000; ++i) {
-    int v = Random::Range(3, 7);
+    int v = Random::Between(3, 7);
     ASSERT_GE(v, 3);
     ASSERT_LT(v, 7);  // max excluded
     sawMin |= v == 3;
     sawMaxMinusOne |= v == 6;
-    float f = Random::Range(-2.0f, 5.0f);
+    float f = Random::Between(-2.0f, 5.0f);
     ASSERT_GE(f, -2.0f);
     ASSERT_LE(f, 5.0f);
-    Vec2 p = Random::InsideUnitCircle();
+    Vec2 p = Random::InUnitDisc();
     ASSERT_LE(p.SqrLength(), 1.0f);
   }
   EXPECT_TRUE(sawMin && sawMaxMinusOne);
-  EXPECT_EQ(Random::Range(5, 5), 5);
-  EXPECT_EQ(Random::Range(2.0f, 2.0f), 2.0f);
+  EXPECT_EQ(Random::Between(5, 5), 5);
+  EXPECT_EQ(Random::Between(2.0f, 2.0f), 2.0f);
 }
 
 TEST(Random, AFloatRangeNeverPassesItsEnds) {
@@ -36,9 +36,9 @@ TEST(Random, AFloatRangeNeverPassesItsEnds) {
   // past max for these ends.
   const uint64_t SEED_OF_A_ONE = 19333426;
   Random::Seed(SEED_OF_A_ONE);
-  ASSERT_EQ(Random::Value(), 1.0f);
+  ASSERT_EQ(Random::Unit(), 1.0f);
   Random::Seed(SEED_OF_A_ONE);
-  EXPECT_EQ(Random::Range(-3.3f, 1.1f), 1.1f);
+  EXPECT_EQ(Random::Between(-3.3f, 1.1f), 1.1f);
   Random::Seed(SEED_OF_A_ONE);
-  EXPECT_EQ(Random::Range(1.1f, -3.3f), -3.3f);  // reversed ends stay inside too
+  EXPECT_EQ(Random::Between(1.1f, -3.3f), -3.3f);  // reversed ends stay inside too
 }

@@ -1,7 +1,7 @@
 // Templates, copies and the errors bad content gives.
 
 #include "platform/core/Template.h"
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 #include "platform/physics/PhysicsBody.h"
 
 #include <gtest/gtest.h>
@@ -193,11 +193,11 @@ TEST(Templates, NamedEnumsReadTheirNamesAndRefuseAnythingElseListingThem) {
     }
   }
   // An enum read by name only refuses its numbers.
-  AnimatorUpdateMode mode = AnimatorUpdateMode::Scaled;
-  FieldTraits<AnimatorUpdateMode>::Load(Json("unscaled"), mode, ctx);
-  EXPECT_EQ(mode, AnimatorUpdateMode::Unscaled);
+  GraphClock mode = GraphClock::Scaled;
+  FieldTraits<GraphClock>::Load(Json("unscaled"), mode, ctx);
+  EXPECT_EQ(mode, GraphClock::Unscaled);
   try {
-    FieldTraits<AnimatorUpdateMode>::Load(Json(0), mode, ctx);
+    FieldTraits<GraphClock>::Load(Json(0), mode, ctx);
     ADD_FAILURE() << "accepted a number";
   } catch (const ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("expected \"scaled\" or \"unscaled\""), std::string::npos) << e.what();

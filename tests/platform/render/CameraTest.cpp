@@ -21,7 +21,7 @@ Camera* MakeCamera(platform::Vec3 position, float size) {
   Object* o = Object::Create("Camera");
   o->SetPosition(position);
   auto* cam = o->Add<Camera>();
-  cam->SetOrthographicSize(size);
+  cam->SetHalfHeight(size);
   return cam;
 }
 
@@ -79,27 +79,27 @@ TEST(Camera, FollowsScreenResizeAndItsObjectsRotation) {
 
 TEST(Camera, MainIsTheFirstEnabledCamera) {
   TestEngine t;
-  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::Primary(), nullptr);
   Camera* a = MakeCamera({}, 5);
   Camera* b = MakeCamera({}, 5);
-  EXPECT_EQ(Camera::Main(), a);
+  EXPECT_EQ(Camera::Primary(), a);
   a->SetEnabled(false);
-  EXPECT_EQ(Camera::Main(), b);
+  EXPECT_EQ(Camera::Primary(), b);
   a->SetEnabled(true);
-  EXPECT_EQ(Camera::Main(), b);
+  EXPECT_EQ(Camera::Primary(), b);
   b->GetObject()->SetActive(false);
-  EXPECT_EQ(Camera::Main(), a);
+  EXPECT_EQ(Camera::Primary(), a);
   Object::Destroy(a->GetObject());
   t.Frame();
-  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::Primary(), nullptr);
 }
 
 TEST(Camera, RejectsSizesThatAreNotPositive) {
   TestEngine t;
   Camera* cam = MakeCamera({}, 3);
-  cam->SetOrthographicSize(0);
-  cam->SetOrthographicSize(-2);
-  EXPECT_EQ(cam->OrthographicSize(), 3);
+  cam->SetHalfHeight(0);
+  cam->SetHalfHeight(-2);
+  EXPECT_EQ(cam->HalfHeight(), 3);
   EXPECT_EQ(t.log().CountContaining(platform::LogLevel::Error, "above 0"), 2);
 }
 

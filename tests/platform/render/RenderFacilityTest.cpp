@@ -44,7 +44,7 @@ TestEngineOptions PictureScene() {
 }
 
 Color At(const Picture& p, Vec2 world) {
-  Vec2 s = Camera::Main()->WorldToScreen(world);
+  Vec2 s = Camera::Primary()->WorldToScreen(world);
   return p.At(static_cast<int>(s.x), static_cast<int>(s.y));
 }
 
@@ -78,7 +78,7 @@ TEST(RenderFacility, FixtureSceneHasItsColoursWhereTheShapesAre) {
   EXPECT_TRUE(Near(At(p, {5, 1.3f}), BLUE));
   EXPECT_TRUE(Near(At(p, {6.2f, 1.2f}), BACKGROUND));
   // The label: some bright pixels inside its line, none far above it.
-  Vec2 lo = Camera::Main()->WorldToScreen({-3, 2.8f}), hi = Camera::Main()->WorldToScreen({3, 4.2f});
+  Vec2 lo = Camera::Primary()->WorldToScreen({-3, 2.8f}), hi = Camera::Primary()->WorldToScreen({3, 4.2f});
   int bright = 0;
   for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
     for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x)
@@ -113,12 +113,12 @@ TEST(RenderFacility, EdgesAreSmoothedWithoutGrowingTheShape) {
   Picture p = Render(t);
   // The green box's left edge lies on a pixel boundary; the fringe is one
   // pixel wide (where the rasteriser samples it may shift by a pixel).
-  Vec2 edge = Camera::Main()->WorldToScreen({-1, -2});
+  Vec2 edge = Camera::Primary()->WorldToScreen({-1, -2});
   int x = static_cast<int>(edge.x), y = static_cast<int>(edge.y);
   EXPECT_TRUE(Near(p.At(x - 2, y), BACKGROUND));
   EXPECT_TRUE(Near(p.At(x + 1, y), GREEN));
   // Around the blue circle some pixels blend the two colours.
-  Vec2 c = Camera::Main()->WorldToScreen({5, 0});
+  Vec2 c = Camera::Primary()->WorldToScreen({5, 0});
   int blended = 0;
   for (int dx = -30; dx <= 30; ++dx) {
     Color col = p.At(static_cast<int>(c.x) + dx, static_cast<int>(c.y) + 20);
@@ -152,7 +152,7 @@ TEST(RenderFacility, CameraMovesTheWorldButNotScreenSpace) {
     }
   };
   t.engine().FindObject("Camera")->Add<Overlay>();
-  Camera::Main()->GetObject()->SetPosition({5, 0, -10});
+  Camera::Primary()->GetObject()->SetPosition({5, 0, -10});
   Picture p = Render(t);
   // The blue circle is now in the middle of the picture.
   EXPECT_TRUE(Near(p.At(W / 2, H / 2), BLUE));

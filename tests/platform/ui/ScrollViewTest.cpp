@@ -39,17 +39,17 @@ struct List {
 
 }  // namespace
 
-TEST(ScrollView, NormalizedPositionAtBothEndsAndInTheMiddle) {
+TEST(ScrollView, ScrollFractionAtBothEndsAndInTheMiddle) {
   List l;
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 1, 1e-5);  // top meets top
-  l.view->SetVerticalNormalizedPosition(0);
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0, 1e-5);
+  EXPECT_NEAR(l.view->ScrollFraction(), 1, 1e-5);  // top meets top
+  l.view->SetScrollFraction(0);
+  EXPECT_NEAR(l.view->ScrollFraction(), 0, 1e-5);
   EXPECT_NEAR(l.content->anchorOffset.y, 100, 1e-3);       // bottom meets bottom
-  l.view->SetVerticalNormalizedPosition(0.5f);
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0.5f, 1e-5);
+  l.view->SetScrollFraction(0.5f);
+  EXPECT_NEAR(l.view->ScrollFraction(), 0.5f, 1e-5);
   EXPECT_NEAR(l.content->anchorOffset.y, 50, 1e-3);
-  l.view->SetVerticalNormalizedPosition(7);
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 1, 1e-5);
+  l.view->SetScrollFraction(7);
+  EXPECT_NEAR(l.view->ScrollFraction(), 1, 1e-5);
   EXPECT_EQ(l.view->Content()->Rect().height, 1100);
   EXPECT_EQ(l.view->Viewport()->Rect().height, 1000);
 }
@@ -62,10 +62,10 @@ TEST(ScrollView, DragsAndTheWheelMoveTheContentWithinItsRange) {
   l.t.Pointer(0, PointerPhase::Move, {960, 570});
   l.t.Frame();
   EXPECT_NEAR(l.content->anchorOffset.y, 30, 1e-3);
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0.7f, 1e-4);
+  EXPECT_NEAR(l.view->ScrollFraction(), 0.7f, 1e-4);
   l.t.Pointer(0, PointerPhase::Move, {960, 900});
   l.t.Frame();
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0, 1e-5);  // clamped at the bottom
+  EXPECT_NEAR(l.view->ScrollFraction(), 0, 1e-5);  // clamped at the bottom
   l.t.Pointer(0, PointerPhase::Up, {960, 900});
   l.t.Frame();
 
@@ -73,30 +73,30 @@ TEST(ScrollView, DragsAndTheWheelMoveTheContentWithinItsRange) {
   Input::InjectMouseMove({960, 540});
   Input::InjectWheel(1);
   l.t.Frame();
-  EXPECT_NEAR(l.content->anchorOffset.y, 100 - l.view->scrollSensitivity, 1e-3);
+  EXPECT_NEAR(l.content->anchorOffset.y, 100 - l.view->wheelStep, 1e-3);
   Input::InjectWheel(5);
   l.t.Frame();
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 1, 1e-5);
+  EXPECT_NEAR(l.view->ScrollFraction(), 1, 1e-5);
   EXPECT_EQ(l.t.Problems(), 0) << l.t.Dump();
 }
 
 TEST(ScrollView, ContentThatFitsStaysTopAligned) {
   List l;
   l.content->sizeExtra.y = 400;
-  l.view->SetVerticalNormalizedPosition(0);
-  EXPECT_FLOAT_EQ(l.view->VerticalNormalizedPosition(), 1);
+  l.view->SetScrollFraction(0);
+  EXPECT_FLOAT_EQ(l.view->ScrollFraction(), 1);
   EXPECT_NEAR(l.content->anchorOffset.y, 0, 1e-3);
 }
 
 TEST(ScrollView, ANotANumberPositionLeavesTheContentWhereItWas) {
   // A caller's 0/0 must not poison the content's offset for good.
   List l;
-  l.view->SetVerticalNormalizedPosition(0.5f);
-  l.view->SetVerticalNormalizedPosition(std::nanf(""));
+  l.view->SetScrollFraction(0.5f);
+  l.view->SetScrollFraction(std::nanf(""));
   EXPECT_NEAR(l.content->anchorOffset.y, 50, 1e-3);
   l.view->ScrollBy(std::nanf(""));
   EXPECT_NEAR(l.content->anchorOffset.y, 50, 1e-3);
-  EXPECT_NEAR(l.view->VerticalNormalizedPosition(), 0.5f, 1e-5);
+  EXPECT_NEAR(l.view->ScrollFraction(), 0.5f, 1e-5);
 }
 
 // A row straddling the viewport's bottom edge shows down to the edge and not

@@ -35,7 +35,7 @@ struct Form {
     Screen::SetSize(1920, 1080);
     Object* canvas = MakeUIRoot();
     Object* o = MakeElement(canvas, "Name", {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 120})->GetObject();
-    o->Add<Button>()->onClick.push_back({o, "Edit", ""});
+    o->Add<Button>()->onPress.push_back({o, "Edit", ""});
     text = MakeElement(o, "Text", {0, 0}, {1, 1}, {0, 0}, {}, {0.5f, 0.5f}, false)->GetObject()->Add<Label>();
     message = MakeElement(canvas, "Why", {0.5f, 0}, {0.5f, 0}, {900, 60}, {0, 100}, {0.5f, 0.5f}, false)
                   ->GetObject()

@@ -79,7 +79,7 @@ TEST(UIFacility, TheTopMostElementUnderAPointerReceivesIt) {
   Object* label = MakeElement(s.b, "Label", {0, 0}, {1, 1}, {0, 0}, {}, {0.5f, 0.5f}, false)->GetObject();
   auto* text = label->Add<Label>();
   EXPECT_EQ(ui->HitTest({600, 200}), s.b);
-  text->raycastTarget = true;
+  text->catchesPointer = true;
   EXPECT_EQ(ui->HitTest({600, 200}), label);
   s.b->SetActive(false);
   EXPECT_EQ(ui->HitTest({400, 200}), s.a);
@@ -132,7 +132,7 @@ TEST(Button, AClickCallsItsBindingsAndShowsHoverAndPressedColours) {
   Object* canvas = MakeUIRoot();
   Object* o = MakeElement(canvas, "Play", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 100})->GetObject();
   auto* button = o->Add<Button>();
-  button->onClick.push_back({target, "Ping", "play"});
+  button->onPress.push_back({target, "Ping", "play"});
   auto* image = o->Find<Image>();
   Recorder::Journal().clear();
 
@@ -147,8 +147,8 @@ TEST(Button, AClickCallsItsBindingsAndShowsHoverAndPressedColours) {
   EXPECT_EQ(image->StateColor(), button->hoverColor);
   EXPECT_EQ(Recorder::Journal(), (Strings{"menu:started", "menu:ping(play)"}));
 
-  // Not interactable: no call, the disabled look.
-  button->SetInteractable(false);
+  // Not pressable: no call, the disabled look.
+  button->SetPressable(false);
   EXPECT_EQ(image->StateColor(), button->disabledColor);
   t.Pointer(-1, PointerPhase::Down, {960, 540});
   t.Frame();
@@ -164,7 +164,7 @@ TEST(Button, ABindingToAMissingOperationIsReported) {
   target->Add<Recorder>();
   Object* o = Object::Create("Play");
   o->SetActive(false);
-  o->Add<Button>()->onClick.push_back({target, "HandlePlayPresed", ""});
+  o->Add<Button>()->onPress.push_back({target, "HandlePlayPresed", ""});
   o->SetActive(true);
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "\"HandlePlayPresed\", which no component of \"Menu\" has"), 1)
       << t.Dump();

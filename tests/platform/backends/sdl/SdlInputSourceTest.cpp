@@ -49,19 +49,19 @@ TEST(SdlInputSource, KeysTouchesAndALostFocusReachInput) {
   finger.tfinger.y = 0.25f;
   Push(finger);
   t.Frame();
-  EXPECT_TRUE(Input::GetKey(Key::Up));
+  EXPECT_TRUE(Input::KeyHeld(Key::Up));
   const Pointer* touch = Input::FindPointer(0);
   ASSERT_NE(touch, nullptr);
   // Origin bottom-left, in the screen's pixels.
   EXPECT_FLOAT_EQ(touch->position.x, 0.25f * static_cast<float>(Screen::Width()));
   EXPECT_FLOAT_EQ(touch->position.y, 0.75f * static_cast<float>(Screen::Height()));
-  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_TRUE(Input::MouseButtonHeld(0));
 
   // Releases made in another window never arrive; losing focus stands in.
   Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
   t.Frame();
-  EXPECT_FALSE(Input::GetKey(Key::Up));
-  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_FALSE(Input::KeyHeld(Key::Up));
+  EXPECT_FALSE(Input::MouseButtonHeld(0));
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 

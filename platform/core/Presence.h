@@ -8,7 +8,7 @@
 
 namespace platform {
 
-class Application {
+class Presence {
  public:
   /// Focused and visible.
   static bool InFocus();

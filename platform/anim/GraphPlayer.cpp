@@ -1,4 +1,4 @@
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@
 
 namespace platform {
 
-ZK_COMPONENT(Animator, "Animator");
+ZK_COMPONENT(GraphPlayer, "GraphPlayer");
 
 namespace {
 // Slack for comparing accumulated times with event and exit times, so that
@@ -22,32 +22,32 @@ constexpr double EPS = 1e-7;
 constexpr double MAX_WRAPS = 1000;
 }  // namespace
 
-void FieldTraits<AnimatorUpdateMode, void>::Load(const Json& j, AnimatorUpdateMode& out, FieldContext& ctx) {
-  LoadEnum(j, out, ctx, {{"scaled", AnimatorUpdateMode::Scaled}, {"unscaled", AnimatorUpdateMode::Unscaled}});
+void FieldTraits<GraphClock, void>::Load(const Json& j, GraphClock& out, FieldContext& ctx) {
+  LoadEnum(j, out, ctx, {{"scaled", GraphClock::Scaled}, {"unscaled", GraphClock::Unscaled}});
 }
 
-void Animator::Describe(TypeBuilder<Animator>& t) {
-  t.Field("controller", &Animator::controller);
-  t.Field("updateMode", &Animator::updateMode);
+void GraphPlayer::Describe(TypeBuilder<GraphPlayer>& t) {
+  t.Field("graph", &GraphPlayer::graph);
+  t.Field("clock", &GraphPlayer::clock);
 }
 
-void Animator::OnEnabled() {
+void GraphPlayer::OnEnabled() {
   Reset();
   // The first pose may have deactivated the object again; OnDisabled has run.
   if (!IsActive()) return;
   if (AnimationFacility* f = AnimationFacility::Current()) f->Add(this);
 }
 
-void Animator::OnDisabled() {
+void GraphPlayer::OnDisabled() {
   if (AnimationFacility* f = AnimationFacility::Current()) f->Remove(this);
 }
 
-std::string Animator::Context() const {
-  return "Animator on \"" + GetObject()->Name() + "\" (controller \"" + (_bound ? _bound->Path() : std::string()) + "\")";
+std::string GraphPlayer::Context() const {
+  return "GraphPlayer on \"" + GetObject()->Name() + "\" (graph \"" + (_bound ? _bound->Path() : std::string()) + "\")";
 }
 
-void Animator::Reset() {
-  _bound = controller;
+void GraphPlayer::Reset() {
+  _bound = graph;
   _values.clear();
   _layers.clear();
   _stateBase.clear();
@@ -71,14 +71,14 @@ void Animator::Reset() {
     if (!ApplyPose(i)) return;
 }
 
-bool Animator::EnsureBound() {
-  if (controller != _bound) Reset();
+bool GraphPlayer::EnsureBound() {
+  if (graph != _bound) Reset();
   if (_bound) return true;
-  Log::Error("Animator on \"" + GetObject()->Name() + "\" has no controller");
+  Log::Error("GraphPlayer on \"" + GetObject()->Name() + "\" has no graph");
   return false;
 }
 
-void Animator::Bind() {
+void GraphPlayer::Bind() {
   Object* self = GetObject();
   size_t states = 0, curves = 0;
   for (const GraphLayer& layer : _bound->Layers())
@@ -147,11 +147,11 @@ void Animator::Bind() {
   _bindingBase.push_back(_bindings.size());
 }
 
-const GraphState& Animator::StateOf(size_t layer) const {
+const GraphState& GraphPlayer::StateOf(size_t layer) const {
   return _bound->Layers()[layer].states[static_cast<size_t>(_layers[layer].state)];
 }
 
-int Animator::ParameterIndex(std::string_view name, ParameterType type) {
+int GraphPlayer::ParameterIndex(std::string_view name, ParameterType type) {
   if (!EnsureBound()) return -1;
   int i = _bound->FindParameter(name);
   if (i < 0) {
@@ -166,13 +166,13 @@ int Animator::ParameterIndex(std::string_view name, ParameterType type) {
   return i;
 }
 
-void Animator::SetBool(std::string_view name, bool value) {
+void GraphPlayer::SetParameter(std::string_view name, bool value) {
   int i = ParameterIndex(name, ParameterType::Bool);
   if (i >= 0) _values[static_cast<size_t>(i)] = value ? 1 : 0;
 }
 
-bool Animator::GetBool(std::string_view name) const {
-  const auto* ctrl = (_bound && _bound == controller) ? _bound.get() : controller.get();
+bool GraphPlayer::Parameter(std::string_view name) const {
+  const auto* ctrl = (_bound && _bound == graph) ? _bound.get() : graph.get();
   if (!ctrl) return false;
   int i = ctrl->FindParameter(name);
   if (i < 0) return false;
@@ -180,37 +180,37 @@ bool Animator::GetBool(std::string_view name) const {
   return _values[static_cast<size_t>(i)] != 0;
 }
 
-void Animator::SetTrigger(std::string_view name) {
+void GraphPlayer::Fire(std::string_view name) {
   int i = ParameterIndex(name, ParameterType::Trigger);
   if (i >= 0) _values[static_cast<size_t>(i)] = 1;
 }
 
-void Animator::ResetTrigger(std::string_view name) {
+void GraphPlayer::CancelFire(std::string_view name) {
   int i = ParameterIndex(name, ParameterType::Trigger);
   if (i >= 0) _values[static_cast<size_t>(i)] = 0;
 }
 
-int Animator::LayerCount() const {
-  const auto* ctrl = controller ? controller.get() : _bound.get();
+int GraphPlayer::LayerCount() const {
+  const auto* ctrl = graph ? graph.get() : _bound.get();
   return ctrl ? static_cast<int>(ctrl->Layers().size()) : 0;
 }
 
-uint32_t Animator::CurrentStateId(int layer) const {
+uint32_t GraphPlayer::CurrentStateId(int layer) const {
   if (!_bound || layer < 0 || static_cast<size_t>(layer) >= _layers.size()) return 0;
   return StateOf(static_cast<size_t>(layer)).id;
 }
 
-bool Animator::IsInState(int layer, std::string_view stateName) const {
+bool GraphPlayer::IsInState(int layer, std::string_view stateName) const {
   if (!_bound || layer < 0 || static_cast<size_t>(layer) >= _layers.size()) return false;
   return _bound->FindState(layer, stateName) == _layers[static_cast<size_t>(layer)].state;
 }
 
-float Animator::NormalizedTime(int layer) const {
+float GraphPlayer::NormalizedTime(int layer) const {
   if (!_bound || layer < 0 || static_cast<size_t>(layer) >= _layers.size()) return 0;
   return static_cast<float>(_layers[static_cast<size_t>(layer)].time);
 }
 
-void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+void GraphPlayer::Play(std::string_view stateName, int layer, float normalizedTime) {
   if (!EnsureBound()) return;
   if (layer < 0 || static_cast<size_t>(layer) >= _layers.size()) {
     Log::Error(Context() + " has no layer " + std::to_string(layer));
@@ -225,7 +225,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
   Enter(static_cast<size_t>(layer), s, normalizedTime);
 }
 
-void Animator::Play(uint32_t stateId, int layer, float normalizedTime) {
+void GraphPlayer::Play(uint32_t stateId, int layer, float normalizedTime) {
   if (!EnsureBound()) return;
   int s = _bound->FindState(layer, stateId);
   if (s < 0) {
@@ -235,7 +235,7 @@ void Animator::Play(uint32_t stateId, int layer, float normalizedTime) {
   Enter(static_cast<size_t>(layer), s, normalizedTime);
 }
 
-void Animator::Enter(size_t layer, int state, double time) {
+void GraphPlayer::Enter(size_t layer, int state, double time) {
   LayerRun& run = _layers[layer];
   run.state = state;
   run.time = std::isfinite(time) ? time : 0;
@@ -243,8 +243,8 @@ void Animator::Enter(size_t layer, int state, double time) {
   run.epoch = ++_epochCounter;
 }
 
-void Animator::Advance(float dt) {
-  if (controller != _bound) Reset();
+void GraphPlayer::Advance(float dt) {
+  if (graph != _bound) Reset();
   if (!_bound || !(dt >= 0) || !IsActive()) return;
   for (size_t i = 0; i < _layers.size(); ++i) {
     const GraphState& state = StateOf(i);
@@ -257,14 +257,14 @@ void Animator::Advance(float dt) {
     run.fresh = false;
     if (!ApplyPose(i)) return;
     if (!FireEvents(i, from, to, fresh)) {
-      if (!IsActive() || _bound != controller) return;
+      if (!IsActive() || _bound != graph) return;
       continue;  // an event switched this layer's state
     }
     if (_layers[i].epoch == epoch && !TryTransitions(i, from, to, fresh)) return;
   }
 }
 
-bool Animator::FireEvent(size_t layer, const ClipEvent& ev, uint32_t epoch) {
+bool GraphPlayer::FireEvent(size_t layer, const ClipEvent& ev, uint32_t epoch) {
   Object* self = GetObject();
   bool called = false;
   if (Engine* e = Engine::Current()) {
@@ -279,10 +279,10 @@ bool Animator::FireEvent(size_t layer, const ClipEvent& ev, uint32_t epoch) {
                  self->Name() + "\" has");
     }
   }
-  return IsActive() && _bound == controller && layer < _layers.size() && _layers[layer].epoch == epoch;
+  return IsActive() && _bound == graph && layer < _layers.size() && _layers[layer].epoch == epoch;
 }
 
-bool Animator::FireEvents(size_t layer, double from, double to, bool inclusive) {
+bool GraphPlayer::FireEvents(size_t layer, double from, double to, bool inclusive) {
   const GraphState& state = StateOf(layer);
   if (!state.clip || state.clip->Events().empty()) return true;
   const std::vector<ClipEvent>& events = state.clip->Events();
@@ -311,13 +311,13 @@ bool Animator::FireEvents(size_t layer, double from, double to, bool inclusive) 
   return true;
 }
 
-bool Animator::Holds(const GraphTransition& t, const GraphState& s, double from, double to, bool fresh) const {
+bool GraphPlayer::Holds(const GraphTransition& t, const GraphState& s, double from, double to, bool fresh) const {
   for (const TransitionCondition& c : t.conditions) {
     const bool v = _values[static_cast<size_t>(c.parameter)] != 0;
     if (v != c.value) return false;
   }
-  if (!t.HasExitTime()) return true;
-  const double e = t.exitTime;
+  if (!t.HasAtTime()) return true;
+  const double e = t.atTime;
   if (to < e - EPS) return false;
   if (!s.loop) return true;
   // The last point e, e + 1, e + 2, ... reached by `to` must lie in this advance.
@@ -325,11 +325,11 @@ bool Animator::Holds(const GraphTransition& t, const GraphState& s, double from,
   return fresh ? p >= from - EPS : p > from + EPS;
 }
 
-bool Animator::TryTransitions(size_t layer, double from, double to, bool fresh) {
+bool GraphPlayer::TryTransitions(size_t layer, double from, double to, bool fresh) {
   const GraphLayer& l = _bound->Layers()[layer];
   const GraphState& s = StateOf(layer);
   const GraphTransition* taken = nullptr;
-  for (const GraphTransition& t : l.anyStateTransitions) {
+  for (const GraphTransition& t : l.fromAnyState) {
     if (t.target != _layers[layer].state && Holds(t, s, from, to, fresh)) { taken = &t; break; }
   }
   if (!taken) {
@@ -345,7 +345,7 @@ bool Animator::TryTransitions(size_t layer, double from, double to, bool fresh) 
   return ApplyPose(layer);
 }
 
-bool Animator::ApplyPose(size_t layer) {
+bool GraphPlayer::ApplyPose(size_t layer) {
   const GraphState& state = StateOf(layer);
   if (!state.clip) return true;
   const LayerRun& run = _layers[layer];

@@ -1,7 +1,7 @@
-// Animator state machines: transitions, exit time, events, playing from a
+// GraphPlayer state machines: transitions, exit time, events, playing from a
 // normalized time, curves, update modes, and the errors bad controllers give.
 
-#include "platform/anim/Animator.h"
+#include "platform/anim/GraphPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@ namespace {
 struct Rig {
   TestEngine t{{.content = "anim"}};
   Object* root = nullptr;
-  Animator* anim = nullptr;
+  GraphPlayer* anim = nullptr;
   Object* panel = nullptr;
   Object* title = nullptr;
   Rig() {
     Recorder::Journal().clear();
     root = Object::CreateFrom(*Resources::Require<Template>("Templates/Animated"));
-    anim = root->Find<Animator>();
+    anim = root->Find<GraphPlayer>();
     panel = root->FindChild("Panel");
     title = panel->FindChild("Title");
     Recorder::Journal().clear();
@@ -42,23 +42,23 @@ std::vector<std::string> Pings() {
 
 }  // namespace
 
-TEST(Animator, BoolAndTriggerTransitionsAndTheTriggerIsConsumed) {
+TEST(GraphPlayer, BoolAndTriggerTransitionsAndTheTriggerIsConsumed) {
   Rig r;
   ASSERT_EQ(r.anim->LayerCount(), 2);
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
-  EXPECT_EQ(r.anim->CurrentStateId(0), Animator::StateId("Base.Idle"));
-  EXPECT_EQ(r.anim->CurrentStateId(1), Animator::StateId("Overlay.Spin"));
+  EXPECT_EQ(r.anim->CurrentStateId(0), GraphPlayer::StateId("Base.Idle"));
+  EXPECT_EQ(r.anim->CurrentStateId(1), GraphPlayer::StateId("Overlay.Spin"));
 
-  r.anim->SetBool("Open", true);
-  EXPECT_TRUE(r.anim->GetBool("Open"));
+  r.anim->SetParameter("Open", true);
+  EXPECT_TRUE(r.anim->Parameter("Open"));
   r.t.Frame();
   EXPECT_TRUE(r.anim->IsInState(0, "Base.Opened"));
 
   // A trigger set where no transition uses it waits until one does.
-  r.anim->SetTrigger("Go");
+  r.anim->Fire("Go");
   r.t.Frames(3);
   EXPECT_TRUE(r.anim->IsInState(0, "Opened"));
-  r.anim->SetBool("Open", false);
+  r.anim->SetParameter("Open", false);
   r.t.Frame();
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
   r.t.Frame();
@@ -69,14 +69,14 @@ TEST(Animator, BoolAndTriggerTransitionsAndTheTriggerIsConsumed) {
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
   r.anim->Advance(0.1f);
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
-  r.anim->SetTrigger("Go");
-  r.anim->ResetTrigger("Go");
+  r.anim->Fire("Go");
+  r.anim->CancelFire("Go");
   r.anim->Advance(0.1f);
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
   EXPECT_EQ(r.t.Problems(), 0) << r.t.Dump();
 }
 
-TEST(Animator, ExitTimeWaitsForTheNormalizedTimeAndEventsAtTheEndFireOnce) {
+TEST(GraphPlayer, AtTimeWaitsForTheNormalizedTimeAndEventsAtTheEndFireOnce) {
   Rig r;
   r.anim->Play("Burst", 0, 0);
   r.anim->Advance(0.5f);
@@ -90,7 +90,7 @@ TEST(Animator, ExitTimeWaitsForTheNormalizedTimeAndEventsAtTheEndFireOnce) {
   EXPECT_EQ(Pings(), (std::vector<std::string>{"end"}));
 }
 
-TEST(Animator, EventsFireInTimeOrderExactlyOncePerPassHoweverTheFramesFall) {
+TEST(GraphPlayer, EventsFireInTimeOrderExactlyOncePerPassHoweverTheFramesFall) {
   // Idle loops every 0.5 s with events at 0.1 ("a") and 0.3 ("b"), listed
   // out of order in the file. Three seconds pass each six times.
   std::vector<std::string> expected;
@@ -108,7 +108,7 @@ TEST(Animator, EventsFireInTimeOrderExactlyOncePerPassHoweverTheFramesFall) {
   }
 }
 
-TEST(Animator, PlayingFromANormalizedTimeSkipsEarlierEventsAndFiresOneAtThatTime) {
+TEST(GraphPlayer, PlayingFromANormalizedTimeSkipsEarlierEventsAndFiresOneAtThatTime) {
   Rig r;
   // Normalized 0.6 of 0.5 s is 0.3 s, the time of "b".
   r.anim->Play("Idle", 0, 0.6f);
@@ -128,7 +128,7 @@ TEST(Animator, PlayingFromANormalizedTimeSkipsEarlierEventsAndFiresOneAtThatTime
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
 }
 
-TEST(Animator, CurvesDriveChildPathsPositionActiveRotationAndAlpha) {
+TEST(GraphPlayer, CurvesDriveChildPathsPositionActiveRotationAndAlpha) {
   Rig r;
   auto* image = r.title->Find<Image>();
   EXPECT_FLOAT_EQ(image->GetTint().a, 0);  // the default state's pose applies at once
@@ -146,20 +146,20 @@ TEST(Animator, CurvesDriveChildPathsPositionActiveRotationAndAlpha) {
   EXPECT_FALSE(r.title->ActiveFlag());
 }
 
-TEST(Animator, UnscaledModeAdvancesWhileTimeIsStopped) {
+TEST(GraphPlayer, UnscaledModeAdvancesWhileTimeIsStopped) {
   Rig r;
   Object* other = Object::CreateFrom(*Resources::Require<Template>("Templates/Animated"));
-  auto* unscaled = other->Find<Animator>();
-  unscaled->updateMode = AnimatorUpdateMode::Unscaled;
+  auto* unscaled = other->Find<GraphPlayer>();
+  unscaled->clock = GraphClock::Unscaled;
   Time::SetTimeScale(0);
   r.t.Frames(6);
   EXPECT_FLOAT_EQ(r.anim->NormalizedTime(0), 0);
   EXPECT_NEAR(unscaled->NormalizedTime(0), 0.2f, 1e-5);  // 0.1 s of a 0.5 s state
 }
 
-TEST(Animator, ATransitionThatHidesItsOwnObjectStopsTheOtherLayersEvents) {
+TEST(GraphPlayer, ATransitionThatHidesItsOwnObjectStopsTheOtherLayersEvents) {
   Rig r;
-  r.anim->controller = Resources::Require<AnimationGraph>("Animations/HideSelf");
+  r.anim->graph = Resources::Require<AnimationGraph>("Animations/HideSelf");
   r.anim->Advance(0);
   // One advance: layer 0 reaches its exit time and enters a state that
   // deactivates the object; layer 1 would pass its event in the same advance.
@@ -169,14 +169,14 @@ TEST(Animator, ATransitionThatHidesItsOwnObjectStopsTheOtherLayersEvents) {
   EXPECT_EQ(r.t.Problems(), 0) << r.t.Dump();
 }
 
-TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
+TEST(GraphPlayer, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
   TestEngine t({.content = "anim"});
   Recorder::Journal().clear();
   Object* o = Object::Create("Popup");
   o->SetActive(false);
   o->Add<Recorder>()->tag = "anim";
-  auto* a = o->Add<Animator>();
-  a->controller = Resources::Require<AnimationGraph>("Animations/StartHidden");
+  auto* a = o->Add<GraphPlayer>();
+  a->graph = Resources::Require<AnimationGraph>("Animations/StartHidden");
   o->SetActive(true);  // the default state's first pose deactivates it again
   EXPECT_FALSE(o->ActiveFlag());
   t.Frames(90);
@@ -185,10 +185,10 @@ TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
   Object::Destroy(o);
   t.Frames(2);
 
-  // The same when the controller is swapped on a running animator.
+  // The same when the graph is swapped on a running animator.
   Object* root = Object::CreateFrom(*Resources::Require<Template>("Templates/Animated"));
-  auto* b = root->Find<Animator>();
-  b->controller = Resources::Require<AnimationGraph>("Animations/StartHidden");
+  auto* b = root->Find<GraphPlayer>();
+  b->graph = Resources::Require<AnimationGraph>("Animations/StartHidden");
   b->Advance(0.6f);
   EXPECT_FALSE(root->ActiveFlag());
   t.Frames(60);
@@ -196,26 +196,26 @@ TEST(Animator, ADefaultStateThatHidesItsOwnObjectLeavesTheAnimatorIdle) {
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
-TEST(Animator, AnEventWithoutAnOperationLogsTheControllerAndTheOperation) {
+TEST(GraphPlayer, AnEventWithoutAnOperationLogsTheControllerAndTheOperation) {
   TestEngine t({.content = "anim"});
   Object* o = Object::Create("Lonely");
-  auto* a = o->Add<Animator>();
-  a->controller = Resources::Require<AnimationGraph>("Animations/MissingOperation");
+  auto* a = o->Add<GraphPlayer>();
+  a->graph = Resources::Require<AnimationGraph>("Animations/MissingOperation");
   t.Frames(70);  // two passes through the event
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "Animations/MissingOperation"), 1) << t.Dump();
   EXPECT_EQ(t.log().CountContaining(LogLevel::Error, "\"Vanish\""), 1) << t.Dump();
 }
 
-TEST(Animator, MisuseLogsAndChangesNothing) {
+TEST(GraphPlayer, MisuseLogsAndChangesNothing) {
   Rig r;
   LogCapture log;
-  r.anim->SetBool("Go", true);
-  r.anim->SetTrigger("Open");
-  r.anim->SetBool("Missing", true);
+  r.anim->SetParameter("Go", true);
+  r.anim->Fire("Open");
+  r.anim->SetParameter("Missing", true);
   EXPECT_EQ(log.CountContaining(LogLevel::Error, "is a trigger, not a bool"), 1);
   EXPECT_EQ(log.CountContaining(LogLevel::Error, "is a bool, not a trigger"), 1);
   EXPECT_EQ(log.CountContaining(LogLevel::Error, "no parameter \"Missing\""), 1);
-  EXPECT_FALSE(r.anim->GetBool("Open"));
+  EXPECT_FALSE(r.anim->Parameter("Open"));
   r.anim->Advance(0.1f);
   EXPECT_TRUE(r.anim->IsInState(0, "Idle"));
 }

@@ -1,4 +1,4 @@
-#include "platform/core/Application.h"
+#include "platform/core/Presence.h"
 
 #include <cstdint>
 
@@ -25,14 +25,14 @@ FocusState& State() {
 
 }  // namespace
 
-bool Application::InFocus() {
+bool Presence::InFocus() {
   const FocusState& s = State();
   return s.focused && s.visible;
 }
 
-bool Application::Focused() { return State().focused; }
-bool Application::Visible() { return State().visible; }
-void Application::SetFocused(bool focused) { State().focused = focused; }
-void Application::SetVisible(bool visible) { State().visible = visible; }
+bool Presence::Focused() { return State().focused; }
+bool Presence::Visible() { return State().visible; }
+void Presence::SetFocused(bool focused) { State().focused = focused; }
+void Presence::SetVisible(bool visible) { State().visible = visible; }
 
 }  // namespace platform

@@ -4,11 +4,11 @@
 // object and its descendants, and calls the clips' events as operations by
 // name on the components of its own object (Object::CallOperation).
 //
-// Animators advance at frame step 7 (AnimationFacility), in the order they
+// Players advance at frame step 7 (AnimationFacility), in the order they
 // were enabled, with the scaled frame time, or the unscaled one when
-// `updateMode` is "unscaled" (screens that animate while the game is
+// `clock` is "unscaled" (screens that animate while the game is
 // stopped). On enable every layer starts its default state at time 0 with
-// the parameters at their defaults; the controller's defaults come back on
+// the parameters at their defaults; the graph's defaults come back on
 // each enable.
 //
 // Time is normalized per state: 0 at its start, 1 after one pass; it keeps
@@ -16,10 +16,10 @@
 // its last pose). Events fire in time order, exactly once each time the
 // playback passes their time, also when one frame passes several of them or
 // wraps a loop several times. An event whose operation no component of the
-// object has logs an error naming the controller and the operation.
+// object has logs an error naming the graph and the operation.
 //
 // Misuse (an unknown parameter or state, a parameter of the other type, no
-// controller) logs an error and changes nothing.
+// graph) logs an error and changes nothing.
 
 #include <cstdint>
 #include <memory>
@@ -37,31 +37,31 @@ namespace platform {
 class Tintable;
 class UIRect;
 
-enum class AnimatorUpdateMode : uint8_t { Scaled, Unscaled };
+enum class GraphClock : uint8_t { Scaled, Unscaled };
 
 template <>
-struct FieldTraits<AnimatorUpdateMode, void> {
-  static void Load(const Json& j, AnimatorUpdateMode& out, FieldContext& ctx);
-  static void Copy(const AnimatorUpdateMode& s, AnimatorUpdateMode& d, const CloneContext&) { d = s; }
+struct FieldTraits<GraphClock, void> {
+  static void Load(const Json& j, GraphClock& out, FieldContext& ctx);
+  static void Copy(const GraphClock& s, GraphClock& d, const CloneContext&) { d = s; }
 };
 
-class Animator : public Component {
+class GraphPlayer : public Component {
  public:
   /// The state machine to play (designer field: a resource path).
-  std::shared_ptr<AnimationGraph> controller;
+  std::shared_ptr<AnimationGraph> graph;
   /// "scaled" (game time) or "unscaled" (real time).
-  AnimatorUpdateMode updateMode = AnimatorUpdateMode::Scaled;
+  GraphClock clock = GraphClock::Scaled;
 
-  static void Describe(TypeBuilder<Animator>& t);
+  static void Describe(TypeBuilder<GraphPlayer>& t);
 
   /// Id of a state's full path "Layer.State", as CurrentStateId reports it.
   static uint32_t StateId(std::string_view layerDotState) { return AnimationGraph::StateId(layerDotState); }
 
-  void SetBool(std::string_view name, bool value);
-  bool GetBool(std::string_view name) const;
+  void SetParameter(std::string_view name, bool value);
+  bool Parameter(std::string_view name) const;
   /// Sets a trigger; it stays set until a transition consumes it.
-  void SetTrigger(std::string_view name);
-  void ResetTrigger(std::string_view name);
+  void Fire(std::string_view name);
+  void CancelFire(std::string_view name);
 
   int LayerCount() const;
   /// The current state's full path id on `layer`; 0 for a missing layer.
@@ -120,7 +120,7 @@ class Animator : public Component {
   bool ApplyPose(size_t layer);
   const GraphState& StateOf(size_t layer) const;
 
-  std::shared_ptr<AnimationGraph> _bound;  // controller the runtime state belongs to
+  std::shared_ptr<AnimationGraph> _bound;  // graph the runtime state belongs to
   std::vector<uint8_t> _values;                // parameter values
   std::vector<LayerRun> _layers;
   std::vector<size_t> _stateBase;              // first global state index per layer
