@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace scores_harness;
+using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
 const char* Pg() {

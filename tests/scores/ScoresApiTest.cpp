@@ -31,7 +31,7 @@
 namespace {
 
 using json = nlohmann::json;
-using namespace scores_harness;
+using namespace testing_support;
 
 struct Player {
   std::string id, token;

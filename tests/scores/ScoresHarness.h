@@ -1,6 +1,7 @@
 #pragma once
-// Running zarnock-scores from tests and benchmarks: real recorded games,
-// temporary folders and server processes on 127.0.0.1.
+// Running zarnock-scores from tests and benchmarks: real recorded games and
+// server processes on 127.0.0.1 (the scores suite's helpers, in the one
+// test-helper namespace).
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -17,10 +18,11 @@
 #include <vector>
 
 #include "Processes.h"
+#include "TempDir.h"
 
 extern char** environ;
 
-namespace scores_harness {
+namespace testing_support {
 
 using json = nlohmann::json;
 
@@ -31,25 +33,6 @@ inline std::string Read(const std::string& path) {
 
 inline void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// A temporary folder removed when the test ends.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zarnock-scores-test-XXXXXX";
-    if (mkdtemp(pattern.data())) _path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-  }
-  const std::string& Path() const { return _path; }
-  std::string File(const std::string& name) const { return _path + "/" + name; }
-
- private:
-  std::string _path;
-};
-
-
 // Real games, recorded once for the whole suite: the first game of seeded
 // 40-second runs steered by the weave script, each with its own score.
 class Games {
@@ -59,7 +42,7 @@ class Games {
     auto it = games._recordings.find(seed);
     if (it != games._recordings.end()) return it->second;
     const std::string file = games._dir.File("seed" + std::to_string(seed) + ".jsonl");
-    auto r = testing_support::RunZarnock("--headless --seconds 40 --seed " + std::to_string(seed) + " --input " +
+    auto r = RunZarnock("--headless --seconds 40 --seed " + std::to_string(seed) + " --input " +
                                          ZARNOCK_SOURCE_ROOT "/docs/weave-input.jsonl --record " + file +
                                          " --data-dir " + games._dir.File("data" + std::to_string(seed)));
     EXPECT_EQ(r.status, 0);
@@ -129,4 +112,4 @@ class Server {
   pid_t _pid = -1;
 };
 
-}  // namespace scores_harness
+}  // namespace testing_support

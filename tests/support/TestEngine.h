@@ -7,23 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "TempDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
 
 namespace testing_support {
-
-/// A temporary folder removed when the test ends.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& Path() const { return _path; }
-  std::string File(const std::string& name) const { return _path + "/" + name; }
-
- private:
-  std::string _path;
-};
 
 struct TestEngineOptions {
   std::string content;      // "" = real content; "name" = tests/fixtures/name
