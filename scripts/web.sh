@@ -40,7 +40,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # --- Debian packages --------------------------------------------------------
 packages=(emscripten dpkg-dev patch cmake ninja-build make python3
-          nlohmann-json3-dev libstb-dev fonts-dejavu-core python3-fonttools)
+          nlohmann-json3-dev libstb-dev fonts-dejavu-core python3-fonttools
+          node-terser)
 [ $build_only -eq 0 ] && packages+=(chromium)
 # node and npm come with the nodejs package (its own npm, or Debian's).
 command -v node >/dev/null || packages+=(nodejs)
@@ -72,7 +73,7 @@ emcc_version=$(emcc --version 2>/dev/null |
   awk 'NR == 1 && match($0, /[0-9]+\.[0-9]+\.[0-9]+/) { print substr($0, RSTART, RLENGTH) }')
 [ -n "$emcc_version" ] || { echo "web.sh: emcc does not run (emcc --version)" >&2; exit 1; }
 # Bump recipe when the way the dependencies are built changes.
-recipe=3
+recipe=4
 # Prints -<package><version> for each; fails if a version is unknown.
 versions() {
   local p v
@@ -120,7 +121,10 @@ build_deps() {
   dir() { ls -d "$src/$1"-[0-9]*/ | awk 'NR == 1'; }
   local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
                 -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
-                -DBUILD_SHARED_LIBS=OFF)
+                -DBUILD_SHARED_LIBS=OFF
+                # The game's exception mode (web/Web.cmake): C++ frames of
+                # a dependency unwind as the game's do.
+                -DCMAKE_CXX_FLAGS=-fwasm-exceptions)
   echo "Building Box2D for wasm"
   step emcmake cmake -S "$box2d_src" -B "$work/box2d" "${common[@]}" \
     -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
@@ -131,6 +135,11 @@ build_deps() {
   # modules a TrueType font needs); Box2D, which runs every step, for speed.
   local small=(-DCMAKE_BUILD_TYPE=MinSizeRel)
   cp "$here/web/ftmodule.h" "$(dir freetype)/include/freetype/config/ftmodule.h"
+  # Nor the options such a font does not use: the bytecode interpreter
+  # (light hinting, the game's, is the autohinter's), variations, embedded
+  # and colour bitmaps, SVG glyphs, compressed and Mac font files.
+  sed -i -E 's@^#define +(TT_CONFIG_OPTION_(BYTECODE_INTERPRETER|GX_VAR_SUPPORT|BDF|EMBEDDED_BITMAPS|COLOR_LAYERS)|FT_CONFIG_OPTION_(SVG|USE_LZW|USE_ZLIB|MAC_FONTS|GUESSING_EMBEDDED_RFORK|INCREMENTAL))\b.*@/* & */@' \
+    "$(dir freetype)/include/freetype/config/ftoption.h"
   echo "Building freetype for wasm"
   step emcmake cmake -S "$(dir freetype)" -B "$work/freetype" "${common[@]}" "${small[@]}" \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \

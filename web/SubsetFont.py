@@ -6,7 +6,10 @@
 Keeps every character that appears in a text file under the folders (the
 content and the code's strings), printable ASCII, Latin-1 and the common
 punctuation (names typed by players), so any label the game draws finds its
-glyphs. Hinting and kerning stay, so text renders as with the full font.
+glyphs. Kerning stays. The TrueType hinting programs go: the game hints
+lightly, which FreeType does with its autohinter for TrueType fonts, so the
+glyphs render the same without them (and the browser build's FreeType has
+no bytecode interpreter to run them).
 """
 import os
 import sys
@@ -42,6 +45,7 @@ def main():
     options.name_IDs = ['*']
     options.notdef_outline = True
     options.legacy_kern = True
+    options.hinting = False
     loaded = subset.load_font(font, options)
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=codes)

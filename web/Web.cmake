@@ -7,9 +7,13 @@ set(ZARNOCK_TESTS OFF CACHE BOOL "Build the test suites" FORCE)
 set(ZARNOCK_BENCH OFF CACHE BOOL "Build the benchmarks" FORCE)
 set(ZARNOCK_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Content errors are exceptions: catching them must work in wasm too.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Content errors are exceptions: catching them must work in wasm too. With
+# wasm's own exception handling, not emcc's JavaScript emulation: a call
+# that may throw is a plain call rather than a trip through a JavaScript
+# trampoline, which makes the code smaller and faster. The dependencies'
+# C++ is built the same way (scripts/web.sh).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # Standard libraries that keep coroutines under <experimental/coroutine>
 # get a <coroutine> of ours; nothing else sees that folder.
@@ -82,7 +86,7 @@ function(zarnock_web_executables sources)
   # The preloaded content is packed at link time: a changed file relinks.
   file(GLOB_RECURSE content_files CONFIGURE_DEPENDS ${ZARNOCK_CONTENT_DIR}/*)
   set_target_properties(zarnock PROPERTIES SUFFIX ".html"
-    LINK_DEPENDS "${ZARNOCK_WEB_DIR}/shell.html;${ZARNOCK_WEB_FONT};${ZARNOCK_WEB_DIR}/data.js;${ZARNOCK_WEB_DIR}/library.js;${content_files}")
+    LINK_DEPENDS "${ZARNOCK_WEB_DIR}/shell.html;${ZARNOCK_WEB_DIR}/MinifyJs.js;${ZARNOCK_WEB_FONT};${ZARNOCK_WEB_DIR}/data.js;${ZARNOCK_WEB_DIR}/library.js;${content_files}")
   target_compile_definitions(zarnock PRIVATE ZARNOCK_WEB_BROWSER=1)
 
   add_executable(zarnock-node ${sources})
@@ -104,7 +108,12 @@ function(zarnock_web_executables sources)
   foreach(f manifest.webmanifest icon.svg icon-192.png icon-512.png)
     configure_file(${ZARNOCK_WEB_DIR}/${f} ${CMAKE_BINARY_DIR}/app/${f} COPYONLY)
   endforeach()
+  # The runtime script's local names shortened (web/MinifyJs.js) before
+  # its size and hash go into the page and the service worker.
+  find_program(ZARNOCK_NODE node REQUIRED)
   add_custom_command(TARGET zarnock POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+            ${ZARNOCK_NODE} ${ZARNOCK_WEB_DIR}/MinifyJs.js $<TARGET_FILE_DIR:zarnock>/zarnock.js
     COMMAND ${CMAKE_COMMAND} -DIN=${ZARNOCK_WEB_DIR}/sw.js -DOUT=$<TARGET_FILE_DIR:zarnock>/sw.js
             -DDIR=$<TARGET_FILE_DIR:zarnock> -P ${ZARNOCK_WEB_DIR}/StampWorker.cmake
     VERBATIM)
