@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -42,10 +41,13 @@ std::string ContentVersion(const std::string& dir) {
   std::vector<char> buffer(1 << 16);
   for (const std::string& name : files) {
     Mix(h, name.c_str(), name.size() + 1);  // the terminator keeps "ab"+"c" apart from "a"+"bc"
-    std::ifstream in(fs::path(dir) / name, std::ios::binary);
+    std::FILE* in = std::fopen((fs::path(dir) / name).c_str(), "rb");
     if (!in) return {};
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-      Mix(h, buffer.data(), static_cast<size_t>(in.gcount()));
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) Mix(h, buffer.data(), got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return {};
     const char separator = 0;
     Mix(h, &separator, 1);
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 
 #include "platform/core/Json.h"
 #include "platform/core/Time.h"
@@ -29,10 +28,12 @@ bool ReadCoordinate(const Json& j, const char* name, float& out) {
 }  // namespace
 
 bool ParseInputScript(const std::string& text, const std::string& file, std::vector<ScriptedEvent>& out, std::string& error) {
-  std::istringstream in(text);
-  std::string line;
   int n = 0;
-  while (std::getline(in, line)) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
     ++n;
     auto fail = [&](const std::string& what) {
       error = file + ":" + std::to_string(n) + ": " + what;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -34,6 +33,13 @@
 #include "platform/render/Screen.h"
 
 namespace {
+
+// A line of the run's output (a summary), written at once.
+void PrintLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
 
 // Exit statuses, as the README lists them.
 constexpr int EXIT_OK = 0;
@@ -105,7 +111,7 @@ int RunHeadless(platform::Engine& engine, zarnock::GameRecorder* recorder, zarno
       if (online && recorder->TakeGameEnded()) SendFinishedGame(*recorder, online);
     }
   }
-  std::cout << platform::RunReport::Build().dump() << std::endl;
+  PrintLine(platform::RunReport::Build().dump());
   engine.Shutdown();
   // A headless run ends at once: its games get a few seconds to reach the
   // server, and wait in the queue for the next run otherwise.
@@ -213,7 +219,7 @@ int RunReplayed(const std::string& file, const std::string& text, const std::str
       std::fprintf(stderr, "zarnock: --replay: %s\n", v.reason.c_str());
       return EXIT_CANNOT_START;
     }
-    std::cout << v.summary.dump() << std::endl;
+    PrintLine(v.summary.dump());
     if (v.outcome == zarnock::ReplayOutcome::Mismatch && v.summary.empty())
       std::fprintf(stderr, "zarnock: --replay: game %zu: %s\n", i + 1, v.reason.c_str());
     if (v.outcome == zarnock::ReplayOutcome::Mismatch) {

@@ -1,6 +1,6 @@
 #include "vantrel/SoundController.h"
 
-#include <regex>
+#include <string>
 
 #include "platform/audio/SoundPlayer.h"
 #include "platform/core/LoadHooks.h"
@@ -15,9 +15,16 @@ namespace vantrel {
 
 namespace {
 
-const std::regex& NameEndPattern() {
-  static const std::regex pattern(SoundController::NAME_END_PATTERN);
-  return pattern;
+// Drops the end that SoundController::NAME_END_PATTERN matches: the last
+// run of digits and the dashes and underscores just before it.
+std::string WithoutNameEnd(std::string name) {
+  size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  if (digits == name.size()) return name;
+  size_t end = digits;
+  while (end > 0 && (name[end - 1] == '-' || name[end - 1] == '_')) --end;
+  name.resize(end);
+  return name;
 }
 
 [[noreturn]] void MissingSound(const std::string& name) {
@@ -85,7 +92,7 @@ std::string SoundController::GetName(const platform::SoundPlayer& source) {
 }
 
 std::string SoundController::GetName(const std::string& objectName) {
-  return std::regex_replace(Extensions::StandardName(objectName), NameEndPattern(), "");
+  return WithoutNameEnd(Extensions::StandardName(objectName));
 }
 
 void SoundController::RegisterSound_(platform::SoundPlayer* source) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
@@ -78,9 +78,10 @@ class Reader {
     if (!v.is_number()) Fail(at, "expected a number");
     double d = v.get<double>();
     if (!std::isfinite(d) || d > max || (minExclusive ? d <= min : d < min)) {
-      std::ostringstream s;
-      s << "is " << d << ", expected " << (minExclusive ? "more than " : "at least ") << min << " and at most " << max;
-      Fail(at, s.str());
+      char text[128];
+      std::snprintf(text, sizeof text, "is %g, expected %s%g and at most %g", d, minExclusive ? "more than " : "at least ",
+                    min, max);
+      Fail(at, text);
     }
     return d;
   }
@@ -449,9 +450,13 @@ bool NoteFrequency(const std::string& s, double& freq) {
 // Splits a pattern into its step tokens; "|" bar lines are only for reading.
 std::vector<std::string> Tokens(const std::string& pattern) {
   std::vector<std::string> out;
-  std::istringstream in(pattern);
-  std::string t;
-  while (in >> t) if (t != "|") out.push_back(t);
+  const char* space = " \t\n\v\f\r";
+  for (size_t at = pattern.find_first_not_of(space); at != std::string::npos;) {
+    const size_t end = std::min(pattern.find_first_of(space, at), pattern.size());
+    std::string t = pattern.substr(at, end - at);
+    if (t != "|") out.push_back(std::move(t));
+    at = pattern.find_first_not_of(space, end);
+  }
   return out;
 }
 

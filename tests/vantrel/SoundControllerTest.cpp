@@ -52,7 +52,8 @@ TEST(SoundController, NamesLoseTheirTrailingNumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"explosion-2", "explosion"}, {"ui_click_03", "ui_click"}, {"hit3(Clone)", "hit"}, {"a-1-2", "a-1"},
       {"a-_-12", "a"},              {"laser2b", "laser2b"},      {"player-boom", "player-boom"},
-      {"boom 1", "boom "},          {"42", ""},                  {"", ""}};
+      {"boom 1", "boom "},          {"42", ""},                  {"", ""},
+      {"x-", "x-"},                 {"a1_2", "a1"},              {"_7", ""}};
   for (auto [in, out] : cases) EXPECT_EQ(SoundController::GetName(in), out) << in;
 }
 
