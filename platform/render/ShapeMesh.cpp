@@ -257,7 +257,13 @@ void ShapeMesh::FillPath(Rgba8 c) {
   if (!(std::fabs(area) > 1e-6f)) return;
   ComputeOffsets();
   // Normal() points into the shape when the path's signed area is positive.
-  float inward = area < 0 ? -1.0f : 1.0f;
+  EmitFill(c, area < 0 ? -1.0f : 1.0f, false);
+}
+
+// The fill of _scratch along _offsets (pointing `inward` times into it);
+// `convex` skips the triangulator's search for a convex outline's fan.
+void ShapeMesh::EmitFill(Rgba8 c, float inward, bool convex) {
+  const size_t n = _scratch.size();
   uint32_t base = static_cast<uint32_t>(_vertices.size());
   Rgba8 clear{c.r, c.g, c.b, 0};
   // A half-pixel fringe fading to nothing smooths the edges.
@@ -266,7 +272,8 @@ void ShapeMesh::FillPath(Rgba8 c) {
     for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] - _offsets[i] * (inward * AA_FRINGE * 0.5f), clear);
   _triangles.clear();
   const uint32_t first = static_cast<uint32_t>(_indices.size());
-  const bool fan = _triangulator.Triangulate(_scratch, base, _triangles);
+  const bool fan = convex ? (Triangulator::Fan(_scratch, base, inward, _triangles), true)
+                          : _triangulator.Triangulate(_scratch, base, _triangles);
   for (int i : _triangles) _indices.push_back(static_cast<uint32_t>(i));
   if (fan && !_triangles.empty())
     _fans.push_back({first, static_cast<uint32_t>(_triangles.size()), base, static_cast<uint32_t>(n)});
@@ -288,6 +295,12 @@ void ShapeMesh::StrokePath(Rgba8 c, float halfWidth, bool closed) {
     _offsets.front() = nrm;
     _offsets.back() = nrm;
   }
+  EmitStroke(c, halfWidth, closed);
+}
+
+// The stroke of _scratch along _offsets.
+void ShapeMesh::EmitStroke(Rgba8 c, float halfWidth, bool closed) {
+  const size_t n = _scratch.size();
   // Four rows across the stroke: clear, solid, solid, clear. Strokes
   // thinner than the fringe keep their weight by fading instead.
   float core = std::max(0.0f, halfWidth - AA_FRINGE * 0.5f);
@@ -320,16 +333,46 @@ void ShapeMesh::AddOutline(const DrawCommand& cmd) {
   StrokePath(ToRgba8(cmd.color), ToPixelLength(cmd.width, cmd.space) * 0.5f, cmd.count > 2);
 }
 
-void ShapeMesh::CirclePath(Vec2 centre, float radius) {
-  int n = CurveSegments(radius, 1.0f);
-  float step = 2 * PI / static_cast<float>(n);
-  float cs = std::cos(step), sn = std::sin(step);
-  Vec2 d{radius, 0};
-  _scratch.clear();
-  for (int i = 0; i < n; ++i) {
-    _scratch.push_back(centre + d);
-    d = {d.x * cs - d.y * sn, d.x * sn + d.y * cs};
+const std::vector<Vec2>& ShapeMesh::Directions(int segments, int quarters) {
+  std::vector<Vec2>& d = quarters == 4 ? _circleDirections[static_cast<size_t>(segments)]
+                                       : _arcDirections[static_cast<size_t>(segments)];
+  if (!d.empty()) return d;
+  if (quarters == 4) {
+    const float step = 2 * PI / static_cast<float>(segments);
+    for (int i = 0; i < segments; ++i) {
+      const float a = step * static_cast<float>(i);
+      d.push_back({std::cos(a), std::sin(a)});
+    }
+  } else {
+    // Corner by corner, counter-clockwise from the bottom-right, each arc's
+    // ends included (AddRoundedRect's order).
+    const float step = 0.5f * PI / static_cast<float>(segments);
+    for (int k = 0; k < 4; ++k) {
+      const float start = -0.5f * PI + 0.5f * PI * static_cast<float>(k);
+      for (int i = 0; i <= segments; ++i) {
+        const float a = start + step * static_cast<float>(i);
+        d.push_back({std::cos(a), std::sin(a)});
+      }
+    }
   }
+  return d;
+}
+
+// A circle's outline is a regular polygon: its points and their offsets lie
+// along the same directions from the centre, so neither needs the general
+// path's normals, and it is convex, so its fill is a fan. Tiny circles (a
+// few segments crowding under a pixel) take the general path.
+bool ShapeMesh::CirclePath(Vec2 centre, float radius) {
+  const int n = CurveSegments(radius, 1.0f);
+  const std::vector<Vec2>& dir = Directions(n, 4);
+  _scratch.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) _scratch[static_cast<size_t>(i)] = centre + dir[static_cast<size_t>(i)] * radius;
+  if (!(radius > CURVE_TOLERANCE)) return false;
+  // The miter of a corner of a regular n-gon; the offsets point inwards.
+  const float miter = -1.0f / std::cos(PI / static_cast<float>(n));
+  _offsets.resize(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) _offsets[static_cast<size_t>(i)] = dir[static_cast<size_t>(i)] * miter;
+  return true;
 }
 
 void ShapeMesh::AddCircle(const DrawCommand& cmd, bool ring) {
@@ -340,9 +383,15 @@ void ShapeMesh::AddCircle(const DrawCommand& cmd, bool ring) {
   // Off the target: not worth building its outline.
   float reach = radius + halfWidth + AA_FRINGE;
   if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > _width || centre.y - reach > _height) return;
-  CirclePath(centre, radius);
-  if (ring) StrokePath(ToRgba8(cmd.color), halfWidth, true);
-  else FillPath(ToRgba8(cmd.color));
+  const bool regular = CirclePath(centre, radius);
+  if (!regular) {
+    if (ring) StrokePath(ToRgba8(cmd.color), halfWidth, true);
+    else FillPath(ToRgba8(cmd.color));
+  } else if (ring) {
+    EmitStroke(ToRgba8(cmd.color), halfWidth, true);
+  } else {
+    EmitFill(ToRgba8(cmd.color), 1.0f, true);
+  }
 }
 
 void ShapeMesh::AddRoundedRect(const DrawCommand& cmd, bool ring) {
@@ -362,14 +411,9 @@ void ShapeMesh::AddRoundedRect(const DrawCommand& cmd, bool ring) {
                              {rc.x + radius, rc.y + rc.height - radius},
                              {rc.x + radius, rc.y + radius}};
     int seg = CurveSegments(ToPixelLength(radius, cmd.space), 0.25f);
-    float step = 0.5f * PI / static_cast<float>(seg);
-    for (int k = 0; k < 4; ++k) {
-      float start = -0.5f * PI + 0.5f * PI * static_cast<float>(k);
-      for (int i = 0; i <= seg; ++i) {
-        float a = start + step * static_cast<float>(i);
-        _scratch.push_back(ToPixels(centres[k] + Vec2{std::cos(a), std::sin(a)} * radius, cmd.space));
-      }
-    }
+    const std::vector<Vec2>& dir = Directions(seg, 1);
+    for (int k = 0, at = 0; k < 4; ++k)
+      for (int i = 0; i <= seg; ++i) _scratch.push_back(ToPixels(centres[k] + dir[static_cast<size_t>(at++)] * radius, cmd.space));
   }
   if (ring) StrokePath(ToRgba8(cmd.color), ToPixelLength(cmd.width, cmd.space) * 0.5f, true);
   else FillPath(ToRgba8(cmd.color));

@@ -101,7 +101,14 @@ class ShapeMesh {
   void ComputeOffsets();
   void FillPath(Rgba8 c);
   void StrokePath(Rgba8 c, float halfWidth, bool closed);
-  void CirclePath(Vec2 centre, float radius);
+  void EmitFill(Rgba8 c, float inward, bool convex);
+  void EmitStroke(Rgba8 c, float halfWidth, bool closed);
+  /// Unit directions around a circle of `segments` (quarters 4) or around
+  /// the four quarter arcs of a rounded rectangle (quarters 1), made once.
+  const std::vector<Vec2>& Directions(int segments, int quarters);
+  /// The outline of a circle in _scratch; true when its offsets are in
+  /// _offsets too (a regular polygon), false when it needs the general path.
+  bool CirclePath(Vec2 centre, float radius);
   void AddPolygon(const DrawCommand& cmd);
   void AddOutline(const DrawCommand& cmd);
   void AddCircle(const DrawCommand& cmd, bool ring);
@@ -122,6 +129,8 @@ class ShapeMesh {
   std::vector<int> _triangles; // triangulator output
   std::vector<Vertex> _cut;     // scratch: clipped triangles
   std::vector<Vertex> _polygon, _next;  // scratch: one triangle being clipped
+  std::vector<Vec2> _circleDirections[257];  // by segments (CurveSegments: at most 256)
+  std::vector<Vec2> _arcDirections[65];      // by segments of a quarter arc
   uint32_t _batchStart = 0;    // first index of the open shape batch
   uint32_t _batchFans = 0;     // first fan of the open shape batch
   bool _fringe = true;         // whether the fill being built gets its fringe

@@ -24,6 +24,17 @@ float Triangulator::SignedArea(std::span<const Vec2> points) {
   return static_cast<float>(sum * 0.5);
 }
 
+void Triangulator::Fan(std::span<const Vec2> points, uint32_t base, float sign, std::vector<int>& out) {
+  // Collinear points give zero-area fan triangles: they cover nothing, and
+  // a rasteriser that draws their line anyway would blend it twice.
+  for (uint32_t i = 1; i + 1 < points.size(); ++i) {
+    if (Cross(points[0], points[i], points[i + 1]) * sign <= 0) continue;
+    out.push_back(static_cast<int>(base));
+    out.push_back(static_cast<int>(base + i));
+    out.push_back(static_cast<int>(base + i + 1));
+  }
+}
+
 bool Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std::vector<int>& out) {
   const size_t n = points.size();
   if (n < 3) return false;
@@ -36,14 +47,7 @@ bool Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std:
     if (Cross(points[i], points[(i + 1) % n], points[(i + 2) % n]) * sign < 0) convex = false;
   }
   if (convex) {
-    // Collinear points give zero-area fan triangles: they cover nothing, and
-    // a rasteriser that draws their line anyway would blend it twice.
-    for (uint32_t i = 1; i + 1 < n; ++i) {
-      if (Cross(points[0], points[i], points[i + 1]) * sign <= 0) continue;
-      out.push_back(static_cast<int>(base));
-      out.push_back(static_cast<int>(base + i));
-      out.push_back(static_cast<int>(base + i + 1));
-    }
+    Fan(points, base, sign, out);
     return true;
   }
 

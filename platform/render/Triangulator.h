@@ -20,6 +20,9 @@ class Triangulator {
   bool Triangulate(std::span<const Vec2> points, uint32_t base, std::vector<int>& out);
 
   static float SignedArea(std::span<const Vec2> points);
+  /// Appends the fan of a convex outline around its first point, leaving out
+  /// triangles without area; `sign` is the sign of its signed area.
+  static void Fan(std::span<const Vec2> points, uint32_t base, float sign, std::vector<int>& out);
 
  private:
   std::vector<uint32_t> _ring;  // indices of the vertices not yet clipped

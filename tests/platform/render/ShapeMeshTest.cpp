@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/render/DrawList.h"
 
@@ -90,6 +93,51 @@ TEST(ShapeMesh, AWarmMeshKeepsItsBuffers) {
   EXPECT_EQ(mesh.Vertices().data(), vertices);
   EXPECT_EQ(mesh.Indices().data(), indices);
   EXPECT_EQ(mesh.Indices().size(), count);
+}
+
+// Circles skip the general path's normals and triangulation (their offsets
+// are radial); the mesh must be the one the general path makes of the same
+// outline, fill and ring, small to large, with and without a fringe.
+TEST(ShapeMesh, CirclesMeshAsTheirOutlinePolygons) {
+  for (float radius : {0.3f, 2.5f, 40.0f, 900.0f}) {
+    for (int kind = 0; kind < 3; ++kind) {  // fill, ring, fill under an opaque ring
+      const Vec2 centre{150.25f, 80.5f};
+      const int n = ShapeMesh::CurveSegments(radius, 1.0f);
+      std::vector<Vec2> outline;
+      for (int i = 0; i < n; ++i) {
+        const float a = 2 * platform::PI * static_cast<float>(i) / static_cast<float>(n);
+        outline.push_back(centre + Vec2{std::cos(a), std::sin(a)} * radius);
+      }
+      const Color c{0.2f, 0.6f, 1, 0.5f}, ring{1, 1, 1, 1};
+      DrawList circle, polygon;
+      if (kind != 1) {
+        circle.Circle(centre, radius, c, 0, DrawSpace::Screen);
+        polygon.Polygon(outline, c, 0, DrawSpace::Screen);
+      }
+      if (kind != 0) {
+        circle.CircleOutline(centre, radius, kind == 2 ? ring : c, 3, 0, DrawSpace::Screen);
+        polygon.PolygonOutline(outline, kind == 2 ? ring : c, 3, 0, DrawSpace::Screen);
+      }
+      circle.Sort();
+      polygon.Sort();
+      ShapeMesh a, b;
+      a.Build(circle, RenderView{}, W, H);
+      b.Build(polygon, RenderView{}, W, H);
+      SCOPED_TRACE("radius " + std::to_string(radius) + " kind " + std::to_string(kind));
+      ASSERT_EQ(a.Vertices().size(), b.Vertices().size());
+      ASSERT_EQ(a.Indices().size(), b.Indices().size());
+      EXPECT_EQ(a.Fans().size(), b.Fans().size());
+      // The same vertices, in whatever order (screen space turns the
+      // polygon's winding): each has a twin of its colour within 1/100 px.
+      const float tolerance = 0.01f * std::max(1.0f, radius / 100);
+      for (const auto& v : a.Vertices()) {
+        bool twin = false;
+        for (const auto& w : b.Vertices())
+          twin = twin || (v.color == w.color && std::hypot(v.x - w.x, v.y - w.y) < tolerance);
+        ASSERT_TRUE(twin) << "vertex " << v.x << "," << v.y;
+      }
+    }
+  }
 }
 
 TEST(ShapeMesh, TextLandsWhereItsAnchorAndAlignmentSay) {
