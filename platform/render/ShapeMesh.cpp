@@ -264,23 +264,40 @@ void ShapeMesh::FillPath(Rgba8 c) {
 // `convex` skips the triangulator's search for a convex outline's fan.
 void ShapeMesh::EmitFill(Rgba8 c, float inward, bool convex) {
   const size_t n = _scratch.size();
-  uint32_t base = static_cast<uint32_t>(_vertices.size());
-  Rgba8 clear{c.r, c.g, c.b, 0};
-  // A half-pixel fringe fading to nothing smooths the edges.
-  for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] + _offsets[i] * (inward * AA_FRINGE * 0.5f), c);
+  const uint32_t base = static_cast<uint32_t>(_vertices.size()), count = static_cast<uint32_t>(n);
+  const Rgba8 clear{c.r, c.g, c.b, 0};
+  // A half-pixel fringe fading to nothing smooths the edges. Vertices and
+  // indices are written in place: this runs for every shape of a frame.
+  const float half = inward * AA_FRINGE * 0.5f;
+  _vertices.resize(base + (_fringe ? 2 * n : n));
+  Vertex* v = _vertices.data() + base;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 p = _scratch[i] + _offsets[i] * half;
+    v[i] = {p.x, p.y, c};
+  }
   if (_fringe)
-    for (size_t i = 0; i < n; ++i) AddVertex(_scratch[i] - _offsets[i] * (inward * AA_FRINGE * 0.5f), clear);
-  _triangles.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const Vec2 p = _scratch[i] - _offsets[i] * half;
+      v[n + i] = {p.x, p.y, clear};
+    }
   const uint32_t first = static_cast<uint32_t>(_indices.size());
-  const bool fan = convex ? (Triangulator::Fan(_scratch, base, inward, _triangles), true)
-                          : _triangulator.Triangulate(_scratch, base, _triangles);
-  for (int i : _triangles) _indices.push_back(static_cast<uint32_t>(i));
-  if (fan && !_triangles.empty())
-    _fans.push_back({first, static_cast<uint32_t>(_triangles.size()), base, static_cast<uint32_t>(n)});
-  for (size_t i = 0; i < n && _fringe; ++i) {
-    uint32_t a = base + static_cast<uint32_t>(i), b = base + static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
-    uint32_t oa = a + static_cast<uint32_t>(n), ob = b + static_cast<uint32_t>(n);
-    _indices.insert(_indices.end(), {a, oa, b, b, oa, ob});
+  bool fan = true;
+  if (convex) {
+    Triangulator::Fan(_scratch, base, inward, _indices);
+  } else {
+    _triangles.clear();
+    fan = _triangulator.Triangulate(_scratch, base, _triangles);
+    _indices.insert(_indices.end(), _triangles.begin(), _triangles.end());
+  }
+  const uint32_t triangles = static_cast<uint32_t>(_indices.size()) - first;
+  if (fan && triangles > 0) _fans.push_back({first, triangles, base, count});
+  if (!_fringe) return;
+  const size_t at = _indices.size();
+  _indices.resize(at + 6 * n);
+  uint32_t* out = _indices.data() + at;
+  for (uint32_t i = 0; i < count; ++i, out += 6) {
+    const uint32_t a = base + i, b = base + (i + 1 == count ? 0 : i + 1);
+    out[0] = a, out[1] = a + count, out[2] = b, out[3] = b, out[4] = a + count, out[5] = b + count;
   }
 }
 
@@ -309,13 +326,21 @@ void ShapeMesh::EmitStroke(Rgba8 c, float halfWidth, bool closed) {
   if (halfWidth * 2 < AA_FRINGE) solid.a = static_cast<uint8_t>(std::lround(c.a * halfWidth * 2 / AA_FRINGE));
   Rgba8 clear{c.r, c.g, c.b, 0};
   const float rows[4] = {-outer, -core, core, outer};
-  uint32_t base = static_cast<uint32_t>(_vertices.size());
+  const uint32_t base = static_cast<uint32_t>(_vertices.size());
+  _vertices.resize(base + 4 * n);
+  Vertex* v = _vertices.data() + base;
   for (size_t i = 0; i < n; ++i)
-    for (int r = 0; r < 4; ++r) AddVertex(_scratch[i] + _offsets[i] * rows[r], (r == 0 || r == 3) ? clear : solid);
-  size_t segments = closed ? n : n - 1;
+    for (int r = 0; r < 4; ++r) {
+      const Vec2 p = _scratch[i] + _offsets[i] * rows[r];
+      *v++ = {p.x, p.y, (r == 0 || r == 3) ? clear : solid};
+    }
+  const size_t segments = closed ? n : n - 1, at = _indices.size();
+  _indices.resize(at + 18 * segments);
+  uint32_t* out = _indices.data() + at;
   for (size_t i = 0; i < segments; ++i) {
     uint32_t a = base + 4 * static_cast<uint32_t>(i), b = base + 4 * static_cast<uint32_t>(i + 1 == n ? 0 : i + 1);
-    for (uint32_t r = 0; r < 3; ++r) _indices.insert(_indices.end(), {a + r, a + r + 1, b + r, b + r, a + r + 1, b + r + 1});
+    for (uint32_t r = 0; r < 3; ++r, out += 6)
+      out[0] = a + r, out[1] = a + r + 1, out[2] = b + r, out[3] = b + r, out[4] = a + r + 1, out[5] = b + r + 1;
   }
 }
 

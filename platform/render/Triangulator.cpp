@@ -6,11 +6,9 @@ namespace platform {
 
 namespace {
 
-float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-
 // Inside or on the edge of the counter-clockwise triangle abc.
 bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
-  return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
+  return Triangulator::Cross(a, b, p) >= 0 && Triangulator::Cross(b, c, p) >= 0 && Triangulator::Cross(c, a, p) >= 0;
 }
 
 }  // namespace
@@ -24,17 +22,6 @@ float Triangulator::SignedArea(std::span<const Vec2> points) {
   return static_cast<float>(sum * 0.5);
 }
 
-void Triangulator::Fan(std::span<const Vec2> points, uint32_t base, float sign, std::vector<int>& out) {
-  // Collinear points give zero-area fan triangles: they cover nothing, and
-  // a rasteriser that draws their line anyway would blend it twice.
-  for (uint32_t i = 1; i + 1 < points.size(); ++i) {
-    if (Cross(points[0], points[i], points[i + 1]) * sign <= 0) continue;
-    out.push_back(static_cast<int>(base));
-    out.push_back(static_cast<int>(base + i));
-    out.push_back(static_cast<int>(base + i + 1));
-  }
-}
-
 bool Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std::vector<int>& out) {
   const size_t n = points.size();
   if (n < 3) return false;
@@ -44,7 +31,7 @@ bool Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std:
 
   bool convex = true;
   for (size_t i = 0; i < n && convex; ++i) {
-    if (Cross(points[i], points[(i + 1) % n], points[(i + 2) % n]) * sign < 0) convex = false;
+    if (Triangulator::Cross(points[i], points[(i + 1) % n], points[(i + 2) % n]) * sign < 0) convex = false;
   }
   if (convex) {
     Fan(points, base, sign, out);
@@ -61,7 +48,7 @@ bool Triangulator::Triangulate(std::span<const Vec2> points, uint32_t base, std:
     if (i >= m) i = 0;
     uint32_t ip = _ring[(i + m - 1) % m], ic = _ring[i], in = _ring[(i + 1) % m];
     Vec2 a = points[ip], b = points[ic], c = points[in];
-    bool ear = Cross(a, b, c) > 0;
+    bool ear = Triangulator::Cross(a, b, c) > 0;
     if (ear) {
       for (size_t k = 0; k < m && ear; ++k) {
         uint32_t v = _ring[k];

@@ -9,13 +9,26 @@ namespace platform {
 static_assert(sizeof(Rgba8) == sizeof(SDL_Color) && alignof(Rgba8) == alignof(SDL_Color),
               "mesh colours are handed to SDL as SDL_Color");
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer) : _renderer(renderer), _text(renderer) {}
+SdlPainter::SdlPainter(SDL_Renderer* renderer) : _renderer(renderer), _text(renderer) {
+#if defined(__EMSCRIPTEN__)
+  _gles = SdlGlesPainter::Make(renderer);
+#endif
+}
+
+SdlPainter::~SdlPainter() = default;
 
 void SdlPainter::Paint(const DrawList& list, const RenderView& view, int width, int height) {
   _mesh.Build(list, view, width, height);
   _drawCalls = 0;
 
   Rgba8 bg = ToRgba8(view.background);
+#if defined(__EMSCRIPTEN__)
+  if (_gles) {
+    _gles->Paint(_mesh, _text, bg, width, height, _drawCalls);
+    _text.EndFrame();
+    return;
+  }
+#endif
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(_renderer);

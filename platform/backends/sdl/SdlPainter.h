@@ -1,10 +1,14 @@
 #pragma once
 // Draws a sorted DrawList on an SDL renderer: the ShapeMesh's batches of
 // shapes become one SDL_RenderGeometryRaw call each, texts come from
-// SdlTextCache. Buffers are kept, so shapes do not allocate once warm.
+// SdlTextCache. Buffers are kept, so shapes do not allocate once warm. In
+// the browser SdlGlesPainter draws the same mesh with WebGL's own calls.
 
 #include <SDL2/SDL.h>
 
+#include <memory>
+
+#include "platform/backends/sdl/SdlGlesPainter.h"
 #include "platform/backends/sdl/SdlTextCache.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Picture.h"
@@ -16,6 +20,7 @@ namespace platform {
 class SdlPainter {
  public:
   explicit SdlPainter(SDL_Renderer* renderer);
+  ~SdlPainter();
 
   /// Clears to the view's background and draws the list on a target of
   /// `width` x `height` pixels.
@@ -33,6 +38,9 @@ class SdlPainter {
   SdlTextCache _text;
   ShapeMesh _mesh;
   int _drawCalls = 0;
+#if defined(__EMSCRIPTEN__)
+  std::unique_ptr<SdlGlesPainter> _gles;  // the browser's way to draw, when it can
+#endif
 };
 
 }  // namespace platform
