@@ -8,7 +8,13 @@
 // Uses Debian's node-terser (NODE_PATH=/usr/share/nodejs).
 'use strict';
 const fs = require('fs');
-const terser = require('terser');
+let terser;
+try {
+  terser = require('terser');
+} catch (e) {
+  console.error('MinifyJs.js: no terser module: apt-get install node-terser (scripts/web.sh does)');
+  process.exit(1);
+}
 
 const file = process.argv[2];
 if (!file) {
