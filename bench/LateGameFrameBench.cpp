@@ -76,7 +76,8 @@ void BuildClump(zarnock::Sticky& ship, int count, float spacing, float offset,
     float a = golden * static_cast<float>(i);
     Vec3 p = where[0] + Vec3{r * std::cos(a), r * std::sin(a), 0};
     auto tmpl = Resources::Require<Template>(templates[static_cast<size_t>(i) % templates.size()]);
-    Object* o = Object::CreateFrom(*tmpl, p, Quat::Euler(0, 0, static_cast<float>(i * 37 % 360)));
+    // Made in the ship's game, as the spawner makes them.
+    Object* o = ship.Session()->Spawn(*tmpl, p, Quat::Euler(0, 0, static_cast<float>(i * 37 % 360)));
     auto* piece = o->Find<zarnock::Sticky>();
     size_t nearest = 0;
     float best = 1e30f;

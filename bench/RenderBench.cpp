@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gameplay/GameSession.h"
 #include "platform/backends/software/SoftwareBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -101,7 +102,11 @@ struct LateGameFrame {
 
   static void Place(const char* path, Vec2 at, float angle) {
     auto tmpl = Resources::Require<Template>(path);
-    Object::CreateFrom(*tmpl, Vec3{at.x, at.y, 0}, Quat::Euler(0, 0, angle));
+    // In the scene's game, as the spawner makes them.
+    if (zarnock::GameSession* session = zarnock::GameSession::Current())
+      session->Spawn(*tmpl, Vec3{at.x, at.y, 0}, Quat::Euler(0, 0, angle));
+    else
+      Object::CreateFrom(*tmpl, Vec3{at.x, at.y, 0}, Quat::Euler(0, 0, angle));
   }
 
 };

@@ -35,8 +35,9 @@ using zarnock::Sticky;
 
 enum class Shape { Chain, Binary, Grid };
 
+// In the bench's game session, as the spawner makes them.
 Sticky* Spawn(const Template& tmpl, Vec3 at) {
-  return Object::CreateFrom(tmpl, at, Quat::Identity())->Find<Sticky>();
+  return zarnock::GameSession::Current()->Spawn(tmpl, at, Quat::Identity())->Find<Sticky>();
 }
 
 /// The free tree, laid out on a square 0.1 apart ahead of the ship (all of it

@@ -17,13 +17,13 @@ void DeathTrash::OnTriggerBegin(const platform::TriggerContact& contact) {
     // Of two that meet, only the older one acts, and only once per victim.
     if (trash == this || _id > trash->_id || trash->GetObject()->DestroyRequested()) return;
     Object::Destroy(trash->GetObject());
-    if (GameSession* session = GameSession::Of(*this)) session->onDeathTrashSpawnFailed.Fire();
+    if (GameSession* session = Session()) session->onDeathTrashSpawnFailed.Fire();
     return;
   }
   Turret* turret = other->FindInAncestors<Turret>();
   if (!turret || turret->Stable() || turret->GetObject()->DestroyRequested()) return;
   Object::Destroy(turret->GetObject());
-  if (GameSession* session = GameSession::Of(*this)) session->onTurretSpawnPrevented.Fire();
+  if (GameSession* session = Session()) session->onTurretSpawnPrevented.Fire();
 }
 
 ZK_COMPONENT(DeathTrash, "DeathTrash");

@@ -12,7 +12,7 @@
 
 namespace zarnock {
 
-class DeathTrash : public platform::Component {
+class DeathTrash : public platform::Component, public SessionMember {
  public:
   static void Describe(platform::TypeBuilder<DeathTrash>&) {}
 

@@ -9,7 +9,7 @@
 
 namespace zarnock {
 
-class DestroyWhenOffscreen : public platform::Component {
+class DestroyWhenOffscreen : public platform::Component, public SessionMember {
  public:
   /// World units behind the ship's x (negative: to its left).
   static constexpr float MIN_X_DISTANCE_FROM_PLAYER = -13.0f;
@@ -24,12 +24,7 @@ class DestroyWhenOffscreen : public platform::Component {
   void CheckForDestruction();
 
  protected:
-  void OnEnabled() override { _session = GameSession::Of(*this); }
   void OnPhysicsStep() override { CheckForDestruction(); }
-
- private:
-  /// The session whose ship sets the bounds.
-  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

@@ -50,7 +50,7 @@ void Explosive::DoTheBoom(Vec3 boomPoint, TurretBullet* bullet) {
   _sticky->onDestroyed.Fire();
   if (_sticky->IsPlayer()) return;
   if (bullet && bullet->WasShotFromPlayer())
-    if (GameSession* session = GameSession::Of(*this)) session->ReportShot(_sticky->IsTNT());
+    if (GameSession* session = Session()) session->ReportShot(_sticky->IsTNT());
 
   Sticky* parent = nullptr;
   std::vector<Sticky*> pieces = _sticky->BreakOff(&parent);
@@ -92,12 +92,12 @@ void Explosive::SpawnBoomFX(Vec3 boomPoint, TurretBullet* bullet) {
   } else if (bullet) {
     kind = &BOOM_SHOT;
   }
-  Object::CreateFrom(*platform::Resources::Require<platform::Template>(kind->soundTemplate), boomPoint,
-                      platform::Quat::Identity());
+  SpawnInSession(*platform::Resources::Require<platform::Template>(kind->soundTemplate), boomPoint,
+                 platform::Quat::Identity());
   if (n == 0) return;
-  Visuals::Spawn(boomPoint, kind->visualsBucket, n, prependShot);
+  Visuals::Spawn(Session(), boomPoint, kind->visualsBucket, n, prependShot);
   if (bullet && !isPlayer && bullet->WasShotFromPlayer())
-    Visuals::Spawn(boomPoint, NICE_VISUALS_BUCKET, isTNT ? NICE_VISUALS_FOR_TNT : 1, false);
+    Visuals::Spawn(Session(), boomPoint, NICE_VISUALS_BUCKET, isTNT ? NICE_VISUALS_FOR_TNT : 1, false);
 }
 
 platform::Routine Explosive::MarkForChainReactionCo() {

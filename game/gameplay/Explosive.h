@@ -11,6 +11,7 @@
 // every TNT start in a chain reaction, so any explosion of a TNT spreads
 // through everything connected to it.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Contact.h"
 #include "platform/core/Math.h"
@@ -22,7 +23,7 @@ namespace zarnock {
 class Sticky;
 class TurretBullet;
 
-class Explosive : public platform::Component {
+class Explosive : public platform::Component, public SessionMember {
  public:
   static constexpr float CHAIN_REACTION_STEP_DELAY = 0.25f;
   static constexpr const char* NICE_VISUALS_BUCKET = "EffectVisualsNice";

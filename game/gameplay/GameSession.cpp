@@ -7,6 +7,7 @@
 #include "game/gameplay/Player.h"
 #include "game/gameplay/Sticky.h"
 #include "platform/core/Engine.h"
+#include "platform/core/LoadHooks.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
@@ -15,10 +16,52 @@
 
 namespace zarnock {
 
-GameSession* GameSession::Of(const platform::Component& component) {
-  if (const platform::Object* o = component.GetObject())
-    if (GameSession* own = o->FindInAncestors<GameSession>()) return own;
-  return Current();
+platform::Object* GameSession::Spawn(const platform::Template& tmpl, platform::Vec3 position, platform::Quat rotation,
+                                     platform::Object* parent) {
+  return platform::Object::CreateFrom(tmpl, position, rotation, parent, *this);
+}
+
+platform::Object* GameSession::Spawn(const platform::Template& tmpl, platform::Object* parent) {
+  return platform::Object::CreateFrom(tmpl, parent, *this);
+}
+
+void GameSession::HandTo(platform::Object& root) {
+  for (const auto& c : root.Components())
+    if (auto* member = dynamic_cast<SessionMember*>(c.get()); member && !member->_handed) {
+      member->_session = this;
+      member->_handed = true;
+    }
+  for (platform::Object* child : root.Children()) HandTo(*child);
+}
+
+namespace {
+GameSession* FindSession(platform::Object& o) {
+  if (GameSession* s = o.Find<GameSession>()) return s;
+  for (platform::Object* child : o.Children())
+    if (GameSession* s = FindSession(*child)) return s;
+  return nullptr;
+}
+}  // namespace
+
+void GameSession::HandInScene(std::span<platform::Object* const> roots) {
+  GameSession* session = nullptr;
+  for (platform::Object* root : roots)
+    if ((session = FindSession(*root))) break;
+  if (!session) return;
+  for (platform::Object* root : roots) session->HandTo(*root);
+}
+
+void GameSession::InstallScenePrep() {
+  if (platform::Engine* engine = platform::Engine::Current()) engine->AddScenePrep(&GameSession::HandInScene);
+}
+
+// Before the first scene loads.
+ZK_LOAD_HOOK(-18000, &GameSession::InstallScenePrep);
+
+platform::Object* SessionMember::SpawnInSession(const platform::Template& tmpl, platform::Vec3 position,
+                                                platform::Quat rotation, platform::Object* parent) const {
+  if (GameSession* session = _session.Get()) return session->Spawn(tmpl, position, rotation, parent);
+  return platform::Object::CreateFrom(tmpl, position, rotation, parent);
 }
 
 void ReportNoSession() {
@@ -42,7 +85,7 @@ void GameSession::OnEnabled() {
   if (!_ship) {
     if (platform::Engine* engine = platform::Engine::Current())
       for (Player* ship : engine->FindAll<Player>())
-        if (ship->IsActive() && Of(*ship) == this) {
+        if (ship->IsActive() && ship->Session() == this) {
           RegisterShip(*ship);
           break;
         }

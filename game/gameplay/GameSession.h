@@ -7,9 +7,16 @@
 // ship registers itself when enabled; the score keeper advances the score
 // state each frame; the explosion code reports bodies the clump shot, for
 // which the score keeper adds the points; the HUD and the spawner listen to
-// the events. Components reach their session with
-// GameSession::Of (their own object or an ancestor first, else the session of
-// the loaded scene).
+// the events.
+//
+// The components that play in a game (SessionMember) are handed their
+// session once, before their first hook, and keep it: the scene load hands
+// the loaded scene's session to every member built with it (HandInScene, the
+// engine's scene preparer), the session hands itself to what its members
+// spawn (Spawn), and code that builds members by hand hands it over itself
+// (HandTo). Nothing looks the session up afterwards. Current() is the one
+// global: for what lives across scenes (the leaderboard hook, the app's
+// recorder and watcher) and for the rules' class-wide names.
 //
 // From the game's second frame on, the session prepares the templates a game
 // spawns (SpawnedTemplates), one a frame, so that the run's first explosion,
@@ -20,7 +27,11 @@
 #include <string>
 #include <vector>
 
+#include <span>
+
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
@@ -49,7 +60,7 @@ struct ScoreState {
   int Multiplier() const { return avoidanceMultiplier + survivalMultiplier + stickyMultiplier + 1; }
 };
 
-class GameSession : public platform::Component {
+class GameSession : public platform::Component, private platform::BuildPrep {
  public:
   /// Before the ship (-2), so the ship finds its session when both are made
   /// together.
@@ -58,14 +69,28 @@ class GameSession : public platform::Component {
   static void Describe(platform::TypeBuilder<GameSession>&) {}
 
   /// The enabled session of the loaded scene, or nullptr (the menu has none).
+  /// The game's components do not read it: they have their own (Session()).
   static GameSession* Current() { return _current.Get(); }
   /// Fired whenever Current() changes (a session started, enabled again or
   /// disabled): what lives across scenes (the leaderboard hook) follows the
   /// sessions by it, from the session's start.
   static platform::Event& CurrentChanged() { return _currentChanged; }
-  /// The session `component` plays in: one on its object or an ancestor,
-  /// else Current().
-  static GameSession* Of(const platform::Component& component);
+
+  /// An instance of `tmpl` whose members play in this session (handed it
+  /// before their first hook): how the game's spawners make what they spawn.
+  platform::Object* Spawn(const platform::Template& tmpl, platform::Vec3 position, platform::Quat rotation,
+                          platform::Object* parent = nullptr);
+  /// The same at the template's own pose.
+  platform::Object* Spawn(const platform::Template& tmpl, platform::Object* parent = nullptr);
+  /// Hands this session to every member in `root`'s tree (inactive parts
+  /// too) that has none yet. For objects built by hand: before their
+  /// components' first hook (build them inactive, hand over, activate).
+  void HandTo(platform::Object& root);
+  /// The engine's scene preparer: the first session among a loaded scene's
+  /// objects is handed to every member of the scene.
+  static void HandInScene(std::span<platform::Object* const> roots);
+  /// Registers HandInScene with the starting engine (a load-time hook).
+  static void InstallScenePrep();
 
   /// The enabled ship of this game, or nullptr.
   Player* Ship() const { return _ship.Get(); }
@@ -126,6 +151,7 @@ class GameSession : public platform::Component {
   void OnDisabled() override;
 
  private:
+  void Prepare(platform::Object& root) override { HandTo(root); }
   void HandleShipTreeChanged() { onShipTreeChanged.Fire(); }
   void FollowShipTree(Player* ship, bool follow);
   platform::Routine PrepareSpawnedTemplates();
@@ -139,8 +165,33 @@ class GameSession : public platform::Component {
   bool _touchButtons = false;
 };
 
-/// A class-wide name for one event of the current session: subscribing,
-/// unsubscribing and firing go to that event of GameSession::Current().
+/// A component that plays in one game: it is handed its session once,
+/// before its first hook (see GameSession), and keeps it. Without one (a
+/// scene with no session, a member built by hand and not handed one) it
+/// plays in none.
+class SessionMember {
+ public:
+  GameSession* Session() const { return _session.Get(); }
+
+ protected:
+  SessionMember() = default;
+  ~SessionMember() = default;
+  /// An instance of `tmpl` in this member's session (GameSession::Spawn), or
+  /// a plain one without a session.
+  platform::Object* SpawnInSession(const platform::Template& tmpl, platform::Vec3 position, platform::Quat rotation,
+                                   platform::Object* parent = nullptr) const;
+
+  platform::Ref<GameSession> _session;
+
+ private:
+  friend class GameSession;
+  bool _handed = false;  // set once: a member keeps the session it was handed
+};
+
+/// A class-wide name for one event of the current session (the rules' static
+/// events: `Player::onDestroyed`, ...): subscribing, unsubscribing and firing
+/// go to that event of GameSession::Current(). The game's own code uses its
+/// session's events instead.
 /// Without a session there is nothing to hear; subscribing then is an error
 /// (logged), the rest does nothing.
 template <platform::Event GameSession::*E>

@@ -40,7 +40,7 @@ GameResult GameResult::Of(const GameSession& session) {
   r.score = session.Score();
   r.multiplier = session.Multiplier();
   r.shipDestroyed = session.ShipDestroyed();
-  r.timeSurvived = std::round(ScoreController::TimeSurvived() * 1000.0) / 1000.0;
+  r.timeSurvived = std::round(ScoreController::TimeSurvived(session) * 1000.0) / 1000.0;
   r.largestClump = session.Scoring().largestClump;
   r.highestMultiplier = session.Scoring().highestMultiplier;
   return r;

@@ -16,7 +16,6 @@ void GameplayCamera::OnCreated() {
 }
 
 void GameplayCamera::OnFrameUpdate() {
-  if (!_session) _session = GameSession::Of(*this);
   const GameSession* session = _session.Get();
   if (!session || !session->Ship()) return;
   MoveToPlayer();

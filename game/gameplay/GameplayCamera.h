@@ -17,7 +17,7 @@ class CameraRectPositioner2D;
 
 namespace zarnock {
 
-class GameplayCamera : public platform::Component {
+class GameplayCamera : public platform::Component, public SessionMember {
  public:
   static constexpr int EXEC_ORDER = -1;
 
@@ -40,7 +40,6 @@ class GameplayCamera : public platform::Component {
 
   vantrel::CameraRectPositioner2D* _cameraPositioner = nullptr;
   /// The session whose ship the camera follows (found on first use).
-  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

@@ -22,7 +22,6 @@ const std::vector<MobileInputButton*>& MobileInputButton::ActiveInputs() {
 }
 
 void MobileInputButton::OnCreated() {
-  _session = GameSession::Of(*this);
   if (GameSession* session = _session.Get()) session->AddTouchButton();
   if (!_enableWhenActive)
     platform::Log::Error("MobileInputButton on \"" + GetObject()->Name() + "\" has no _enableWhenActive object");

@@ -24,9 +24,12 @@ struct IntVec2 {
   }
 };
 
-class MobileInputButton : public platform::Component {
+class MobileInputButton : public platform::Component, public SessionMember {
  public:
   static void Describe(platform::TypeBuilder<MobileInputButton>& t);
+
+  // The rules' class-wide names, read from the session of the scene in play
+  // (GameSession::Current()); the game's own code asks its session.
 
   /// True once any on-screen button has been created in the current game.
   static bool Active();
@@ -55,7 +58,6 @@ class MobileInputButton : public platform::Component {
   IntVec2 _direction;
   platform::Ref<platform::Object> _enableWhenActive;
   /// The game whose steering this button adds to.
-  platform::Ref<GameSession> _session;
   int _pointerId = 0;
   bool _isActive = false;
 };

@@ -43,7 +43,6 @@ void Player::OnCreated() {
 }
 
 void Player::OnEnabled() {
-  _session = GameSession::Of(*this);
   if (GameSession* session = _session.Get()) session->RegisterShip(*this);
   if (_sticky) _sticky->torque = START_TORQUE;
   _prevVertInput = 0;
@@ -54,7 +53,6 @@ void Player::OnEnabled() {
 
 void Player::OnDisabled() {
   if (GameSession* session = _session.Get()) session->UnregisterShip(*this);
-  _session = nullptr;
   if (_sticky) _sticky->onDestroyed.Unsubscribe(platform::Callback::Of<&Player::HandleStickyDestroyed>(this));
 }
 
@@ -66,7 +64,7 @@ void Player::OnPhysicsStep() {
 }
 
 void Player::ApplyUpDownInput() {
-  int in = GameplayInput::VerticalInput();
+  int in = GameplayInput::VerticalInput(Session());
   if (in != 0) {
     if (in != _prevVertInput) vantrel::SoundController::Play("thrusters");
     Vec2 v = _rb->Velocity();
@@ -89,7 +87,7 @@ void Player::ClampUpDownPosition() {
 }
 
 void Player::ApplyRotationalInput() {
-  int in = GameplayInput::RotationalInput();
+  int in = GameplayInput::RotationalInput(Session());
   if (in != 0) {
     if (in != _prevRotInput) vantrel::SoundController::Play("thrusters");
     float t = _sticky->torque;

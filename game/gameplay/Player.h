@@ -19,7 +19,7 @@ namespace zarnock {
 
 class Sticky;
 
-class Player : public platform::Component {
+class Player : public platform::Component, public SessionMember {
  public:
   static constexpr int EXEC_ORDER = -2;
   static constexpr float HORIZONTAL_VELOCITY = 1.0f;
@@ -75,7 +75,6 @@ class Player : public platform::Component {
 
   platform::PhysicsBody* _rb = nullptr;
   zarnock::Sticky* _sticky = nullptr;
-  platform::Ref<GameSession> _session;
   bool _destroyed = false;
   int _prevVertInput = 0;
   int _prevRotInput = 0;

@@ -16,35 +16,43 @@ using platform::Time;
 
 void ScoreController::Describe(platform::TypeBuilder<ScoreController>&) {}
 
+double ScoreController::TimeSurvived(const GameSession& session) {
+  const ScoreState& s = session.Scoring();
+  return (s.destroyedAt >= 0 ? s.destroyedAt : Time::GameTimeDouble()) - s.startedAt;
+}
+
+namespace {
+// The one read of the global for the class-wide names below.
+GameSession* InPlay() { return GameSession::Current(); }
+}  // namespace
+
 int ScoreController::Score() {
-  const GameSession* s = GameSession::Current();
+  const GameSession* s = InPlay();
   return s ? s->Score() : 0;
 }
 
 int ScoreController::Multiplier() {
-  const GameSession* s = GameSession::Current();
+  const GameSession* s = InPlay();
   return s ? s->Multiplier() : 1;
 }
 
 int ScoreController::HighestMultiplier() {
-  const GameSession* s = GameSession::Current();
+  const GameSession* s = InPlay();
   return s ? s->Scoring().highestMultiplier : 1;
 }
 
 int ScoreController::LargestClump() {
-  const GameSession* s = GameSession::Current();
+  const GameSession* s = InPlay();
   return s ? s->Scoring().largestClump : 0;
 }
 
 double ScoreController::TimeSurvived() {
-  const GameSession* session = GameSession::Current();
-  if (!session) return 0;
-  const ScoreState& s = session->Scoring();
-  return (s.destroyedAt >= 0 ? s.destroyedAt : Time::GameTimeDouble()) - s.startedAt;
+  const GameSession* s = InPlay();
+  return s ? TimeSurvived(*s) : 0;
 }
 
 void ScoreController::AddPointsForShootingSomething(bool isTNT) {
-  if (GameSession* s = GameSession::Current()) s->ReportShot(isTNT);
+  if (GameSession* s = InPlay()) s->ReportShot(isTNT);
 }
 
 void ScoreController::AddShotPoints(int points) {
@@ -55,7 +63,6 @@ void ScoreController::AddShotPoints(int points) {
 }
 
 void ScoreController::OnEnabled() {
-  _session = GameSession::Of(*this);
   GameSession* session = _session.Get();
   if (!session) {
     platform::Log::Error("ScoreController needs a GameSession in its scene");
@@ -90,7 +97,6 @@ void ScoreController::OnDisabled() {
     session->onShipTreeChanged.Unsubscribe(platform::Callback::Of<&ScoreController::HandlePlayerStickiesChanged>(this));
     session->onShipDestroyed.Unsubscribe(platform::Callback::Of<&ScoreController::HandlePlayerDestroyed>(this));
   }
-  _session = nullptr;
   _shipSticky = nullptr;
 }
 
@@ -175,6 +181,7 @@ bool ScoreController::CheckScorePeriod() {
 
 namespace {
 
+// The run's summary tells the game in play (a run plays one at a time).
 void AddScoreToRunReport(nlohmann::ordered_json& summary) {
   const GameSession* session = GameSession::Current();
   if (!session) return;
@@ -182,7 +189,7 @@ void AddScoreToRunReport(nlohmann::ordered_json& summary) {
   summary["multiplier"] = session->Multiplier();
   summary["highScore"] = GameConfig::HighScore();
   summary["shipDestroyed"] = session->ShipDestroyed();
-  summary["timeSurvived"] = std::round(ScoreController::TimeSurvived() * 1000.0) / 1000.0;
+  summary["timeSurvived"] = std::round(ScoreController::TimeSurvived(*session) * 1000.0) / 1000.0;
   summary["largestClump"] = session->Scoring().largestClump;
   summary["highestMultiplier"] = session->Scoring().highestMultiplier;
 }

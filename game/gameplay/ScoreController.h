@@ -24,7 +24,7 @@ namespace zarnock {
 
 class Sticky;
 
-class ScoreController : public platform::Component {
+class ScoreController : public platform::Component, public SessionMember {
  public:
   static constexpr int EXEC_ORDER = -1;
   static constexpr float SCORE_PERIOD = 5.0f;
@@ -41,6 +41,14 @@ class ScoreController : public platform::Component {
   static inline const SessionEvent<&GameSession::onMultiplierChanged> onMultiplierChanged{};
   /// Fired after the score changed.
   static inline const SessionEvent<&GameSession::onScoreChanged> onScoreChanged{};
+
+  /// Game seconds of `session` from the start of scoring to the ship's
+  /// destruction (or to now while it lives).
+  static double TimeSurvived(const GameSession& session);
+
+  // The rules' class-wide names. They read the session of the scene in play
+  // (GameSession::Current()): for callers that are no part of a game (tests,
+  // tools); the game's own code reads its session.
 
   /// The current session's score; 0 without a session.
   static int Score();
@@ -78,7 +86,6 @@ class ScoreController : public platform::Component {
   void NoteMultiplier();
 
   /// The session whose score this keeper advances, while enabled.
-  platform::Ref<GameSession> _session;
   /// The ship's body, whose counts make the sticky part.
   platform::Ref<Sticky> _shipSticky;
 };

@@ -52,7 +52,6 @@ void SpawnController::OnEnabled() {
   _startTime = now;
   _nextSpawnAt.fill(0);
   _nextSpawnAt[static_cast<int>(SpawnType::TNT)] = now + TNTSpawnDelay(0);
-  _session = GameSession::Of(*this);
   if (GameSession* session = _session.Get()) {
     session->onDeathTrashSpawnFailed.Subscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
     session->onTurretSpawnPrevented.Subscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
@@ -64,7 +63,6 @@ void SpawnController::OnDisabled() {
     session->onDeathTrashSpawnFailed.Unsubscribe(Callback::Of<&SpawnController::HandleDeathTrashSpawnFailed>(this));
     session->onTurretSpawnPrevented.Unsubscribe(Callback::Of<&SpawnController::HandleTurretSpawnFailed>(this));
   }
-  _session = nullptr;
 }
 
 void SpawnController::OnPhysicsStep() {
@@ -127,7 +125,7 @@ void SpawnController::SpawnDeathTrash() {
   float h = Random::Between(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
   float angle = Random::Between(0.0f, 360.0f);
   Vec3 p{ShipX() + X_SPAWN_OFFSET, h * DEATH_TRASH_HEIGHT_FACTOR, 0};
-  Object* o = Object::CreateFrom(*tmpl, p, Quat::Euler(0, 0, angle));
+  Object* o = SpawnInSession(*tmpl, p, Quat::Euler(0, 0, angle));
   o->SetLocalScale({DEATH_TRASH_SCALE, DEATH_TRASH_SCALE, DEATH_TRASH_SCALE});
 }
 
@@ -139,7 +137,7 @@ Object* SpawnController::SpawnFromBucket(const char* bucket) {
 Object* SpawnController::Spawn(const Template& tmpl) {
   float h = Random::Between(-MINMAX_Y_RANGE, MINMAX_Y_RANGE);
   float angle = Random::Between(0.0f, 360.0f);
-  return Object::CreateFrom(tmpl, Vec3{ShipX() + X_SPAWN_OFFSET, h, 0}, Quat::Euler(0, 0, angle));
+  return SpawnInSession(tmpl, Vec3{ShipX() + X_SPAWN_OFFSET, h, 0}, Quat::Euler(0, 0, angle));
 }
 
 void SpawnController::ApplyInitialMomentum(Object& object, float magnitude) {

@@ -20,7 +20,7 @@ class Template;
 
 namespace zarnock {
 
-class SpawnController : public platform::Component {
+class SpawnController : public platform::Component, public SessionMember {
  public:
   /// Indexes the schedule; also the order in which kinds are looked at.
   enum class SpawnType : int { TrashDeath = 0, Turret = 1, TNT = 2, TrashSmall = 3, TrashMedium = 4, TrashLarge = 5 };
@@ -88,7 +88,6 @@ class SpawnController : public platform::Component {
   float _startTime = 0;
   std::array<float, SPAWN_TYPE_COUNT> _nextSpawnAt{};
   /// The session whose ship this spawner follows, while enabled.
-  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

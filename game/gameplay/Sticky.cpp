@@ -108,7 +108,7 @@ void Sticky::HandleStickyCollision(Sticky& other, Vec3 point) {
     if (a < b) return;
     if (a == b && _id > rootB->_id) return;
   }
-  Visuals::Spawn(point, STICK_VISUALS_BUCKET, 1, false);
+  Visuals::Spawn(Session(), point, STICK_VISUALS_BUCKET, 1, false);
   if (platform::SoundPlayer* sound = other._stickSound.Get(); sound && sound->IsActive()) sound->Play();
   if (rootB->_rb) rootB->_rb->SetVelocity({0, 0});
   rootB->torque = 0;

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/AttachmentTree.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -30,7 +31,7 @@ namespace zarnock {
 
 class Explosive;
 
-class Sticky : public platform::Component {
+class Sticky : public platform::Component, public SessionMember {
  public:
   static constexpr float POST_DISCONNECTION_X_VELOCITY_STEP = 0.01f;
   static constexpr const char* STICK_VISUALS_BUCKET = "EffectVisualsThud";

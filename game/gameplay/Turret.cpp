@@ -37,9 +37,9 @@ void Turret::SpawnBullet() {
   // Without a muzzle the turret fires from its own centre.
   const Object* muzzle = _bulletSpawnPoint ? _bulletSpawnPoint.Get() : GetObject();
   Vec3 p = muzzle->Position();
-  Object* bullet = Object::CreateFrom(*Resources::Require<Template>(BULLET_TEMPLATE), p, muzzle->Rotation());
+  Object* bullet = SpawnInSession(*Resources::Require<Template>(BULLET_TEMPLATE), p, muzzle->Rotation());
   if (auto* b = bullet->Find<TurretBullet>()) b->Init(*this);
-  Object::CreateFrom(*Resources::Require<Template>(SPAWN_SOUND_TEMPLATE), p, Quat::Identity());
+  SpawnInSession(*Resources::Require<Template>(SPAWN_SOUND_TEMPLATE), p, Quat::Identity());
 }
 
 ZK_COMPONENT(Turret, "Turret");

@@ -4,6 +4,7 @@
 // data. A new turret is not Stable until the end of its first frame; until
 // then the lethal-trash spawn check may remove it again.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -12,7 +13,7 @@
 
 namespace zarnock {
 
-class Turret : public platform::Component {
+class Turret : public platform::Component, public SessionMember {
  public:
   static constexpr const char* BULLET_TEMPLATE = "Content/TurretBullet";
   static constexpr const char* SPAWN_SOUND_TEMPLATE = "Effects/TurretBulletSoundSpawn";

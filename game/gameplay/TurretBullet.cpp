@@ -48,10 +48,10 @@ void TurretBullet::OnContactBegin(const platform::Contact& contact) {
   Turret* owner = _owner.Get();
   if (owner && contact.otherObject->Find<Turret>() == owner) return;
   platform::Vec3 p = self->Position();
-  Object::CreateFrom(*platform::Resources::Require<platform::Template>(COLLIDE_SOUND_TEMPLATE), p,
-                      platform::Quat::Identity());
+  SpawnInSession(*platform::Resources::Require<platform::Template>(COLLIDE_SOUND_TEMPLATE), p,
+                 platform::Quat::Identity());
   Object::Destroy(self);
-  if (!contact.otherObject->Find<Sticky>()) Visuals::Spawn(p, THUD_VISUALS_BUCKET, 1, false);
+  if (!contact.otherObject->Find<Sticky>()) Visuals::Spawn(Session(), p, THUD_VISUALS_BUCKET, 1, false);
 }
 
 ZK_COMPONENT(TurretBullet, "TurretBullet");

@@ -4,6 +4,7 @@
 // other contact. Whether it counts as the player's shot is fixed when it is
 // fired. What it does to a sticky body it hits is that body's business.
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Contact.h"
 #include "platform/core/Object.h"
@@ -18,7 +19,7 @@ namespace zarnock {
 
 class Turret;
 
-class TurretBullet : public platform::Component {
+class TurretBullet : public platform::Component, public SessionMember {
  public:
   /// World units moved per physics step.
   static constexpr float SPEED = 0.09f;

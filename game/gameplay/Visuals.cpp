@@ -19,7 +19,8 @@ namespace zarnock {
 
 using platform::Vec3;
 
-void Visuals::Spawn(Vec3 point, std::string_view bucketName, int numVisuals, bool prependExtraShotVisual) {
+void Visuals::Spawn(const GameSession* session, Vec3 point, std::string_view bucketName, int numVisuals,
+                    bool prependExtraShotVisual) {
   // Runs inside contact handlers: bad content must not cut the caller short.
   try {
     const GameConfig::Bucket& bucket = GameConfig::RequireBucket(bucketName);
@@ -32,7 +33,6 @@ void Visuals::Spawn(Vec3 point, std::string_view bucketName, int numVisuals, boo
       ++numVisuals;
     }
     // The chains belong to the ship, so they end with the game.
-    const GameSession* session = GameSession::Current();
     Player* owner = session ? session->Ship() : nullptr;
     for (int i = 0; i < numVisuals; ++i) {
       const std::string& path = paths[static_cast<size_t>(i) % paths.size()];

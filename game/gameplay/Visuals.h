@@ -10,6 +10,8 @@
 
 namespace zarnock {
 
+class GameSession;
+
 class Visuals {
  public:
   static constexpr const char* SHOT_VISUALS_BUCKET = "EffectVisualsShot";
@@ -21,8 +23,10 @@ class Visuals {
   /// and round), the first at `point` in the next frame and each further one
   /// 0.1 s later within 2 units of it. `prependExtraShotVisual` puts one
   /// visual of "EffectVisualsShot" in front. A missing or empty bucket logs
-  /// an error and creates nothing.
-  static void Spawn(platform::Vec3 point, std::string_view bucketName, int numVisuals, bool prependExtraShotVisual);
+  /// an error and creates nothing. The chains are the ship's of `session`
+  /// (none without a session or ship).
+  static void Spawn(const GameSession* session, platform::Vec3 point, std::string_view bucketName, int numVisuals,
+                    bool prependExtraShotVisual);
 };
 
 }  // namespace zarnock

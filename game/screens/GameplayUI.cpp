@@ -47,7 +47,6 @@ void GameplayUI::OnCreated() {
 }
 
 void GameplayUI::OnEnabled() {
-  _session = GameSession::Of(*this);
   if (GameSession* session = _session.Get())
     session->onShipDestroyed.Subscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
 }
@@ -55,7 +54,6 @@ void GameplayUI::OnEnabled() {
 void GameplayUI::OnDisabled() {
   if (GameSession* session = _session.Get())
     session->onShipDestroyed.Unsubscribe(platform::Callback::Of<&GameplayUI::HandlePlayerDestroyed>(this));
-  _session = nullptr;
 }
 
 void GameplayUI::HandlePlayerDestroyed() {

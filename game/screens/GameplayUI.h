@@ -31,7 +31,7 @@ class UIRect;
 
 namespace zarnock {
 
-class GameplayUI : public platform::Component {
+class GameplayUI : public platform::Component, public SessionMember {
  public:
   static constexpr const char* PARAM_IS_END_GAME = "IsEndGame";
   static constexpr const char* PARAM_BACK_TO_MENU = "BackToMenu";
@@ -91,7 +91,6 @@ class GameplayUI : public platform::Component {
   std::vector<platform::Ref<platform::Object>> _previousBestShown;
   std::vector<platform::Ref<platform::UIRect>> _scoreAlone;
   platform::Ref<platform::GraphPlayer> _anim;
-  platform::Ref<GameSession> _session;
   bool _newBest = false;
 };
 

@@ -26,7 +26,6 @@ void HapticFeedback::SetEnabled(bool on) {
 }
 
 void HapticFeedback::OnEnabled() {
-  _session = GameSession::Of(*this);
   _parts = 0;
   _destroyed = false;
 }

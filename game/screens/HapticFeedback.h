@@ -7,6 +7,7 @@
 //
 //   { "type": "HapticFeedback" }   (in the gameplay scene)
 
+#include "game/gameplay/GameSession.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
@@ -15,7 +16,7 @@ namespace zarnock {
 
 class GameSession;
 
-class HapticFeedback : public platform::Component {
+class HapticFeedback : public platform::Component, public SessionMember {
  public:
   static constexpr const char* SETTING_KEY = "haptics";
   /// Milliseconds of a lost part's pulse and of the ship's destruction.
@@ -33,7 +34,6 @@ class HapticFeedback : public platform::Component {
   void OnFrameUpdate() override;
 
  private:
-  platform::Ref<GameSession> _session;
   int _parts = 0;
   bool _destroyed = false;
 };

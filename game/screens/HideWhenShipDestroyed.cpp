@@ -8,7 +8,6 @@ namespace zarnock {
 using platform::Callback;
 
 void HideWhenShipDestroyed::OnEnabled() {
-  _session = GameSession::Of(*this);
   if (GameSession* session = _session.Get())
     session->onShipDestroyed.Subscribe(Callback::Of<&HideWhenShipDestroyed::HandleShipDestroyed>(this));
 }
@@ -16,7 +15,6 @@ void HideWhenShipDestroyed::OnEnabled() {
 void HideWhenShipDestroyed::OnDisabled() {
   if (GameSession* session = _session.Get())
     session->onShipDestroyed.Unsubscribe(Callback::Of<&HideWhenShipDestroyed::HandleShipDestroyed>(this));
-  _session = nullptr;
 }
 
 void HideWhenShipDestroyed::HandleShipDestroyed() { GetObject()->SetActive(false); }

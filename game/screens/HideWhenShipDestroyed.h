@@ -10,7 +10,7 @@
 
 namespace zarnock {
 
-class HideWhenShipDestroyed : public platform::Component {
+class HideWhenShipDestroyed : public platform::Component, public SessionMember {
  public:
   static void Describe(platform::TypeBuilder<HideWhenShipDestroyed>&) {}
 
@@ -20,8 +20,6 @@ class HideWhenShipDestroyed : public platform::Component {
 
  private:
   void HandleShipDestroyed();
-
-  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

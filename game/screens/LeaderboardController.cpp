@@ -64,7 +64,7 @@ void LeaderboardController::ReportGame() {
   game.score = session->Score();
   game.highestMultiplier = session->Scoring().highestMultiplier;
   game.largestClump = session->Scoring().largestClump;
-  game.timeSurvived = ScoreController::TimeSurvived();
+  game.timeSurvived = ScoreController::TimeSurvived(*session);
   game.date = ScoresBoard::Today();
   game.recording = ScoresBoard::RecordingIdFor(GameStart::Seed());
   _lastBoardPlace = ScoresBoard::Report(game);

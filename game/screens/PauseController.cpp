@@ -32,7 +32,6 @@ void PauseController::Describe(platform::TypeBuilder<PauseController>& t) {
 }
 
 void PauseController::OnEnabled() {
-  _session = GameSession::Of(*this);
   _touch = vantrel::FlagController::Check(DeviceHint::TOUCH_FLAG);
   if (platform::Object* o = _overlay.Get()) o->SetActive(false);
 }

@@ -36,7 +36,7 @@ namespace zarnock {
 
 class SettingsPanel;
 
-class PauseController : public platform::Component {
+class PauseController : public platform::Component, public SessionMember {
  public:
   static constexpr int EXEC_ORDER = -1;
   static constexpr const char* PAUSE_MUSIC_PARAMETER = "PauseMusicVolume";
@@ -75,7 +75,6 @@ class PauseController : public platform::Component {
 
   platform::Ref<platform::Object> _overlay;
   platform::Ref<SettingsPanel> _settings;
-  platform::Ref<GameSession> _session;
   std::string _turnPhonePrompt;
   platform::Ref<platform::Object> _turnPrompt;
   bool _touch = false;

@@ -12,7 +12,6 @@ void ScoreLabel::OnCreated() {
 }
 
 void ScoreLabel::OnEnabled() {
-  _session = GameSession::Of(*this);
   GameSession* session = _session.Get();
   if (!session) return;
   Changed(*session).Subscribe(platform::Callback::Of<&ScoreLabel::Refresh>(this));
@@ -22,7 +21,6 @@ void ScoreLabel::OnEnabled() {
 void ScoreLabel::OnDisabled() {
   if (GameSession* session = _session.Get())
     Changed(*session).Unsubscribe(platform::Callback::Of<&ScoreLabel::Refresh>(this));
-  _session = nullptr;
 }
 
 void ScoreLabel::Refresh() {

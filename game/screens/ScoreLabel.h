@@ -18,7 +18,7 @@ class TextRenderer;
 
 namespace zarnock {
 
-class ScoreLabel : public platform::Component {
+class ScoreLabel : public platform::Component, public SessionMember {
  public:
   static constexpr int EXEC_ORDER = 0;
 
@@ -37,7 +37,6 @@ class ScoreLabel : public platform::Component {
  private:
   platform::Ref<platform::TextRenderer> _worldText;
   platform::Ref<platform::Label> _uiText;
-  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

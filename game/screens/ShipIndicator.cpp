@@ -16,7 +16,6 @@ void ShipIndicator::OnCreated() {
 
 void ShipIndicator::OnFrameUpdate() {
   platform::UIRect* rect = _rect.Get();
-  if (!_session) _session = GameSession::Of(*this);
   const GameSession* session = _session.Get();
   const Player* ship = session ? session->Ship() : nullptr;
   if (!rect || !ship) return;

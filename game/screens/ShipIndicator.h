@@ -16,7 +16,7 @@ namespace zarnock {
 
 class Player;
 
-class ShipIndicator : public platform::Component {
+class ShipIndicator : public platform::Component, public SessionMember {
  protected:
   /// The anchor point, as fractions of the parent rectangle, for this ship.
   virtual platform::Vec2 AnchorForShip(const Player& ship) const = 0;
@@ -27,7 +27,6 @@ class ShipIndicator : public platform::Component {
  private:
   platform::Ref<platform::UIRect> _rect;
   /// The session whose ship is shown (found on first use).
-  platform::Ref<GameSession> _session;
 };
 
 }  // namespace zarnock

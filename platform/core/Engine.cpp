@@ -255,6 +255,14 @@ void Engine::QueueSceneLoad(std::string name, std::shared_ptr<SceneLoad> op) {
   if (op) _pendingOps.push_back(std::move(op));
 }
 
+void Engine::AddScenePrep(ScenePrep prep) {
+  if (std::find(_scenePreps.begin(), _scenePreps.end(), prep) == _scenePreps.end()) _scenePreps.push_back(prep);
+}
+
+void Engine::PrepareScene(std::span<Object* const> roots) {
+  for (ScenePrep prep : _scenePreps) prep(roots);
+}
+
 void Engine::LoadPendingScene() {
   _hasPendingScene = false;
   std::string name = _pendingScene;

@@ -102,6 +102,13 @@ class Engine {
   /// Fired in a scene load once the last scene's objects are gone and
   /// before the new scene's are built; ActiveSceneName() names the new one.
   Event& SceneBuilding() { return _sceneBuilding; }
+  /// Called with a loaded scene's top-level objects once they are assembled
+  /// and before any of their components hears of them (OnCreated): the
+  /// layer above hands the scene's objects what they share (the game, its
+  /// session). Registered once per engine (a second call with the same
+  /// function keeps one entry); run in registration order.
+  using ScenePrep = void (*)(std::span<Object* const> roots);
+  void AddScenePrep(ScenePrep prep);
   /// Starts game time afresh: game time and fixed time read 0, the physics
   /// step accumulator is empty and the time scale is 1; waits and delayed
   /// destroys in game time keep the time they have left. Called during a
@@ -158,6 +165,8 @@ class Engine {
   Object* NewObject(std::string name, bool building) { return _life.NewObject(std::move(name), building); }
   static std::unique_ptr<Object> NewDetachedObject(std::string name) { return Lifecycle::NewDetachedObject(std::move(name)); }
   void FinishBuild(std::span<Object* const> roots) { _life.FinishBuild(roots); }
+  /// Runs the scene preparers on a scene's new top-level objects.
+  void PrepareScene(std::span<Object* const> roots);
   void FinishBuild(Object* root) { _life.FinishBuild(std::span<Object* const>(&root, 1)); }
   void RequestDestroy(Object* o, float delay) { _life.RequestDestroy(o, delay); }
   void RequestDestroy(Component* c, float delay) { _life.RequestDestroy(c, delay); }
@@ -189,6 +198,7 @@ class Engine {
   RoutineScheduler _routines;
   Event _quitting;
   Event _sceneBuilding;
+  std::vector<ScenePrep> _scenePreps;
   std::vector<std::unique_ptr<Facility>> _facilities;
   std::vector<std::unique_ptr<Object>> _objects;
   FramePhases _phases;  // per hook: the components that implement it

@@ -27,6 +27,14 @@ Object* Object::CreateFrom(const Template& tmpl, Vec3 position, Quat rotation, O
   return TemplateInstancer::CreateFrom(tmpl, parent, &position, &rotation);
 }
 
+Object* Object::CreateFrom(const Template& tmpl, Object* parent, BuildPrep& prep) {
+  return TemplateInstancer::CreateFrom(tmpl, parent, nullptr, nullptr, &prep);
+}
+
+Object* Object::CreateFrom(const Template& tmpl, Vec3 position, Quat rotation, Object* parent, BuildPrep& prep) {
+  return TemplateInstancer::CreateFrom(tmpl, parent, &position, &rotation, &prep);
+}
+
 Object* Object::CreateFrom(const Object& original, Object* parent) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;

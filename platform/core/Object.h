@@ -48,6 +48,17 @@ class ObjectWatcher {
   ~ObjectWatcher() = default;
 };
 
+/// What a spawner hands to the objects it makes: Prepare runs on a new
+/// instance once it is assembled and before any of its components hears of
+/// it (OnCreated), so that they have it from their first hook on.
+class BuildPrep {
+ public:
+  virtual void Prepare(Object& root) = 0;
+
+ protected:
+  ~BuildPrep() = default;
+};
+
 /// dynamic_cast<T*>(c) for a component, with the answer for c's class
 /// remembered (it depends on the class alone): lookups mostly pass over
 /// components of other classes, and each such pass costs a comparison
@@ -96,6 +107,10 @@ class Object final : public Lifetime {
   /// Lifecycle hooks of all its components run before this returns.
   static Object* CreateFrom(const Template& tmpl, Object* parent = nullptr);
   static Object* CreateFrom(const Template& tmpl, Vec3 position, Quat rotation, Object* parent = nullptr);
+  /// The same, with `prep` called on the new instance before any of its
+  /// hooks run.
+  static Object* CreateFrom(const Template& tmpl, Object* parent, BuildPrep& prep);
+  static Object* CreateFrom(const Template& tmpl, Vec3 position, Quat rotation, Object* parent, BuildPrep& prep);
   /// A copy of a live object and its descendants ("(Clone)" appended): every
   /// registered field is copied, references inside the copied tree remapped.
   static Object* CreateFrom(const Object& original, Object* parent = nullptr);

@@ -320,7 +320,8 @@ void TemplateInstancer::CopyTrees(Engine& e, std::span<const Object* const> srcs
   CopyAll(e, srcs, persistence, [&](Object* o) { roots.push_back(o); });
 }
 
-Object* TemplateInstancer::CreateFrom(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation) {
+Object* TemplateInstancer::CreateFrom(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation,
+                                      BuildPrep* prep) {
   Engine* e = Engine::Current();
   if (!e) return nullptr;
   Object* root = CopyTree(*e, Prototype(tmpl, *e), true);
@@ -328,6 +329,7 @@ Object* TemplateInstancer::CreateFrom(const Template& tmpl, Object* parent, cons
   if (parent) root->SetParent(parent, false);
   if (position) root->SetPosition(*position);
   if (rotation) root->SetRotation(*rotation);
+  if (prep) prep->Prepare(*root);
   e->FinishBuild(root);
   return root;
 }
@@ -364,6 +366,7 @@ std::vector<Object*> TemplateInstancer::BuildScene(const SceneAsset& scene) {
   const std::vector<const Object*>& prototypes = Prototype(scene, *e);
   roots.reserve(prototypes.size());
   CopyTrees(*e, prototypes, true, roots);
+  e->PrepareScene(roots);
   e->FinishBuild(roots);
   return roots;
 }

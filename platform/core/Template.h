@@ -37,6 +37,7 @@
 
 namespace platform {
 
+class BuildPrep;
 class Engine;
 class Object;
 
@@ -82,8 +83,10 @@ class SceneAsset : public Asset {
 /// execution order.
 class TemplateInstancer {
  public:
-  /// Instantiates a template ("(Clone)" appended to its root's name).
-  static Object* CreateFrom(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation);
+  /// Instantiates a template ("(Clone)" appended to its root's name); `prep`,
+  /// when given, prepares the instance before its hooks run.
+  static Object* CreateFrom(const Template& tmpl, Object* parent, const Vec3* position, const Quat* rotation,
+                            BuildPrep* prep = nullptr);
   /// Builds the template's prototype for the running engine now, when it is
   /// not built yet, so that its first instance costs what any other does.
   /// Bad content throws ContentError, as the first instantiation would.
@@ -91,7 +94,9 @@ class TemplateInstancer {
   /// The template's prototype is built for the running engine.
   static bool Prepared(const Template& tmpl);
   /// Creates a scene's top-level objects: copies of its prototypes, built
-  /// from the description on the scene's first load in an engine.
+  /// from the description on the scene's first load in an engine. The
+  /// engine's scene preparers (Engine::AddScenePrep) see them before their
+  /// hooks run.
   static std::vector<Object*> BuildScene(const SceneAsset& scene);
   /// Checks a description without building it (used when loading).
   static void Validate(const Json& desc, const std::string& file, const std::string& place);

@@ -26,9 +26,11 @@ TEST(DestroyWhenOffscreen, BoundsAreStrictAndTheHeightIsAbsolute) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
-    Object* o = Object::Create("thing");
+    Object* o = testing_support::NewInactive("thing");
     o->SetPosition(Vec3(c.at, 0));
-    o->Add<DestroyWhenOffscreen>()->CheckForDestruction();
+    auto* offscreen = o->Add<DestroyWhenOffscreen>();
+    testing_support::JoinAndActivate(*o);
+    offscreen->CheckForDestruction();
     EXPECT_EQ(o->DestroyRequested(), c.removed);
   }
 }

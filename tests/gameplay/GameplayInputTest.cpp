@@ -6,6 +6,7 @@
 
 #include "Arena.h"
 #include "TestEngine.h"
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/MobileInputButton.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
@@ -23,10 +24,11 @@ void Hold(TestEngine& t, std::initializer_list<Key> keys, bool down) {
   t.Frame();
 }
 
-MobileInputButton* Button(const char* path) {
-  auto* o = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(path));
-  return o->Find<MobileInputButton>();
-}
+MobileInputButton* Button(const char* path) { return testing_support::SpawnInSession(path)->Find<MobileInputButton>(); }
+
+// The axes as the ship reads them, in the game session of the test.
+int Vertical() { return GameplayInput::VerticalInput(zarnock::GameSession::Current()); }
+int Rotational() { return GameplayInput::RotationalInput(zarnock::GameSession::Current()); }
 
 void Press(MobileInputButton* b, int pointer) { b->OnPointerDown({.pointerId = pointer}); }
 
@@ -55,8 +57,8 @@ TEST(GameplayInputTest, KeyboardPrecedencePerAxis) {
   TestEngine t({.content = "gameplay"});
   for (const Case& c : cases) {
     Hold(t, c.keys, true);
-    EXPECT_EQ(GameplayInput::VerticalInput(), c.vertical);
-    EXPECT_EQ(GameplayInput::RotationalInput(), c.rotational);
+    EXPECT_EQ(Vertical(), c.vertical);
+    EXPECT_EQ(Rotational(), c.rotational);
     Hold(t, c.keys, false);
   }
 }
@@ -70,19 +72,19 @@ TEST(GameplayInputTest, HeldButtonsSumUnlessAKeyOfTheAxisIsHeld) {
   MobileInputButton* down = Button("Input/Down");
   MobileInputButton* right = Button("Input/Right");
   EXPECT_TRUE(MobileInputButton::Active());
-  EXPECT_EQ(GameplayInput::VerticalInput(), 0);
+  EXPECT_EQ(Vertical(), 0);
 
   Press(up1, 0);
   Press(up2, 1);
   Press(right, 2);
-  EXPECT_EQ(GameplayInput::VerticalInput(), 2) << "not clamped";
-  EXPECT_EQ(GameplayInput::RotationalInput(), 1);
+  EXPECT_EQ(Vertical(), 2) << "not clamped";
+  EXPECT_EQ(Rotational(), 1);
   Press(down, 3);
-  EXPECT_EQ(GameplayInput::VerticalInput(), 1);
+  EXPECT_EQ(Vertical(), 1);
 
   Hold(t, {Key::S}, true);
-  EXPECT_EQ(GameplayInput::VerticalInput(), -1) << "the keyboard hides the buttons of its axis";
-  EXPECT_EQ(GameplayInput::RotationalInput(), 1) << "but not of the other axis";
+  EXPECT_EQ(Vertical(), -1) << "the keyboard hides the buttons of its axis";
+  EXPECT_EQ(Rotational(), 1) << "but not of the other axis";
 }
 
 TEST(GameplayInputTest, ButtonStateDoesNotLeakIntoTheNextRun) {
@@ -90,7 +92,7 @@ TEST(GameplayInputTest, ButtonStateDoesNotLeakIntoTheNextRun) {
     TestEngine t({.content = "gameplay"});
     testing_support::StartGameSession();
     Press(Button("Input/Up"), 0);
-    EXPECT_EQ(GameplayInput::VerticalInput(), 1);
+    EXPECT_EQ(Vertical(), 1);
   }
   TestEngine t({.content = "gameplay"});
   testing_support::StartGameSession();

@@ -18,7 +18,7 @@ namespace {
 struct Fixture {
   TestEngine t{{.content = "gameplay"}};
   platform::Object* session = testing_support::StartGameSession();
-  platform::Object* object = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>("Input/Up"));
+  platform::Object* object = testing_support::SpawnInSession("Input/Up");
   MobileInputButton* button = object->Find<MobileInputButton>();
   platform::Object* shown = object->FindChild("Pressed");
   bool Held() const {

@@ -28,8 +28,7 @@ namespace {
 struct Fixture {
   TestEngine t{{.content = "gameplay", .fps = 50}};
   platform::Object* session = testing_support::StartGameSession();
-  Player* ship = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>("Bodies/Ship"))
-                     ->Find<Player>();
+  Player* ship = testing_support::SpawnInSession("Bodies/Ship")->Find<Player>();
   platform::PhysicsBody* body = ship->GetObject()->Find<platform::PhysicsBody>();
 
   /// Holds the keys from the next physics step on.

@@ -24,7 +24,7 @@ using zarnock::Sticky;
 namespace {
 
 Sticky* Make(const char* path) {
-  return platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(path))->Find<Sticky>();
+  return testing_support::SpawnInSession(path)->Find<Sticky>();
 }
 
 struct Counter {
@@ -36,7 +36,7 @@ struct Fixture {
   TestEngine t{{.content = "gameplay"}};
   platform::Object* session = testing_support::StartGameSession();
   Sticky* ship = Make("Bodies/Ship");
-  ScoreController* score = platform::Object::Create("Score")->Add<ScoreController>();
+  ScoreController* score = testing_support::AddInSession<ScoreController>("Score");
   float start = Time::GameTime();
   Counter scoreEvents, multiplierEvents;
   Fixture() {

@@ -34,7 +34,7 @@ std::vector<std::string> Created() {
   return out;
 }
 
-SpawnController* StartSpawner() { return Object::Create("Spawner")->Add<SpawnController>(); }
+SpawnController* StartSpawner() { return testing_support::AddInSession<SpawnController>("Spawner"); }
 
 }  // namespace
 

@@ -151,7 +151,7 @@ TEST(StickyDestruction, TwoBulletsInOneStepExplodeAndScoreOnce) {
   Object* ship = SpawnAt("Fixture/Ship", {0, -3});
   Object* clumpTurret = SpawnAt("Content/Turret", {0, -2});
   StickyOf(ship).Absorb(StickyOf(clumpTurret));
-  Object::Create("Score")->Add<ScoreController>();
+  testing_support::AddInSession<ScoreController>("Score");
   Ref<Object> target = SpawnAt("Fixture/Body", {4, 2});
   auto* turret = clumpTurret->Find<zarnock::Turret>();
   BulletAt(target.Get(), turret);
@@ -178,7 +178,7 @@ TEST(StickyDestruction, OnlyThePlayersBulletsScoreThreeTimesForTNTAndOnceOtherwi
     Object* ship = SpawnAt("Fixture/Ship", {0, -3});
     Object* turretObject = SpawnAt("Content/Turret", {0, -2});
     if (c.playersBullet) StickyOf(ship).Absorb(StickyOf(turretObject));
-    Object::Create("Score")->Add<ScoreController>();
+    testing_support::AddInSession<ScoreController>("Score");
     Object* target = SpawnAt(c.target, {4, 2});
     Object* bullet = BulletAt(target, turretObject->Find<zarnock::Turret>());
     int before = ScoreController::Score();

@@ -7,6 +7,7 @@
 
 #include "Arena.h"
 #include "TestEngine.h"
+#include "game/gameplay/GameSession.h"
 #include "game/gameplay/Player.h"
 #include "platform/core/Object.h"
 #include "platform/core/Resources.h"
@@ -22,7 +23,8 @@ namespace {
 struct Fixture {
   TestEngine t{{.content = "gameplay"}};
   platform::Object* session = testing_support::StartGameSession();
-  platform::Object* ship = platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>("Bodies/Ship"));
+  platform::Object* ship = testing_support::SpawnInSession("Bodies/Ship");
+  zarnock::GameSession* Session() { return session->Find<zarnock::GameSession>(); }
 
   /// Names of the effect visuals created so far, in creation order.
   std::vector<std::string> Created() {
@@ -38,7 +40,7 @@ struct Fixture {
 
 TEST(VisualsTest, ShortBucketIsUsedRoundAndRoundInStoredOrder) {
   Fixture f;
-  Visuals::Spawn({3, 1, 0}, "EffectVisualsTwo", 3, false);
+  Visuals::Spawn(f.Session(), {3, 1, 0}, "EffectVisualsTwo", 3, false);
   EXPECT_TRUE(f.Created().empty()) << "nothing during the call";
   f.t.Frame();
   ASSERT_EQ(f.Created(), (std::vector<std::string>{"FxA(Clone)"}));
@@ -57,7 +59,7 @@ TEST(VisualsTest, ShortBucketIsUsedRoundAndRoundInStoredOrder) {
 TEST(VisualsTest, PrependedShotVisualComesFirstAndTheStaggerIgnoresSlowMotion) {
   Fixture f;
   platform::Time::SetTimeScale(0);
-  Visuals::Spawn({0, 0, 0}, "EffectVisualsThud", 1, true);
+  Visuals::Spawn(f.Session(), {0, 0, 0}, "EffectVisualsThud", 1, true);
   f.t.Frame();
   EXPECT_EQ(f.Created(), (std::vector<std::string>{"FxS(Clone)"}));
   f.t.Seconds(0.1);
@@ -66,8 +68,8 @@ TEST(VisualsTest, PrependedShotVisualComesFirstAndTheStaggerIgnoresSlowMotion) {
 
 TEST(VisualsTest, NothingForZeroVisualsAndPendingOnesDieWithTheShip) {
   Fixture f;
-  Visuals::Spawn({0, 0, 0}, "EffectVisualsThud", 0, false);
-  Visuals::Spawn({0, 0, 0}, "EffectVisualsTwo", 2, false);
+  Visuals::Spawn(f.Session(), {0, 0, 0}, "EffectVisualsThud", 0, false);
+  Visuals::Spawn(f.Session(), {0, 0, 0}, "EffectVisualsTwo", 2, false);
   f.t.Frame();
   EXPECT_EQ(f.Created().size(), 1u);
   platform::Object::Destroy(f.ship);
@@ -77,9 +79,9 @@ TEST(VisualsTest, NothingForZeroVisualsAndPendingOnesDieWithTheShip) {
 
 TEST(VisualsTest, BadBucketsAreReportedNotFatal) {
   Fixture f;
-  Visuals::Spawn({0, 0, 0}, "EffectVisualsNope", 1, false);
+  Visuals::Spawn(f.Session(), {0, 0, 0}, "EffectVisualsNope", 1, false);
   EXPECT_EQ(f.t.log().CountContaining(platform::LogLevel::Error, "\"EffectVisualsNope\""), 1);
-  Visuals::Spawn({0, 0, 0}, "EffectVisualsBroken", 1, false);
+  Visuals::Spawn(f.Session(), {0, 0, 0}, "EffectVisualsBroken", 1, false);
   EXPECT_EQ(f.t.log().CountContaining(platform::LogLevel::Error, "\"Fx/Missing\""), 1);
   f.t.Seconds(0.3);
   EXPECT_TRUE(f.Created().empty());

@@ -42,7 +42,7 @@ float AngleDelta(float a, float b) { return std::remainder(a - b, 360.0f); }
 float Heading(Vec3 v) { return std::atan2(v.y, v.x) * 180.0f / 3.14159265f; }
 
 Object* SpawnAt(const char* path, Vec2 at, float angle = 0) {
-  return Object::CreateFrom(*Resources::Require<Template>(path), Vec3(at, 0), Quat::Euler(0, 0, angle));
+  return testing_support::SpawnInSession(path, at, angle);
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ TEST(ShipClump, ATurretOfTheClumpShootsAFreeTNTForThreeTimesTheMultiplier) {
   shipObject->Find<PhysicsBody>()->SetVelocity({0, 0});
   ship->Sticky()->torque = 0;
   testing_support::StartGameSession();
-  Object::Create("Score")->Add<ScoreController>();
+  testing_support::AddInSession<ScoreController>("Score");
   Object* turret = SpawnAt("Content/Turret", {0, 1.2f}, 90);
   ship->Sticky()->Absorb(*turret->Find<Sticky>());
   ASSERT_TRUE(turret->Find<Sticky>()->IsConnectedToPlayer());
@@ -169,7 +169,7 @@ TEST(ShipClump, TheClumpRunningIntoLethalTrashDoesNotSlowTheShip) {
   Player* ship = shipObject->Find<Player>();
   ship->Sticky()->torque = 0;
   testing_support::StartGameSession();
-  Object::Create("Score")->Add<ScoreController>();
+  testing_support::AddInSession<ScoreController>("Score");
   Ref<Object> attached = SpawnAt("Content/TrashMedium1", {0.9f, 0});
   ship->Sticky()->Absorb(*attached->Find<Sticky>());
   SpawnAt("Content/TrashDeath1", {2.4f, 0});

@@ -42,9 +42,10 @@ TEST(HudLabels, FollowScoreAndMultiplierAndCatchUpWhenReEnabled) {
 TEST(HudLabels, WriteAWorldTextToo) {
   TestEngine t;
   SpawnShipAndScore();
-  platform::Object* o = platform::Object::Create("WorldScore");
+  platform::Object* o = testing_support::NewInactive("WorldScore");
   auto* text = o->Add<platform::TextRenderer>();
   o->Add<zarnock::SetTextScore>();
+  testing_support::JoinAndActivate(*o);
   AddPoints(12);
   EXPECT_EQ(text->text, "12");
 }

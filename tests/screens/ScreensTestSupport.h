@@ -15,16 +15,15 @@
 
 namespace testing_support {
 
-inline platform::Object* Spawn(const char* templatePath) {
-  return platform::Object::CreateFrom(*platform::Resources::Require<platform::Template>(templatePath));
-}
+/// An instance of a template in the current game session (plain without one).
+inline platform::Object* Spawn(const char* templatePath) { return SpawnInSession(templatePath); }
 
 /// The game session, the ship, then the score keeper (which needs the ship
 /// when enabled).
 inline void SpawnShipAndScore() {
   testing_support::StartGameSession();
   Spawn("Content/Ship");
-  platform::Object::Create("Score")->Add<zarnock::ScoreController>();
+  AddInSession<zarnock::ScoreController>("Score");
 }
 
 inline void AddPoints(int points) {
