@@ -123,7 +123,9 @@ Run RunZarnock(const std::vector<std::string>& args) {
 }
 
 void BM_HeadlessSession(benchmark::State& state) {
-  const std::filesystem::path work = std::filesystem::temp_directory_path() / "zarnock-bench-headless";
+  // One folder per process: two runs at once must not remove each other's files.
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("zarnock-bench-headless-" + std::to_string(::getpid()));
   std::filesystem::remove_all(work);
   std::filesystem::create_directories(work);
   const std::string input = (work / "session-input.jsonl").string(), dataDir = (work / "data").string();

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "BenchEngine.h"
 #include "app/ScriptedInput.h"
 #include "game/gameplay/Sticky.h"
@@ -127,7 +129,9 @@ struct Rounds {
 
 void PlayRounds(benchmark::State& state, const Rounds& how) {
   LogCapture quiet;
-  std::string dataDir = (std::filesystem::temp_directory_path() / "zarnock-bench-late-game").string();
+  // One folder per process: two runs at once must not remove each other's files.
+  std::string dataDir =
+      (std::filesystem::temp_directory_path() / ("zarnock-bench-late-game-" + std::to_string(::getpid()))).string();
   std::vector<double> frameMs;
   double endMs = 0;
   size_t objects = 0;
