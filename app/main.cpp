@@ -31,6 +31,9 @@
 #include "platform/core/Time.h"
 #include "platform/render/RenderFacility.h"
 #include "platform/render/Screen.h"
+#if defined(ZARNOCK_PACKED_CONTENT_VERSION)
+#include "ZarnockContentVersion.h"  // ZARNOCK_CONTENT_VERSION: the packed content's, made by the build
+#endif
 
 namespace {
 
@@ -384,7 +387,12 @@ int Run(int argc, char** argv, std::unique_ptr<platform::Engine>& page) {
     online = std::make_unique<zarnock::OnlineAccount>(engine.DataDir(), settings, serverChosen);
   }
   if (recording) {
+#if defined(ZARNOCK_PACKED_CONTENT_VERSION)
+    const std::string content = opts.contentDir == ZARNOCK_DEFAULT_CONTENT ? std::string(ZARNOCK_CONTENT_VERSION)
+                                                                           : zarnock::ContentVersion(opts.contentDir);
+#else
     const std::string content = zarnock::ContentVersion(opts.contentDir);
+#endif
     recorder = std::make_unique<zarnock::GameRecorder>(content, opts.touch, !cl.recordFile.empty());
     watcher = std::make_unique<zarnock::GameWatcher>(content);
     // At quit, before anything is torn down, so the last game's result is its last.

@@ -97,6 +97,26 @@ function(zarnock_web_executables sources)
   target_link_options(zarnock-node PRIVATE ${common} -sENVIRONMENT=node -sNODERAWFS=1
     -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
 
+  # The page's content version, made at build time from the folder it packs
+  # (web/ContentVersionTool.cpp, under node): the page does not hash its
+  # packed files at start-up (tens of milliseconds on a slow phone).
+  add_executable(zarnock-content-version ${ZARNOCK_WEB_DIR}/ContentVersionTool.cpp ${ZARNOCK_SOURCE_ROOT}/app/ContentVersion.cpp)
+  target_include_directories(zarnock-content-version PRIVATE ${ZARNOCK_SOURCE_ROOT})
+  target_link_libraries(zarnock-content-version PRIVATE zarnock_warnings)
+  target_link_options(zarnock-content-version PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1)
+  set(version_dir ${CMAKE_BINARY_DIR}/web-content-version)
+  # The list of the content's files too: a file removed changes the version.
+  file(CONFIGURE OUTPUT ${version_dir}/content-files.txt CONTENT "${content_files}")
+  find_program(ZARNOCK_NODE node REQUIRED)
+  add_custom_command(OUTPUT ${version_dir}/ZarnockContentVersion.h
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${version_dir}
+    COMMAND ${ZARNOCK_NODE} $<TARGET_FILE:zarnock-content-version> ${ZARNOCK_CONTENT_DIR} ${version_dir}/ZarnockContentVersion.h
+    DEPENDS zarnock-content-version ${content_files} ${version_dir}/content-files.txt
+    COMMENT "The page's content version" VERBATIM)
+  target_sources(zarnock PRIVATE ${version_dir}/ZarnockContentVersion.h)
+  target_include_directories(zarnock PRIVATE ${version_dir})
+  target_compile_definitions(zarnock PRIVATE ZARNOCK_PACKED_CONTENT_VERSION=1)
+
   # Under node: the float text against the native bytes (tests/web/run.sh).
   add_executable(zarnock-float-check ${ZARNOCK_WEB_DIR}/FloatCheck.cpp ${ZARNOCK_SOURCE_ROOT}/vantrel/FloatText.cpp)
   target_include_directories(zarnock-float-check PRIVATE ${ZARNOCK_SOURCE_ROOT})
@@ -110,7 +130,6 @@ function(zarnock_web_executables sources)
   endforeach()
   # The runtime script's local names shortened (web/MinifyJs.js) before
   # its size and hash go into the page and the service worker.
-  find_program(ZARNOCK_NODE node REQUIRED)
   add_custom_command(TARGET zarnock POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
             ${ZARNOCK_NODE} ${ZARNOCK_WEB_DIR}/MinifyJs.js $<TARGET_FILE_DIR:zarnock>/zarnock.js
