@@ -67,7 +67,7 @@
 namespace platform {
 
 struct BodyHandle;
-class Collider;
+struct ColliderRecord;
 class PhysicsBody;
 
 struct BodyRecord {
@@ -94,7 +94,7 @@ struct BodyRecord {
   bool massDirty = false;            // its mass is computed again at the end of the flush
   PhysicsBody* component = nullptr;  // nullptr: the record is free
   Ref<PhysicsBody> carrier;          // set while carried
-  std::vector<Collider*> hosted;     // colliders whose fixtures are on `body`
+  std::vector<ColliderRecord*> hosted;  // colliders whose fixtures are on `body`
   Vec2 pendingVelocity;              // applied when `body` is built
 
   /// Asks for the fields the passes over the bodies read, ahead of a pass.

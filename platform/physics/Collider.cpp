@@ -4,13 +4,16 @@
 
 namespace platform {
 
+// The collider's physics state is the world's record (ColliderRecord.h);
+// the component forwards to it.
+
 Collider::~Collider() {
-  if (PhysicsWorld* w = PhysicsWorld::Current(); w && _index >= 0) w->Remove(this);
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Release(*this);
 }
 
 PhysicsBody* Collider::AttachedBody() const {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->Flush();
-  return _host;
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->HostOf(*this) : nullptr;
 }
 
 void Collider::Refresh() {

@@ -14,17 +14,11 @@
 // re-parenting, on a change of the object's scale or of its pose relative to
 // the carrier, or on Refresh().
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace platform {
-
-struct BodyHandle;     // Box2D objects, opaque outside the physics sources
-struct FixtureHandle;
 
 class PhysicsWorld;
 class PhysicsBody;
@@ -62,20 +56,12 @@ class Collider : public Component {
   virtual void BuildShapes(ShapeBuilder& builder) const = 0;
 
  private:
+  // Everything the physics keeps for this collider (its fixtures, the body
+  // they ride on, what they were built with) is the world's record
+  // (ColliderRecord.h); the component holds the designer fields and the
+  // record's number.
   friend class PhysicsWorld;
-  std::vector<FixtureHandle*> _fixtures;
-  PhysicsBody* _host = nullptr;   // body whose _body holds _fixtures
-  BodyHandle* _staticBody = nullptr;  // own static body when there is no host
-  Vec2 _frameOffset;              // shape frame within the body, cached
-  float _frameAngle = 0;          // radians
-  Vec2 _frameScale{1, 1};
-  uint64_t _chainStamp = 0;       // transform stamps from the object up to the host, at the last push
-  uint32_t _id = 0;               // world-unique, keys touching pairs
-  int _layer = 0;                 // layer the fixtures were filtered with
-  float _density = 0;             // density the fixtures were built with (Box2D's own read 0)
-  int _index = -1;                // slot in the world's list of colliders
-  bool _dirty = false;
-  bool _lingerOnEnd = false;      // being rebuilt on the same carrier: keep its touching pairs
+  int _record = -1;
 };
 
 }  // namespace platform

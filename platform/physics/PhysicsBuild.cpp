@@ -45,9 +45,7 @@ void PhysicsWorld::MarkDirty(PhysicsBody* rb) {
 }
 
 void PhysicsWorld::MarkDirty(Collider* c) {
-  if (c->_dirty) return;
-  c->_dirty = true;
-  _dirtyColliders.emplace_back(c);
+  if (RecordOf(*c).Mark()) _dirtyColliders.emplace_back(c);
 }
 
 void PhysicsWorld::MarkSubtreeDirty(Object* o) {
@@ -104,7 +102,7 @@ void PhysicsWorld::FlushPending() {
     _colliderScratch.swap(_dirtyColliders);
     for (auto& ref : _colliderScratch)
       if (Collider* c = ref.Get()) {
-        c->_dirty = false;
+        Rec(*c).OnFlushed();
         RefreshCollider(c);
       }
     _colliderScratch.clear();
@@ -162,15 +160,14 @@ void PhysicsWorld::CreateOwnBody(PhysicsBody* rb, BodyRecord& r) {
 }
 
 void PhysicsWorld::DestroyOwnBody(BodyRecord& r, bool rebuilding) {
-  for (Collider* c : r.hosted) c->_lingerOnEnd = rebuilding && StaysActive(c);
+  for (ColliderRecord* c : r.hosted) c->lingerOnEnd = rebuilding && StaysActive(c->component);
   _b2->world.DestroyBody(B2(r.body));  // ends the touching contacts of its fixtures now
   r.body = nullptr;
-  for (Collider* c : r.hosted) {
-    c->_lingerOnEnd = false;
-    c->_fixtures.clear();
-    c->_host = nullptr;
-    RemoveColliderSlot(c);
-    MarkDirty(c);
+  for (ColliderRecord* c : r.hosted) {
+    c->lingerOnEnd = false;
+    c->OnTakenDown();
+    RemoveColliderSlot(*c);
+    MarkDirty(c->component);
   }
   r.hosted.clear();
   RemoveBodySlot(r);
@@ -191,7 +188,7 @@ void PhysicsWorld::UpdateMass(const PhysicsBody& rb, const BodyRecord& r) {
   // The fixtures hold their densities only for this pass (see ShapeBuilder).
   int fixtures = 0;
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext(), ++fixtures)
-    f->SetDensity(reinterpret_cast<const Collider*>(f->GetUserData().pointer)->_density);
+    f->SetDensity(OwnerOf(f)->density);
   body->SetContinuous(fixtures <= CONTINUOUS_SHAPE_LIMIT);
   body->ResetMassData();
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(0);
@@ -215,42 +212,41 @@ void PhysicsWorld::Remove(PhysicsBody* rb, bool rebuilding) {
 
 void PhysicsWorld::Remove(Collider* c) {
   if (_b2->world.IsLocked()) return;
-  RemoveFixtures(c, false);
+  if (ColliderRecord* r = FindRecord(*c)) RemoveFixtures(*r, false);
 }
 
-void PhysicsWorld::RemoveFixtures(Collider* c, bool sameCarrier) {
-  c->_lingerOnEnd = sameCarrier && StaysActive(c);
-  if (PhysicsBody* host = c->_host) {
+void PhysicsWorld::RemoveFixtures(ColliderRecord& c, bool sameCarrier) {
+  c.lingerOnEnd = sameCarrier && StaysActive(c.component);
+  if (PhysicsBody* host = c.host) {
     BodyRecord& hr = Rec(*host);
     b2Body* body = B2(hr.body);
-    for (FixtureHandle* f : c->_fixtures) body->DestroyFixture(B2(f));
+    for (FixtureHandle* f : c.fixtures) body->DestroyFixture(B2(f));
     auto& hosted = hr.hosted;
-    hosted.erase(std::remove(hosted.begin(), hosted.end(), c), hosted.end());
+    hosted.erase(std::remove(hosted.begin(), hosted.end(), &c), hosted.end());
     MarkMassDirty(host, hr);
   }
-  if (c->_staticBody) _b2->world.DestroyBody(B2(c->_staticBody));
-  c->_lingerOnEnd = false;
-  c->_fixtures.clear();
-  c->_host = nullptr;
-  c->_staticBody = nullptr;
+  if (c.staticBody) _b2->world.DestroyBody(B2(c.staticBody));
+  c.lingerOnEnd = false;
+  c.OnTakenDown();
   RemoveColliderSlot(c);
 }
 
-void PhysicsWorld::RefreshCollider(Collider* c) {
-  if (!c->IsActive()) {
+void PhysicsWorld::RefreshCollider(Collider* collider) {
+  ColliderRecord& c = RecordOf(*collider);
+  if (!collider->IsActive()) {
     RemoveFixtures(c, false);
     return;
   }
-  Object* o = c->GetObject();
+  Object* o = collider->GetObject();
   PhysicsBody* host = TopBody(o);
   if (host && !RecordOf(*host).body) RefreshBody(host);
   if (host && !Rec(*host).body) host = nullptr;
   BodyRecord* hr = host ? &Rec(*host) : nullptr;
-  ShapeBuilder::Frame frame = FrameOf(c, host, hr);
+  ShapeBuilder::Frame frame = FrameOf(collider, host, hr);
   // Moving onto another body (or off one) makes touching pairs begin again;
   // a rebuild in place (a new scale or pose, Refresh) keeps them.
-  RemoveFixtures(c, c->_host == host);
-  if (c->_id == 0) c->_id = _nextColliderId++;
+  RemoveFixtures(c, c.host == host);
+  if (c.id == 0) c.id = _nextColliderId++;
   b2Body* target;
   if (host) {
     target = B2(hr->body);
@@ -269,22 +265,18 @@ void PhysicsWorld::RefreshCollider(Collider* c) {
     def.position.Set(p.x, p.y);
     def.angle = o->ZAngle() * DEG2RAD;
     target = _b2->world.CreateBody(&def);
-    c->_staticBody = Handle(target);
+    c.staticBody = Handle(target);
   }
-  c->_layer = ClampLayer(o->Layer());
-  c->_density = std::max(0.0f, c->density);
-  ShapeBuilder builder(Handle(target), *c, frame, c->_layer, c->_fixtures);
-  c->BuildShapes(builder);
+  c.layer = ClampLayer(o->Layer());
+  c.density = std::max(0.0f, collider->density);
+  ShapeBuilder builder(Handle(target), *collider, c, frame);
+  collider->BuildShapes(builder);
   if (host) {
-    c->_host = host;
-    hr->hosted.push_back(c);
+    hr->hosted.push_back(&c);
     MarkMassDirty(host, *hr);
     target->SetAwake(true);
   }
-  c->_frameOffset = frame.offset;
-  c->_frameAngle = frame.angle;
-  c->_frameScale = frame.scale;
-  c->_chainStamp = ChainStamp(o, host ? host->GetObject() : nullptr);
+  c.OnBuilt(host, frame, ChainStamp(o, host ? host->GetObject() : nullptr));
   AddColliderSlot(c);
 }
 

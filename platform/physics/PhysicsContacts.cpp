@@ -24,18 +24,18 @@ bool PhysicsWorld::Box2D::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 void PhysicsWorld::Box2D::BeginContact(b2Contact* contact) {
   b2Fixture* fa = contact->GetFixtureA();
   b2Fixture* fb = contact->GetFixtureB();
-  Collider* a = ColliderOf(fa);
-  Collider* b = ColliderOf(fb);
+  const ColliderRecord* a = OwnerOf(fa);
+  const ColliderRecord* b = OwnerOf(fb);
   if (!a || !b) return;
-  PairState& pair = physics._pairs.At(PairKey(a->_id, b->_id));
+  PairState& pair = physics._pairs.At(PairKey(a->id, b->id));
   if (pair.touching++ > 0) return;
   if (pair.lingering) {
     pair.lingering = false;
     return;
   }
   Report& r = physics._reports.emplace_back();
-  r.a = a;
-  r.b = b;
+  r.a = a->component;
+  r.b = b->component;
   r.trigger = fa->IsSensor() || fb->IsSensor();
   if (r.trigger) return;
   b2WorldManifold wm;
@@ -51,13 +51,13 @@ void PhysicsWorld::Box2D::BeginContact(b2Contact* contact) {
 }
 
 void PhysicsWorld::Box2D::EndContact(b2Contact* contact) {
-  Collider* a = ColliderOf(contact->GetFixtureA());
-  Collider* b = ColliderOf(contact->GetFixtureB());
+  const ColliderRecord* a = OwnerOf(contact->GetFixtureA());
+  const ColliderRecord* b = OwnerOf(contact->GetFixtureB());
   if (!a || !b) return;
-  uint64_t key = PairKey(a->_id, b->_id);
+  uint64_t key = PairKey(a->id, b->id);
   PairState* pair = physics._pairs.Find(key);
   if (!pair || --pair->touching > 0) return;
-  if (a->_lingerOnEnd || b->_lingerOnEnd) {
+  if (a->lingerOnEnd || b->lingerOnEnd) {
     pair->lingering = true;
     physics._lingering.push_back(key);
   } else {

@@ -26,8 +26,9 @@ inline b2Body* B2(BodyHandle* h) { return reinterpret_cast<b2Body*>(h); }
 inline b2Fixture* B2(FixtureHandle* h) { return reinterpret_cast<b2Fixture*>(h); }
 inline BodyHandle* Handle(b2Body* b) { return reinterpret_cast<BodyHandle*>(b); }
 
-inline Collider* ColliderOf(const b2Fixture* f) {
-  return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+// Each fixture points at its collider's record (see ShapeBuilder).
+inline ColliderRecord* OwnerOf(const b2Fixture* f) {
+  return reinterpret_cast<ColliderRecord*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
 }
 
 // One bit per slot of the world's lists of bodies and colliders.
@@ -53,8 +54,8 @@ void TakeBits(std::vector<uint64_t>& bits, F&& fn) {
   }
 }
 
-// Moves the last slot of `list` into `item`'s slot (`item->index` for a
-// record, `item->_index` for a collider), its bit with it.
+// Moves the last slot of `list` into `item`'s slot (`index(*item)`), its
+// bit with it.
 template <class T, class Index>
 void SwapRemove(std::vector<T*>& list, std::vector<uint64_t>& bits, T* item, Index index) {
   int i = index(*item);
@@ -75,9 +76,9 @@ inline bool SameBits(Vec2 a, Vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0
 
 inline bool Near(float a, float b) { return std::fabs(a - b) <= FRAME_EPSILON * std::max(1.0f, std::fabs(a)); }
 
-inline bool SameFrame(const ShapeBuilder::Frame& a, Vec2 offset, float angle, Vec2 scale) {
-  return Near(a.offset.x, offset.x) && Near(a.offset.y, offset.y) && Near(a.scale.x, scale.x) &&
-         Near(a.scale.y, scale.y) && std::fabs(std::remainder(a.angle - angle, 2 * PI)) <= FRAME_EPSILON;
+inline bool SameFrame(const ShapeBuilder::Frame& a, const ShapeBuilder::Frame& b) {
+  return Near(a.offset.x, b.offset.x) && Near(a.offset.y, b.offset.y) && Near(a.scale.x, b.scale.x) &&
+         Near(a.scale.y, b.scale.y) && std::fabs(std::remainder(a.angle - b.angle, 2 * PI)) <= FRAME_EPSILON;
 }
 
 // The frame of a collider's shapes within its host body (`host` and its
@@ -109,12 +110,10 @@ inline void Place(b2Body* body, Vec2 p, float radians) {
 
 namespace platform {
 
-BodyRecord& PhysicsWorld::Rec(const PhysicsBody& rb) {
-  const auto n = static_cast<size_t>(rb._record);
-  return _records[n >> RECORD_CHUNK_BITS][n & (RECORD_CHUNK - 1)];
-}
-
+BodyRecord& PhysicsWorld::Rec(const PhysicsBody& rb) { return _bodyRecords[rb._record]; }
 BodyRecord* PhysicsWorld::FindRecord(const PhysicsBody& rb) { return rb._record >= 0 ? &Rec(rb) : nullptr; }
+ColliderRecord& PhysicsWorld::Rec(const Collider& c) { return _colliderRecords[c._record]; }
+ColliderRecord* PhysicsWorld::FindRecord(const Collider& c) { return c._record >= 0 ? &Rec(c) : nullptr; }
 
 // The b2World and its callbacks (PhysicsContacts.cpp).
 struct PhysicsWorld::Box2D final : b2ContactListener, b2ContactFilter {
@@ -144,15 +143,15 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
     FlagShapes();
   }
   void FlagShapes() {
-    for (Collider* c : colliders) physics_detail::SetBit(_world._movedColliders, c->_index);
+    for (ColliderRecord* c : colliders) physics_detail::SetBit(_world._movedColliders, c->index);
   }
   bool Empty() const { return !body && colliders.empty(); }
   bool Follows() const {
     if (colliders.empty()) return false;
-    const Collider* first = colliders.front();
-    for (const Collider* c : colliders)
-      if (c->_host != body->component || c->_layer != first->_layer ||
-          !physics_detail::SameBits(c->_frameScale, first->_frameScale))
+    const ColliderRecord* first = colliders.front();
+    for (const ColliderRecord* c : colliders)
+      if (c->host != body->component || c->layer != first->layer ||
+          !physics_detail::SameBits(c->frame.scale, first->frame.scale))
         return false;
     return true;
   }
@@ -168,8 +167,8 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
     const bool followed = body->shapesFollow;
     body->shapesFollow = Follows();
     if (body->shapesFollow) {
-      body->shapeScale = colliders.front()->_frameScale;
-      body->shapeLayer = colliders.front()->_layer;
+      body->shapeScale = colliders.front()->frame.scale;
+      body->shapeLayer = colliders.front()->layer;
     } else if (followed) {
       FlagShapes();
     }
@@ -177,7 +176,7 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
 
   Object* object = nullptr;
   BodyRecord* body = nullptr;        // with a Box2D body of its own
-  std::vector<Collider*> colliders;  // with fixtures
+  std::vector<ColliderRecord*> colliders;  // with fixtures
 
  private:
   PhysicsWorld& _world;

@@ -32,8 +32,9 @@ int PhysicsWorld::Query(const OverlapShape& query, uint32_t layerMask, bool incl
     Callback(const b2Shape& s, const b2Transform& x, uint32_t m, bool t, bool f, std::vector<Collider*>& o)
         : shape(s), xf(x), mask(m), triggers(t), firstOnly(f), out(o), start(o.size()) {}
     bool ReportFixture(b2Fixture* f) override {
-      Collider* c = ColliderOf(f);
-      if (!c || !(mask >> c->_layer & 1u) || (f->IsSensor() && !triggers)) return true;
+      const ColliderRecord* r = OwnerOf(f);
+      if (!r || !(mask >> r->layer & 1u) || (f->IsSensor() && !triggers)) return true;
+      Collider* c = r->component;
       if (std::find(out.begin() + static_cast<long>(start), out.end(), c) != out.end()) return true;
       for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
         if (b2TestOverlap(&shape, 0, f->GetShape(), child, xf, f->GetBody()->GetTransform())) {

@@ -56,25 +56,25 @@ void PhysicsWorld::RemoveBodySlot(BodyRecord& r) {
   SwapRemove(_bodies, _movedBodies, &r, [](BodyRecord& b) -> int& { return b.index; });
 }
 
-void PhysicsWorld::AddColliderSlot(Collider* c) {
-  c->_index = static_cast<int>(_colliders.size());
-  _colliders.push_back(c);
+void PhysicsWorld::AddColliderSlot(ColliderRecord& c) {
+  c.index = static_cast<int>(_colliders.size());
+  _colliders.push_back(&c);
   GrowBits(_movedColliders, _colliders.size());
-  Watch& w = WatchOf(c->GetObject());
-  w.colliders.push_back(c);
-  if (w.body) w.body->shapeScale = c->_frameScale;
+  Watch& w = WatchOf(c.component->GetObject());
+  w.colliders.push_back(&c);
+  if (w.body) w.body->shapeScale = c.frame.scale;
   w.CheckShapesFollow();
 }
 
-void PhysicsWorld::RemoveColliderSlot(Collider* c) {
-  if (c->_index < 0) return;
-  if (ObjectWatcher* ow = c->GetObject()->Watcher()) {
+void PhysicsWorld::RemoveColliderSlot(ColliderRecord& c) {
+  if (c.index < 0) return;
+  if (ObjectWatcher* ow = c.component->GetObject()->Watcher()) {
     auto& w = *static_cast<Watch*>(ow);
-    w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
+    w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), &c), w.colliders.end());
     w.CheckShapesFollow();
     Unwatch(w);
   }
-  SwapRemove(_colliders, _movedColliders, c, [](Collider& k) -> int& { return k._index; });
+  SwapRemove(_colliders, _movedColliders, &c, [](ColliderRecord& k) -> int& { return k.index; });
 }
 
 // Sum of the transform stamps from `from` up to `stop` (exclusive; `from`
@@ -132,7 +132,7 @@ void PhysicsWorld::PushTransforms() {
     if (k + AHEAD < n) Prefetch(_placements[k + AHEAD].body);
     PlaceBody(_placements[k]);
   }
-  TakeBits(_movedColliders, [&](int i) { PushCollider(_colliders[static_cast<size_t>(i)]); });
+  TakeBits(_movedColliders, [&](int i) { PushCollider(*_colliders[static_cast<size_t>(i)]); });
   if (!_dirtyColliders.empty()) Flush();
 }
 
@@ -166,13 +166,12 @@ PhysicsWorld::Placement PhysicsWorld::PushBody(BodyRecord& r, Object* o) {
 
 void PhysicsWorld::PlaceBody(const Placement& to) { Place(B2(to.body), to.position, to.radians); }
 
-void PhysicsWorld::PushCollider(Collider* c) {
-  Object* o = c->GetObject();
+void PhysicsWorld::PushCollider(ColliderRecord& c) {
+  Object* o = c.component->GetObject();
   int layer = ClampLayer(o->Layer());
-  if (layer != c->_layer) {
-    c->_layer = layer;
+  if (c.OnLayer(layer)) {
     // Setting the filter data refilters the fixture's contacts.
-    for (FixtureHandle* f : c->_fixtures) {
+    for (FixtureHandle* f : c.fixtures) {
       b2Filter filter = B2(f)->GetFilterData();
       filter.categoryBits = static_cast<uint16>(layer);
       B2(f)->SetFilterData(filter);
@@ -180,22 +179,20 @@ void PhysicsWorld::PushCollider(Collider* c) {
   }
   // Reading the pose makes it fresh again, so the object's next change is heard.
   o->Position();
-  const Object* carrier = c->_host ? c->_host->GetObject() : nullptr;
-  uint64_t s = ChainStamp(o, carrier);
-  if (s == c->_chainStamp) return;  // moved with its carrier only
-  c->_chainStamp = s;
+  const Object* carrier = c.host ? c.host->GetObject() : nullptr;
+  if (!c.OnChainMoved(ChainStamp(o, carrier))) return;  // moved with its carrier only
   if (carrier == o) {
     // On its body's own object the shape's frame is its scale alone (the
     // same test as SameFrame's, whose offset and angle are zero here).
     Vec2 scale = o->WorldScale().XY();
-    if (!Near(scale.x, c->_frameScale.x) || !Near(scale.y, c->_frameScale.y)) MarkDirty(c);
+    if (!Near(scale.x, c.frame.scale.x) || !Near(scale.y, c.frame.scale.y)) MarkDirty(c.component);
     return;
   }
-  ShapeBuilder::Frame f = FrameOf(c, c->_host, c->_host ? &Rec(*c->_host) : nullptr);
-  if (!SameFrame(f, c->_frameOffset, c->_frameAngle, c->_frameScale)) {
-    MarkDirty(c);
-  } else if (c->_staticBody) {
-    Place(B2(c->_staticBody), o->Position().XY(), o->ZAngle() * DEG2RAD);
+  ShapeBuilder::Frame f = FrameOf(c.component, c.host, c.host ? &Rec(*c.host) : nullptr);
+  if (!SameFrame(f, c.frame)) {
+    MarkDirty(c.component);
+  } else if (c.staticBody) {
+    Place(B2(c.staticBody), o->Position().XY(), o->ZAngle() * DEG2RAD);
   }
 }
 

@@ -28,11 +28,14 @@ PhysicsWorld::~PhysicsWorld() {
   // Objects still watched (an engine torn down without its objects) forget us.
   for (const auto& w : _watches)
     if (w->object) w->object->SetWatcher(nullptr);
-  // Bodies that outlive the world (torn down without their objects) forget
-  // their records.
-  for (int i = 0; i < _recordCount; ++i)
-    if (PhysicsBody* rb = _records[static_cast<size_t>(i) >> RECORD_CHUNK_BITS][i & (RECORD_CHUNK - 1)].component)
-      rb->_record = -1;
+  // Bodies and colliders that outlive the world (torn down without their
+  // objects) forget their records.
+  _bodyRecords.ForEach([](BodyRecord& r) {
+    if (r.component) r.component->_record = -1;
+  });
+  _colliderRecords.ForEach([](ColliderRecord& r) {
+    if (r.component) r.component->_record = -1;
+  });
   if (g_world == this) g_world = nullptr;
 }
 
@@ -41,12 +44,11 @@ PhysicsWorld* PhysicsWorld::Current() { return g_world; }
 int PhysicsWorld::BodyCount() const { return _b2->world.GetBodyCount(); }
 
 bool PhysicsWorld::StartAfresh() {
-  const bool liveRecords = static_cast<size_t>(_recordCount) != _freeRecords.size();
-  if (_b2->world.GetBodyCount() != 0 || liveRecords || !_bodies.empty() || !_colliders.empty()) return false;
+  if (_b2->world.GetBodyCount() != 0 || _bodyRecords.Live() != 0 || !_bodies.empty() || !_colliders.empty())
+    return false;
   _b2 = std::make_unique<Box2D>(*this, _settings.Gravity());
   // Records are handed out from the first again, as in a new world.
-  _freeRecords.clear();
-  _recordCount = 0;
+  _bodyRecords.Restart();
   _pairs = PairTable<PairState>();
   _pairs.Reserve(1024);
   _lingering.clear();
@@ -54,7 +56,11 @@ bool PhysicsWorld::StartAfresh() {
   _dirtyBodies.clear();
   _dirtyColliders.clear();
   _massDirty.clear();
+  // Collider ids start from 1 again: a collider kept (disabled) through the
+  // new start takes a new one when it is next built, so that it shares none
+  // with the new colliders.
   _nextColliderId = 1;
+  _colliderRecords.ForEach([](ColliderRecord& r) { r.id = 0; });
   return true;
 }
 
@@ -62,16 +68,7 @@ bool PhysicsWorld::StartAfresh() {
 
 BodyRecord& PhysicsWorld::RecordOf(PhysicsBody& rb) {
   if (rb._record >= 0) return Rec(rb);
-  int n;
-  if (!_freeRecords.empty()) {
-    n = _freeRecords.back();
-    _freeRecords.pop_back();
-  } else {
-    n = _recordCount++;
-    if (static_cast<size_t>(n >> RECORD_CHUNK_BITS) >= _records.size())
-      _records.push_back(std::make_unique<BodyRecord[]>(RECORD_CHUNK));
-  }
-  rb._record = n;
+  rb._record = _bodyRecords.Make();
   BodyRecord& r = Rec(rb);
   r.component = &rb;
   r.object = rb.GetObject();
@@ -82,9 +79,24 @@ void PhysicsWorld::Release(PhysicsBody& rb) {
   BodyRecord* r = FindRecord(rb);
   if (!r) return;
   if (r->body) Remove(&rb);
-  *r = BodyRecord{};
-  _freeRecords.push_back(rb._record);
+  _bodyRecords.Free(rb._record);
   rb._record = -1;
+}
+
+ColliderRecord& PhysicsWorld::RecordOf(Collider& c) {
+  if (c._record >= 0) return Rec(c);
+  c._record = _colliderRecords.Make();
+  ColliderRecord& r = Rec(c);
+  r.component = &c;
+  return r;
+}
+
+void PhysicsWorld::Release(Collider& c) {
+  ColliderRecord* r = FindRecord(c);
+  if (!r) return;
+  if (r->index >= 0) Remove(&c);
+  _colliderRecords.Free(c._record);
+  c._record = -1;
 }
 
 // ---- The bodies' motion ------------------------------------------------------
@@ -120,6 +132,12 @@ PhysicsBody* PhysicsWorld::CarrierOf(const PhysicsBody& rb) {
   if (!r) return nullptr;
   if (r->body) return r->component;
   return r->carrier.Get();
+}
+
+PhysicsBody* PhysicsWorld::HostOf(const Collider& c) {
+  Flush();
+  const ColliderRecord* r = FindRecord(c);
+  return r ? r->host : nullptr;
 }
 
 void PhysicsWorld::Rebuild(PhysicsBody& rb) {

@@ -30,8 +30,9 @@
 //
 // One owner: everything the physics keeps of a body is the world's
 // BodyRecord (BodyRecord.h, with the table of sync states between the
-// game's writes, the push and the write-back); the components hold their
-// designer fields and the number of their record.
+// game's writes, the push and the write-back), and of a collider its
+// ColliderRecord (ColliderRecord.h, with the states of its shapes); the
+// components hold their designer fields and the number of their record.
 //
 // Flush points. Enabling, disabling and re-parenting bodies and colliders
 // only marks them; the builds wait in a queue, and are carried out, in the
@@ -60,9 +61,11 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/BodyRecord.h"
+#include "platform/physics/ColliderRecord.h"
 #include "platform/physics/PairTable.h"
 #include "platform/physics/PassMemo.h"
 #include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/RecordPool.h"
 
 namespace platform {
 
@@ -112,14 +115,19 @@ class PhysicsWorld final : public Facility {
   bool StartAfresh();
 
   // ---- Used by the components ------------------------------------------------
-  /// The body's record, made on first use.
+  /// The body's or collider's record, made on first use.
   BodyRecord& RecordOf(PhysicsBody& body);
-  /// Takes the body out of the world and frees its record (its destructor).
+  ColliderRecord& RecordOf(Collider& collider);
+  /// Takes the body or collider out of the world and frees its record (its
+  /// destructor).
   void Release(PhysicsBody& body);
+  void Release(Collider& collider);
   /// PhysicsBody's motion (flush points, see above).
   Vec2 VelocityOf(const PhysicsBody& body);
   void SetVelocityOf(PhysicsBody& body, Vec2 velocity);
   PhysicsBody* CarrierOf(const PhysicsBody& body);
+  /// Collider::AttachedBody (a flush point).
+  PhysicsBody* HostOf(const Collider& collider);
   /// Rebuilds the body and everything on it, keeping its velocity.
   void Rebuild(PhysicsBody& body);
   /// PhysicsBody's angle (no flush).
@@ -153,9 +161,12 @@ class PhysicsWorld final : public Facility {
     bool trigger = false;
   };
 
-  // The record of a body that has one, or nullptr (PhysicsInternal.h).
+  // The record of a body or collider that has one, or nullptr
+  // (PhysicsInternal.h).
   inline BodyRecord& Rec(const PhysicsBody& rb);
   inline BodyRecord* FindRecord(const PhysicsBody& rb);
+  inline ColliderRecord& Rec(const Collider& c);
+  inline ColliderRecord* FindRecord(const Collider& c);
 
   // PhysicsBuild.cpp
   PhysicsBody* TopBody(const Object* from);
@@ -163,7 +174,7 @@ class PhysicsWorld final : public Facility {
   void RefreshCollider(Collider* c);
   void CreateOwnBody(PhysicsBody* rb, BodyRecord& r);
   void DestroyOwnBody(BodyRecord& r, bool rebuilding);
-  void RemoveFixtures(Collider* c, bool sameCarrier);
+  void RemoveFixtures(ColliderRecord& c, bool sameCarrier);
   void MarkMassDirty(PhysicsBody* rb, BodyRecord& r);
   void UpdateMass(const PhysicsBody& rb, const BodyRecord& r);
   void FlushPending();
@@ -178,14 +189,14 @@ class PhysicsWorld final : public Facility {
   };
   Placement PushBody(BodyRecord& r, Object* object);
   void PlaceBody(const Placement& to);
-  void PushCollider(Collider* c);
+  void PushCollider(ColliderRecord& c);
   void WriteBack();
   Watch& WatchOf(Object* o);
   void Unwatch(Watch& w);
   void AddBodySlot(BodyRecord& r);
   void RemoveBodySlot(BodyRecord& r);
-  void AddColliderSlot(Collider* c);
-  void RemoveColliderSlot(Collider* c);
+  void AddColliderSlot(ColliderRecord& c);
+  void RemoveColliderSlot(ColliderRecord& c);
   // PhysicsContacts.cpp
   void EndRebuiltPairs();
   void Deliver();
@@ -197,13 +208,8 @@ class PhysicsWorld final : public Facility {
   Engine& _engine;
   PhysicsSettings _settings;
   std::unique_ptr<Box2D> _b2;
-  // The records, in chunks that never move (a record's address is kept
-  // while the world builds), and the numbers of the free ones.
-  static constexpr int RECORD_CHUNK_BITS = 6;
-  static constexpr int RECORD_CHUNK = 1 << RECORD_CHUNK_BITS;
-  std::vector<std::unique_ptr<BodyRecord[]>> _records;
-  std::vector<int> _freeRecords;
-  int _recordCount = 0;
+  RecordPool<BodyRecord> _bodyRecords;
+  RecordPool<ColliderRecord> _colliderRecords;
   std::vector<BodyRecord*> _bodies;   // free bodies with a Box2D body
   // Beside each slot of _bodies, its Box2D body and object: the passes over
   // the bodies ask for all three blocks at once instead of one after another.
@@ -212,7 +218,7 @@ class PhysicsWorld final : public Facility {
     Object* object;
   };
   std::vector<BodyParts> _bodyParts;
-  std::vector<Collider*> _colliders;   // colliders with fixtures
+  std::vector<ColliderRecord*> _colliders;   // colliders with fixtures
   // One bit per slot of _bodies / _colliders: its object (or an ancestor)
   // moved, or its layer changed, since the last push.
   std::vector<uint64_t> _movedBodies, _movedColliders;

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ColliderRecord.h"
 
 namespace platform {
 
@@ -49,9 +50,8 @@ bool Collapses(const Vec2* pts, int count) {
 }
 }  // namespace
 
-ShapeBuilder::ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame, int layer,
-                           std::vector<FixtureHandle*>& out)
-    : _body(body), _collider(collider), _frame(frame), _layer(layer), _out(out) {}
+ShapeBuilder::ShapeBuilder(BodyHandle* body, const Collider& collider, ColliderRecord& record, const Frame& frame)
+    : _body(body), _collider(collider), _record(record), _frame(frame) {}
 
 Vec2 ShapeBuilder::ToBody(Vec2 local) const {
   Vec2 s{local.x * _frame.scale.x, local.y * _frame.scale.y};
@@ -77,13 +77,13 @@ void ShapeBuilder::AddFixture(const Shape& shape) {
   def.friction = std::max(0.0f, _collider.friction);
   def.restitution = std::max(0.0f, _collider.restitution);
   def.isSensor = _collider.isTrigger;
-  def.userData.pointer = reinterpret_cast<uintptr_t>(&_collider);
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&_record);
   // The world's contact filter replaces Box2D's own, which alone reads the
   // filter data: the category is the layer (see PhysicsWorld::ShouldCollide).
-  def.filter.categoryBits = static_cast<uint16>(_layer);
+  def.filter.categoryBits = static_cast<uint16>(_record.layer);
   // The handles are the Box2D objects themselves, seen opaquely.
   b2Fixture* fixture = reinterpret_cast<b2Body*>(_body)->CreateFixture(&def);
-  _out.push_back(reinterpret_cast<FixtureHandle*>(fixture));
+  _record.fixtures.push_back(reinterpret_cast<FixtureHandle*>(fixture));
 }
 
 void ShapeBuilder::AddBox(Vec2 centre, Vec2 size) {

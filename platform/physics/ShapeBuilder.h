@@ -11,8 +11,8 @@
 namespace platform {
 
 struct BodyHandle;
-struct FixtureHandle;
 class Collider;
+struct ColliderRecord;
 
 class ShapeBuilder {
  public:
@@ -23,10 +23,10 @@ class ShapeBuilder {
     Vec2 scale{1, 1};
   };
 
-  /// `layer` is the collider's (clamped) layer, kept in each fixture's
-  /// filter data for the world's contact filter.
-  ShapeBuilder(BodyHandle* body, const Collider& collider, const Frame& frame, int layer,
-               std::vector<FixtureHandle*>& out);
+  /// The fixtures go into `record.fixtures` and point at `record`; each
+  /// keeps the record's (clamped) layer in its filter data for the world's
+  /// contact filter.
+  ShapeBuilder(BodyHandle* body, const Collider& collider, ColliderRecord& record, const Frame& frame);
 
   void AddBox(Vec2 centre, Vec2 size);
   void AddCircle(Vec2 centre, float radius);
@@ -42,9 +42,8 @@ class ShapeBuilder {
 
   BodyHandle* _body;
   const Collider& _collider;
+  ColliderRecord& _record;
   Frame _frame;
-  int _layer;
-  std::vector<FixtureHandle*>& _out;
 };
 
 }  // namespace platform
