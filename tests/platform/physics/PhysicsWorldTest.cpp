@@ -438,6 +438,28 @@ TEST_F(PhysicsWorldTest, DeactivationRemovesTheBodyAndReactivationRestoresIt) {
   EXPECT_EQ(w->BodyCount(), 1);
 }
 
+// Touching pairs are keyed by the colliders' ids, which a fresh start hands
+// out from the first again: a collider kept (inactive) through it must not
+// keep the id that a new collider then gets, or its contacts are taken for
+// that collider's and never begin.
+TEST_F(PhysicsWorldTest, AColliderKeptThroughAFreshStartSharesNoPairWithNewColliders) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  Body kept = MakeCircle("kept", {1.8f, 0}, 0.5f, nullptr, false);  // a static shape, the first id
+  Steps(1);
+  kept.object->SetActive(false);
+  ASSERT_TRUE(w->StartAfresh());
+  Body a = MakeCircle("a", {0, 0});
+  Body b = MakeCircle("b", {0.9f, 0});  // touches a, and kept once it is back
+  Steps(1);
+  ASSERT_EQ(b.rec->contacts.size(), 1u);
+  EXPECT_EQ(b.rec->contacts[0].otherCollider, a.collider);
+  kept.object->SetActive(true);
+  Steps(1);
+  ASSERT_EQ(b.rec->contacts.size(), 2u);
+  EXPECT_EQ(b.rec->contacts[1].otherCollider, kept.collider);
+  EXPECT_EQ(kept.rec->contacts.size(), 1u);
+}
+
 TEST_F(PhysicsWorldTest, GameDrivenAngleIsExactAndShapesFollowIt) {
   Object* o = Object::Create("bar");
   auto* rb = o->Add<PhysicsBody>();
