@@ -59,6 +59,7 @@ namespace platform {
 struct BodyHandle;
 struct FixtureHandle;
 class Collider;
+class Object;
 class PhysicsBody;
 
 struct ColliderRecord {
@@ -72,6 +73,7 @@ struct ColliderRecord {
   int index = -1;                    // slot in the world's list of colliders; -1: Unbuilt
 
   // What the push and the builds read.
+  Object* object = nullptr;          // the component's object (a component never changes objects)
   PhysicsBody* host = nullptr;       // Hosted: the body whose Box2D body holds `fixtures`
   BodyHandle* staticBody = nullptr;  // Alone: its own static body
   uint64_t chainStamp = 0;           // see the chain stamp above

@@ -44,8 +44,10 @@ void PhysicsWorld::MarkDirty(PhysicsBody* rb) {
   _dirtyBodies.emplace_back(rb);
 }
 
-void PhysicsWorld::MarkDirty(Collider* c) {
-  if (RecordOf(*c).Mark()) _dirtyColliders.emplace_back(c);
+void PhysicsWorld::MarkDirty(Collider* c) { MarkDirty(RecordOf(*c)); }
+
+void PhysicsWorld::MarkDirty(ColliderRecord& c) {
+  if (c.Mark()) _dirtyColliders.emplace_back(c.component);
 }
 
 void PhysicsWorld::MarkSubtreeDirty(Object* o) {
@@ -167,7 +169,7 @@ void PhysicsWorld::DestroyOwnBody(BodyRecord& r, bool rebuilding) {
     c->lingerOnEnd = false;
     c->OnTakenDown();
     RemoveColliderSlot(*c);
-    MarkDirty(c->component);
+    MarkDirty(*c);
   }
   r.hosted.clear();
   RemoveBodySlot(r);
@@ -242,7 +244,7 @@ void PhysicsWorld::RefreshCollider(Collider* collider) {
   if (host && !RecordOf(*host).body) RefreshBody(host);
   if (host && !Rec(*host).body) host = nullptr;
   BodyRecord* hr = host ? &Rec(*host) : nullptr;
-  ShapeBuilder::Frame frame = FrameOf(collider, host, hr);
+  ShapeBuilder::Frame frame = FrameOf(o, host, hr);
   // Moving onto another body (or off one) makes touching pairs begin again;
   // a rebuild in place (a new scale or pose, Refresh) keeps them.
   RemoveFixtures(c, c.host == host);

@@ -81,11 +81,10 @@ inline bool SameFrame(const ShapeBuilder::Frame& a, const ShapeBuilder::Frame& b
          Near(a.scale.y, b.scale.y) && std::fabs(std::remainder(a.angle - b.angle, 2 * PI)) <= FRAME_EPSILON;
 }
 
-// The frame of a collider's shapes within its host body (`host` and its
-// record; none: its own static body, at the object's pose).
-inline ShapeBuilder::Frame FrameOf(const Collider* c, const PhysicsBody* host, const BodyRecord* hostRecord) {
+// The frame of the shapes of a collider on `o` within its host body (`host`
+// and its record; none: its own static body, at the object's pose).
+inline ShapeBuilder::Frame FrameOf(const Object* o, const PhysicsBody* host, const BodyRecord* hostRecord) {
   ShapeBuilder::Frame f;
-  const Object* o = c->GetObject();
   f.scale = o->WorldScale().XY();
   if (!host || host->GetObject() == o) return f;
   const Object* ho = host->GetObject();

@@ -60,7 +60,7 @@ void PhysicsWorld::AddColliderSlot(ColliderRecord& c) {
   c.index = static_cast<int>(_colliders.size());
   _colliders.push_back(&c);
   GrowBits(_movedColliders, _colliders.size());
-  Watch& w = WatchOf(c.component->GetObject());
+  Watch& w = WatchOf(c.object);
   w.colliders.push_back(&c);
   if (w.body) w.body->shapeScale = c.frame.scale;
   w.CheckShapesFollow();
@@ -68,7 +68,7 @@ void PhysicsWorld::AddColliderSlot(ColliderRecord& c) {
 
 void PhysicsWorld::RemoveColliderSlot(ColliderRecord& c) {
   if (c.index < 0) return;
-  if (ObjectWatcher* ow = c.component->GetObject()->Watcher()) {
+  if (ObjectWatcher* ow = c.object->Watcher()) {
     auto& w = *static_cast<Watch*>(ow);
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), &c), w.colliders.end());
     w.CheckShapesFollow();
@@ -167,7 +167,7 @@ PhysicsWorld::Placement PhysicsWorld::PushBody(BodyRecord& r, Object* o) {
 void PhysicsWorld::PlaceBody(const Placement& to) { Place(B2(to.body), to.position, to.radians); }
 
 void PhysicsWorld::PushCollider(ColliderRecord& c) {
-  Object* o = c.component->GetObject();
+  Object* o = c.object;
   int layer = ClampLayer(o->Layer());
   if (c.OnLayer(layer)) {
     // Setting the filter data refilters the fixture's contacts.
@@ -185,12 +185,12 @@ void PhysicsWorld::PushCollider(ColliderRecord& c) {
     // On its body's own object the shape's frame is its scale alone (the
     // same test as SameFrame's, whose offset and angle are zero here).
     Vec2 scale = o->WorldScale().XY();
-    if (!Near(scale.x, c.frame.scale.x) || !Near(scale.y, c.frame.scale.y)) MarkDirty(c.component);
+    if (!Near(scale.x, c.frame.scale.x) || !Near(scale.y, c.frame.scale.y)) MarkDirty(c);
     return;
   }
-  ShapeBuilder::Frame f = FrameOf(c.component, c.host, c.host ? &Rec(*c.host) : nullptr);
+  ShapeBuilder::Frame f = FrameOf(o, c.host, c.host ? &Rec(*c.host) : nullptr);
   if (!SameFrame(f, c.frame)) {
-    MarkDirty(c.component);
+    MarkDirty(c);
   } else if (c.staticBody) {
     Place(B2(c.staticBody), o->Position().XY(), o->ZAngle() * DEG2RAD);
   }

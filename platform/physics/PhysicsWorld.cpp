@@ -88,6 +88,7 @@ ColliderRecord& PhysicsWorld::RecordOf(Collider& c) {
   c._record = _colliderRecords.Make();
   ColliderRecord& r = Rec(c);
   r.component = &c;
+  r.object = c.GetObject();
   return r;
 }
 

@@ -175,6 +175,7 @@ class PhysicsWorld final : public Facility {
   void CreateOwnBody(PhysicsBody* rb, BodyRecord& r);
   void DestroyOwnBody(BodyRecord& r, bool rebuilding);
   void RemoveFixtures(ColliderRecord& c, bool sameCarrier);
+  void MarkDirty(ColliderRecord& c);
   void MarkMassDirty(PhysicsBody* rb, BodyRecord& r);
   void UpdateMass(const PhysicsBody& rb, const BodyRecord& r);
   void FlushPending();
