@@ -44,6 +44,8 @@ class Collider : public Component {
   }
 
   /// The body carrying this collider's shape, or nullptr (static or inactive).
+  /// A flush point (see PhysicsWorld.h): it carries out the world's pending
+  /// builds first, which can change how a seeded game plays.
   PhysicsBody* AttachedBody() const;
   /// Rebuilds the shape after designer fields changed.
   void Refresh();

@@ -63,7 +63,10 @@ class PhysicsBody : public Component {
   // Reads and writes of the motion see the body as built: each of them
   // carries out the world's pending builds first (a flush point, see
   // PhysicsWorld.h), so a body enabled or re-parented in this frame reads as
-  // carried or free already.
+  // carried or free already. They are not plain reads: where a flush point
+  // is called decides the order in which Box2D meets new bodies and shapes,
+  // so adding, moving or removing a call (even a display reading the ship's
+  // velocity) can change how a seeded game plays.
 
   /// Linear velocity in world units per second (the carrier's when carried).
   /// A flush point.

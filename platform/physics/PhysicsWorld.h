@@ -44,7 +44,18 @@
 //     or re-parented in this frame reads as built.
 // Where a flush falls decides the order in which Box2D meets new bodies and
 // shapes, and with it the order of contacts: a game's results depend on
-// these points, so moving one changes seeded games.
+// these points, so moving one changes seeded games. The reads among them
+// (Velocity, Carrier, IsCarried, AttachedBody) stay flush points for that
+// reason: answered from the records without the builds, the builds wait for
+// the next flush point, and measured, 10 of 11 seeded games and 18 of 64
+// recorded games then played differently. The engine flushing by itself
+// before the physics-step hooks and the frame updates played every known
+// game the same, but only because nothing happened to be marked in between:
+// the reads still met pending builds hundreds of times a game, so a stored
+// recording could still play differently. Game code decides these points
+// (the first read after a change: a contact handler, a physics-step hook,
+// the HUD reading the ship's velocity), so no point of the engine's own
+// can stand in for them.
 //
 // The sources, one job each: PhysicsWorld.cpp (the world, the records, the
 // step), PhysicsBuild.cpp (pending builds and carrying), PhysicsSync.cpp
