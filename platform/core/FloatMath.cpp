@@ -16,7 +16,6 @@
 // No <cmath> here: its declarations of these functions carry each C
 // library's own attributes. The few operations needed are the compiler's.
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -64,7 +63,7 @@ int Reduce(double x, double& r) {
 
 bool Finite(float x) {
   uint32_t u;
-  std::memcpy(&u, &x, sizeof u);
+  __builtin_memcpy(&u, &x, sizeof u);
   return (u & 0x7f800000u) != 0x7f800000u;
 }
 
@@ -124,23 +123,63 @@ double Atan2(double y, double x) {
   return SignBit(y) ? -a : a;
 }
 
+// The float sine and cosine of a finite x, remembered for the angles asked
+// most recently. A physics step asks for the same angles again and again
+// (a body's angle when the step moves it, again as the next step's start
+// pose, again when the game places a body that did not turn), so most calls
+// find their angle here. The results are those of SinCos rounded to float,
+// looked up by the argument's bits: the same bits as computing them again.
+// One table per thread (the mixer may ask too); a key that is a NaN's bits
+// marks an empty slot, as no NaN is ever looked up.
+struct SinCosMemo {
+  struct Slot {
+    uint32_t key;
+    float s, c;
+  };
+  static constexpr uint32_t BITS = 8;
+  static constexpr uint32_t EMPTY = 0x7fc00001u;
+  Slot slots[1u << BITS];
+};
+constinit thread_local SinCosMemo memo = [] {
+  SinCosMemo m{};
+  for (SinCosMemo::Slot& slot : m.slots) slot = {SinCosMemo::EMPTY, 0, 0};
+  return m;
+}();
+
+// sin x (x itself where |x| < 1e-4: sin x = x - x^3/6 is within half an ulp
+// of it) and cos x of a finite x.
+inline void FiniteSinCos(float x, float& sf, float& cf) {
+  uint32_t key;
+  __builtin_memcpy(&key, &x, sizeof key);
+  SinCosMemo::Slot& slot = memo.slots[(key * 0x9e3779b1u) >> (32 - SinCosMemo::BITS)];
+  if (slot.key == key) {
+    sf = slot.s;
+    cf = slot.c;
+    return;
+  }
+  double s, c;
+  SinCos(x, s, c);
+  sf = Fabs(x) < 1e-4f ? x : static_cast<float>(s);
+  cf = static_cast<float>(c);
+  slot = {key, sf, cf};
+}
+
 }  // namespace
 
 extern "C" {
 
 float sinf(float x) {
   if (!Finite(x)) return x - x;
-  if (Fabs(x) < 1e-4f) return x;  // sin x = x - x^3/6: below half an ulp
-  double s, c;
-  SinCos(x, s, c);
-  return static_cast<float>(s);
+  float s, c;
+  FiniteSinCos(x, s, c);
+  return s;
 }
 
 float cosf(float x) {
   if (!Finite(x)) return x - x;
-  double s, c;
-  SinCos(x, s, c);
-  return static_cast<float>(c);
+  float s, c;
+  FiniteSinCos(x, s, c);
+  return c;
 }
 
 void sincosf(float x, float* sp, float* cp) {
@@ -148,10 +187,7 @@ void sincosf(float x, float* sp, float* cp) {
     *sp = *cp = x - x;
     return;
   }
-  double s, c;
-  SinCos(x, s, c);
-  *sp = Fabs(x) < 1e-4f ? x : static_cast<float>(s);
-  *cp = static_cast<float>(c);
+  FiniteSinCos(x, *sp, *cp);
 }
 
 float tanf(float x) {

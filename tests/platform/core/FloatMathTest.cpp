@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -74,4 +75,30 @@ TEST(FloatMath, SpecialValues) {
   EXPECT_TRUE(std::isnan(std::atan2(nan, 1.0f)));
   EXPECT_EQ(std::acos(1.0f), 0.0f);
   EXPECT_EQ(std::acos(-1.0f), pi);
+}
+
+// The sine and cosine of recent angles are remembered: an angle asked again,
+// right away or after thousands of others have taken its place, gets the same
+// bits, from each of sinf, cosf and sincosf, and a remembered angle never
+// answers for another one (-0 and 0, neighbours one ulp apart).
+TEST(FloatMath, RepeatedAnglesGetTheSameBits) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> d(-7, 7);
+  std::vector<float> angles = {0.0f, -0.0f, 1e-5f, -1e-5f, 1.0f, std::nextafter(1.0f, 2.0f), 3.14159265f};
+  for (int i = 0; i < 2000; ++i) angles.push_back(d(rng));
+  std::vector<float> s0(angles.size()), c0(angles.size());
+  for (size_t i = 0; i < angles.size(); ++i) sincosf(angles[i], &s0[i], &c0[i]);
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < angles.size(); ++i) {
+      float s, c;
+      sincosf(angles[i], &s, &c);
+      ASSERT_TRUE(same(s, s0[i]) && same(c, c0[i])) << angles[i];
+      ASSERT_TRUE(same(std::sin(angles[i]), s0[i]) && same(std::cos(angles[i]), c0[i])) << angles[i];
+    }
+    for (int i = 0; i < 20000; ++i) (void)std::sin(d(rng));  // others take the remembered places
+  }
+  EXPECT_TRUE(std::signbit(s0[1]));
+  EXPECT_FALSE(std::signbit(s0[0]));
+  EXPECT_NE(s0[4], s0[5]);
 }
