@@ -4,9 +4,11 @@
 # package's version and the patches' hash.
 #
 #   scripts/box2d.sh            build the native static library (-O3, no
-#                               asserts) if the cache lacks it and print its
-#                               install prefix (CMake runs this when it
-#                               configures a native build)
+#                               asserts; with g++ also link-time optimisable:
+#                               the game's link inlines across its files) if
+#                               the cache lacks it and print its install
+#                               prefix (CMake runs this when it configures a
+#                               native build)
 #   scripts/box2d.sh --source   print the patched source folder (the browser
 #                               build compiles it with emscripten)
 #   scripts/box2d.sh --key      print the key of the patched source
@@ -21,7 +23,7 @@ case "${1:-}" in
   '') ;;
   --source) mode=source ;;
   --key) mode=key ;;
-  -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "box2d.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
 esac
 jobs=${ZARNOCK_JOBS:-$(nproc)}
@@ -30,7 +32,7 @@ sudo_cmd=""
 say() { echo "box2d.sh: $*" >&2; }
 
 # Bump when the way the library is built changes.
-recipe=3
+recipe=4
 patch_dir=$here/third_party/box2d
 patches=("$patch_dir"/*.patch)
 patch_hash=$(cat "${patches[@]}" | sha256sum | cut -c1-12)
@@ -90,8 +92,20 @@ if [ ! -f "$build_cache/ready" ]; then
   log=$build_cache/build.log
   generator=()
   command -v ninja >/dev/null && generator=(-G Ninja)
-  step cmake -S "$src" -B "$build_cache/work" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
+  # With g++ the objects carry GCC's intermediate code beside the machine
+  # code ("fat"): a link with -flto (the game's) optimises Box2D as one
+  # program, one that links without it (the tests, clang's builds) takes the
+  # machine code. Plain IEEE arithmetic either way, no contraction (C++11,
+  # not GNU), so the same bits.
+  lto=() flags="-O3 -DNDEBUG"
+  case "$(basename "$cxx")" in
+    g++*)
+      flags="$flags -flto=auto -ffat-lto-objects"
+      lto_ar=$(command -v gcc-ar)
+      lto=(-DCMAKE_AR="$lto_ar" -DCMAKE_RANLIB="$(command -v gcc-ranlib)") ;;
+  esac
+  step cmake -S "$src" -B "$build_cache/work" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" "${lto[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
     -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
@@ -99,16 +113,21 @@ if [ ! -f "$build_cache/ready" ]; then
   step cmake --install "$build_cache/work"
   # The engine gives Box2D its own allocator and a timer that reads no
   # clock: the library's definitions of them become weak, so the engine's
-  # win in a static link (the references elsewhere stay strong).
+  # win in a static link (the references elsewhere stay strong). Their two
+  # files are compiled again as machine code only, as a weak mark on the
+  # machine code is all a link-time optimising link would not see.
   objs=$build_cache/objs
   mkdir -p "$objs"
-  (cd "$objs" && step ar x "$prefix/lib/libbox2d.a" b2_settings.cpp.o b2_timer.cpp.o)
+  for f in b2_settings b2_timer; do
+    step "$cxx" -std=c++11 -O3 -DNDEBUG -fPIC -fvisibility=hidden -fvisibility-inlines-hidden \
+      -I"$src/include" -I"$src/src" -c "$src/src/common/$f.cpp" -o "$objs/$f.cpp.o"
+  done
   step objcopy --weaken-symbol=_Z15b2Alloc_Defaulti --weaken-symbol=_Z14b2Free_DefaultPv \
     "$objs/b2_settings.cpp.o"
   step objcopy --weaken-symbol=_ZN7b2TimerC1Ev --weaken-symbol=_ZN7b2TimerC2Ev \
     --weaken-symbol=_ZN7b2Timer5ResetEv --weaken-symbol=_ZNK7b2Timer15GetMillisecondsEv \
     "$objs/b2_timer.cpp.o"
-  step ar r "$prefix/lib/libbox2d.a" "$objs/b2_settings.cpp.o" "$objs/b2_timer.cpp.o"
+  step "${lto_ar:-ar}" r "$prefix/lib/libbox2d.a" "$objs/b2_settings.cpp.o" "$objs/b2_timer.cpp.o"
   rm -rf "$objs"
   rm -rf "$build_cache/work"
   touch "$build_cache/ready"
