@@ -66,38 +66,38 @@ bool PhysicsWorld::StartAfresh() {
 
 // ---- The records -------------------------------------------------------------
 
-BodyRecord& PhysicsWorld::RecordOf(PhysicsBody& rb) {
-  if (rb._record >= 0) return Rec(rb);
-  rb._record = _bodyRecords.Make();
-  BodyRecord& r = Rec(rb);
-  r.component = &rb;
-  r.object = rb.GetObject();
+template <class C, class R>
+R& PhysicsWorld::RecordIn(RecordPool<R>& pool, C& component) {
+  if (component._record >= 0) return pool[component._record];
+  component._record = pool.Make();
+  R& r = pool[component._record];
+  r.component = &component;
+  r.object = component.GetObject();
   return r;
 }
+
+template <class C, class R>
+void PhysicsWorld::FreeRecord(RecordPool<R>& pool, C& component) {
+  pool.Free(component._record);
+  component._record = -1;
+}
+
+BodyRecord& PhysicsWorld::RecordOf(PhysicsBody& rb) { return RecordIn(_bodyRecords, rb); }
 
 void PhysicsWorld::Release(PhysicsBody& rb) {
   BodyRecord* r = FindRecord(rb);
   if (!r) return;
   if (r->body) Remove(&rb);
-  _bodyRecords.Free(rb._record);
-  rb._record = -1;
+  FreeRecord(_bodyRecords, rb);
 }
 
-ColliderRecord& PhysicsWorld::RecordOf(Collider& c) {
-  if (c._record >= 0) return Rec(c);
-  c._record = _colliderRecords.Make();
-  ColliderRecord& r = Rec(c);
-  r.component = &c;
-  r.object = c.GetObject();
-  return r;
-}
+ColliderRecord& PhysicsWorld::RecordOf(Collider& c) { return RecordIn(_colliderRecords, c); }
 
 void PhysicsWorld::Release(Collider& c) {
   ColliderRecord* r = FindRecord(c);
   if (!r) return;
   if (r->index >= 0) Remove(&c);
-  _colliderRecords.Free(c._record);
-  c._record = -1;
+  FreeRecord(_colliderRecords, c);
 }
 
 // ---- The bodies' motion ------------------------------------------------------

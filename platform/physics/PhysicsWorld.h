@@ -48,14 +48,15 @@
 // (Velocity, Carrier, IsCarried, AttachedBody) stay flush points for that
 // reason: answered from the records without the builds, the builds wait for
 // the next flush point, and measured, 10 of 11 seeded games and 18 of 64
-// recorded games then played differently. The engine flushing by itself
-// before the physics-step hooks and the frame updates played every known
-// game the same, but only because nothing happened to be marked in between:
-// the reads still met pending builds hundreds of times a game, so a stored
-// recording could still play differently. Game code decides these points
-// (the first read after a change: a contact handler, a physics-step hook,
-// the HUD reading the ship's velocity), so no point of the engine's own
-// can stand in for them.
+// recorded games then played differently. With the engine also flushing by
+// itself before the physics-step hooks and before the frame updates, every
+// known game played the same, but by luck, not by rule: the reads still met
+// pending builds hundreds of times a game (a physics-step hook, a contact
+// handler), and now and then more was marked before those builds ran, so
+// Box2D met them in another order than it does here. Game code decides
+// these points (the first read after a change, even the HUD reading the
+// ship's velocity), so no point of the engine's own can stand in for them
+// without risking how a stored recording plays.
 //
 // The sources, one job each: PhysicsWorld.cpp (the world, the records, the
 // step), PhysicsBuild.cpp (pending builds and carrying), PhysicsSync.cpp
@@ -172,6 +173,11 @@ class PhysicsWorld final : public Facility {
     bool trigger = false;
   };
 
+  // The record of `component` in `pool`, made on first use; freeing it.
+  template <class C, class R>
+  static R& RecordIn(RecordPool<R>& pool, C& component);
+  template <class C, class R>
+  static void FreeRecord(RecordPool<R>& pool, C& component);
   // The record of a body or collider that has one, or nullptr
   // (PhysicsInternal.h).
   inline BodyRecord& Rec(const PhysicsBody& rb);
