@@ -75,10 +75,14 @@ std::unique_ptr<SdlGlesPainter> SdlGlesPainter::Make(SDL_Renderer* renderer) {
 }
 
 bool SdlGlesPainter::Init() {
-  const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   // A frame's vertices can pass what 16-bit indices reach: without 32-bit
   // ones, SDL draws every frame.
+  const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   if (!ext || !std::strstr(ext, "OES_element_index_uint")) return false;
+  GLint most = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+  _atlasSize = std::min(ATLAS, static_cast<int>(most));
+  if (_atlasSize < 512) return false;
   std::string error;
   GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX_SHADER, error);
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER, error) : 0;
@@ -102,71 +106,167 @@ bool SdlGlesPainter::Init() {
     Log::Error("render: cannot link the shape shader; drawing through SDL");
     return false;
   }
-  _projection = glGetUniformLocation(_program, "u_pixels");
+  _pixels = glGetUniformLocation(_program, "u_pixels");
   _sampler = glGetUniformLocation(_program, "u_texture");
   glGenBuffers(1, &_vertexBuffer);
+  glGenBuffers(1, &_texCoordBuffer);
   glGenBuffers(1, &_indexBuffer);
-  glGenBuffers(1, &_cornerBuffer);
-  // Shapes sample this: white times their colour is their colour.
-  glGenTextures(1, &_white);
-  glBindTexture(GL_TEXTURE_2D, _white);
-  const uint8_t white[4] = {255, 255, 255, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glGenTextures(1, &_atlas);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, _atlas);
+  // Nearest, as SDL samples its textures by default.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  ResetAtlas();
   return glGetError() == GL_NO_ERROR;
 }
 
 SdlGlesPainter::~SdlGlesPainter() {
   if (_program) glDeleteProgram(_program);
   if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
+  if (_texCoordBuffer) glDeleteBuffers(1, &_texCoordBuffer);
   if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
-  if (_cornerBuffer) glDeleteBuffers(1, &_cornerBuffer);
-  if (_white) glDeleteTextures(1, &_white);
+  if (_atlas) glDeleteTextures(1, &_atlas);
 }
 
-namespace {
-
-// Grows `buffer` (bound to `target`) to hold at least `bytes`, doubling.
-void Reserve(GLenum target, size_t bytes, size_t& capacity) {
-  if (bytes <= capacity) return;
-  capacity = std::max<size_t>(bytes, capacity * 2);
-  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+void SdlGlesPainter::ResetAtlas() {
+  if (++_generation == 0) _generation = 1;
+  _shelves.clear();
+  _shelvesEnd = 0;
+  glBindTexture(GL_TEXTURE_2D, _atlas);
+  // WebGL fills a texture specified without pixels with zeros: clear.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _atlasSize, _atlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // The shapes' white: 2 x 2 texels at (1, 1), sampled at their middle.
+  int x = 0, y = 0;
+  Allocate(2, 2, x, y);
+  const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, white);
 }
 
-}  // namespace
+// Shelves: rows as tall as their first picture, filled left to right; a
+// picture goes on the first shelf with room that it fills at least 3/4 of.
+bool SdlGlesPainter::Allocate(int w, int h, int& x, int& y) {
+  const int W = w + 2, H = h + 2;
+  if (W > _atlasSize || H > _atlasSize) return false;
+  for (Shelf& s : _shelves) {
+    if (H <= s.height && H * 4 >= s.height * 3 && s.x + W <= _atlasSize) {
+      x = s.x;
+      y = s.y;
+      s.x += W;
+      return true;
+    }
+  }
+  if (_shelvesEnd + H > _atlasSize) return false;
+  _shelves.push_back({_shelvesEnd, H, W});
+  x = 0;
+  y = _shelvesEnd;
+  _shelvesEnd += H;
+  return true;
+}
+
+bool SdlGlesPainter::Upload(const SdlTextCache::Entry& e) {
+  if (e.atlasGeneration == _generation) return true;
+  int x = 0, y = 0;
+  if (!Allocate(e.width, e.height, x, y)) return false;
+  // The picture is white with its coverage in alpha, so its channel order
+  // (ARGB in the surface, read as RGBA) does not matter.
+  const SDL_Surface* s = e.surface;
+  const size_t row = static_cast<size_t>(e.width) * 4;
+  const uint8_t* pixels = static_cast<const uint8_t*>(s->pixels);
+  if (static_cast<size_t>(s->pitch) != row) {
+    _rows.resize(row * static_cast<size_t>(e.height));
+    for (int r = 0; r < e.height; ++r)
+      std::memcpy(_rows.data() + row * static_cast<size_t>(r), pixels + static_cast<size_t>(s->pitch) * static_cast<size_t>(r), row);
+    pixels = _rows.data();
+  }
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, e.width, e.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  e.atlasGeneration = _generation;
+  e.atlasX = x + 1;
+  e.atlasY = y + 1;
+  return true;
+}
+
+void SdlGlesPainter::Reserve(size_t meshVertices, size_t quads) {
+  if (meshVertices <= _textBase && quads <= _quadCapacity) return;
+  if (meshVertices > _textBase) _textBase = std::max<size_t>(4096, (meshVertices * 3 / 2 + 3) / 4 * 4);
+  if (quads > _quadCapacity) _quadCapacity = std::max<size_t>(64, quads * 2);
+  const size_t total = _textBase + 4 * _quadCapacity;
+  glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(ShapeMesh::Vertex)), nullptr, GL_STREAM_DRAW);
+  std::vector<float> texCoords(total * 2, 0.0f);
+  const float white = 2.0f / static_cast<float>(_atlasSize);
+  std::fill(texCoords.begin(), texCoords.begin() + static_cast<std::ptrdiff_t>(_textBase * 2), white);
+  glBindBuffer(GL_ARRAY_BUFFER, _texCoordBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(texCoords.size() * sizeof(float)), texCoords.data(), GL_DYNAMIC_DRAW);
+}
 
 void SdlGlesPainter::Paint(const ShapeMesh& mesh, SdlTextCache& text, Rgba8 background, int width, int height,
                            int& drawCalls) {
   const auto& meshVertices = mesh.Vertices();
   const auto& meshIndices = mesh.Indices();
-  // Each text becomes a quad after the shapes' vertices, from a multiple of
-  // four on, where the texture coordinates' repeating corners line up.
-  const uint32_t firstQuad = static_cast<uint32_t>((meshVertices.size() + 3) / 4 * 4);
-  _draws.clear();
+
+  // The texts' pictures, in the atlas. Taller or wider than the atlas, a
+  // text is rendered smaller and scaled up. When the atlas is full it is
+  // emptied and this frame's texts go in again.
+  _texts.clear();
+  for (const ShapeMesh::Batch& batch : mesh.Batches()) {
+    if (!batch.text) continue;
+    Text t{batch.text, nullptr, {}};
+    if (!mesh.PlaceText(*batch.text, t.at)) continue;
+    t.entry = text.Get(mesh.TextOf(*batch.text), t.at.pixelHeight);
+    if (t.entry && t.entry->surface && std::max(t.entry->width, t.entry->height) + 2 > _atlasSize) {
+      const int fits = t.at.pixelHeight * (_atlasSize - 2) / std::max(t.entry->width, t.entry->height);
+      if (fits < 1) continue;
+      t.at.scale *= static_cast<float>(t.at.pixelHeight) / static_cast<float>(fits);
+      t.at.pixelHeight = fits;
+      t.entry = text.Get(mesh.TextOf(*batch.text), fits);
+    }
+    if (!t.entry || !t.entry->surface) continue;
+    _texts.push_back(t);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, _atlas);
+  bool full = false;
+  for (const Text& t : _texts) full = !Upload(*t.entry) || full;
+  if (full) {
+    ResetAtlas();
+    for (const Text& t : _texts) Upload(*t.entry);
+  }
+
+  // The indices in drawing order: each run of shapes as built, each text a
+  // quad from _textBase on.
+  Reserve(meshVertices.size(), _texts.size());
+  _order.clear();
   _quads.clear();
-  _quadIndices.clear();
+  _quadTexCoords.clear();
+  _clipped.clear();
+  _clippedTexts.clear();
+  size_t next = 0;
+  const float atlas = static_cast<float>(_atlasSize);
   for (const ShapeMesh::Batch& batch : mesh.Batches()) {
     if (!batch.text) {
-      _draws.push_back({batch.firstIndex, batch.indexCount, nullptr, nullptr, {}});
+      _order.insert(_order.end(), meshIndices.begin() + batch.firstIndex,
+                    meshIndices.begin() + batch.firstIndex + batch.indexCount);
       continue;
     }
-    Draw d{0, 6, batch.text, nullptr, {}};
-    if (!mesh.PlaceText(*batch.text, d.at)) continue;
-    d.entry = text.Get(mesh.TextOf(*batch.text), d.at.pixelHeight);
-    if (!d.entry || !d.entry->texture) continue;
-    const Rect q = d.at.Quad(d.entry->width, d.entry->height);
-    const Rgba8 c = ToRgba8(batch.text->color);
-    const uint32_t v = firstQuad + static_cast<uint32_t>(_quads.size());
-    _quads.push_back({q.x, q.y, c});
-    _quads.push_back({q.x + q.width, q.y, c});
-    _quads.push_back({q.x + q.width, q.y + q.height, c});
-    _quads.push_back({q.x, q.y + q.height, c});
-    d.firstIndex = static_cast<uint32_t>(meshIndices.size() + _quadIndices.size());
-    _quadIndices.insert(_quadIndices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
-    _draws.push_back(d);
+    if (next >= _texts.size() || _texts[next].cmd != batch.text) continue;
+    const Text& t = _texts[next++];
+    const SdlTextCache::Entry& e = *t.entry;
+    if (e.atlasGeneration != _generation) continue;  // no room even in an empty atlas
+    const Rect q = t.at.Quad(e.width, e.height);
+    const Rgba8 c = ToRgba8(t.cmd->color);
+    const float u0 = static_cast<float>(e.atlasX) / atlas, u1 = static_cast<float>(e.atlasX + e.width) / atlas;
+    const float v0 = static_cast<float>(e.atlasY) / atlas, v1 = static_cast<float>(e.atlasY + e.height) / atlas;
+    const uint32_t v = static_cast<uint32_t>(_textBase + _quads.size());
+    _quads.insert(_quads.end(), {{q.x, q.y, c}, {q.x + q.width, q.y, c}, {q.x + q.width, q.y + q.height, c}, {q.x, q.y + q.height, c}});
+    _quadTexCoords.insert(_quadTexCoords.end(), {u0, v0, u1, v0, u1, v1, u0, v1});
+    if (t.at.clipped) {
+      _clipped.push_back(_order.size());
+      _clippedTexts.push_back(&t);
+    }
+    _order.insert(_order.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
   }
 
   // The whole state the frame needs is set here: SDL's renderer keeps its
@@ -176,73 +276,59 @@ void SdlGlesPainter::Paint(const ShapeMesh& mesh, SdlTextCache& text, Rgba8 back
   glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   drawCalls = 0;
-  if (_draws.empty()) return;
+  if (_order.empty()) return;
 
   glUseProgram(_program);
-  glUniform4f(_projection, 2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f);
+  glUniform4f(_pixels, 2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f);
   glUniform1i(_sampler, 0);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBlendEquation(GL_FUNC_ADD);
-  glActiveTexture(GL_TEXTURE0);
 
-  // The mesh goes up as it is built; the texts' quads after it.
   using Vertex = ShapeMesh::Vertex;
-  const size_t vertexCount = firstQuad + _quads.size();
   glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-  Reserve(GL_ARRAY_BUFFER, vertexCount * sizeof(Vertex), _vertexCapacity);
   if (!meshVertices.empty())
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(meshVertices.size() * sizeof(Vertex)), meshVertices.data());
   if (!_quads.empty())
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstQuad * sizeof(Vertex)),
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(_textBase * sizeof(Vertex)),
                     static_cast<GLsizeiptr>(_quads.size() * sizeof(Vertex)), _quads.data());
   glEnableVertexAttribArray(POSITION);
   glEnableVertexAttribArray(COLOR);
   glVertexAttribPointer(POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
   glVertexAttribPointer(COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, color)));
-
-  // Texture coordinates: the corners of a quad, over and over, made once
-  // for as many vertices as a frame has had. Shapes sample the white
-  // texture, so whatever corner they get is white.
-  glBindBuffer(GL_ARRAY_BUFFER, _cornerBuffer);
-  if (vertexCount > _corners) {
-    _corners = std::max<size_t>(vertexCount, _corners * 2);
-    std::vector<float> corners(_corners * 2);
-    static constexpr float QUAD[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    for (size_t i = 0; i < corners.size(); ++i) corners[i] = QUAD[i % 8];
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
-  }
+  glBindBuffer(GL_ARRAY_BUFFER, _texCoordBuffer);
+  if (!_quadTexCoords.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(_textBase * 2 * sizeof(float)),
+                    static_cast<GLsizeiptr>(_quadTexCoords.size() * sizeof(float)), _quadTexCoords.data());
   glEnableVertexAttribArray(TEXCOORD);
   glVertexAttribPointer(TEXCOORD, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-  const size_t indexCount = meshIndices.size() + _quadIndices.size();
-  Reserve(GL_ELEMENT_ARRAY_BUFFER, indexCount * sizeof(uint32_t), _indexCapacity);
-  if (!meshIndices.empty())
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(meshIndices.size() * sizeof(uint32_t)),
-                    meshIndices.data());
-  if (!_quadIndices.empty())
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(meshIndices.size() * sizeof(uint32_t)),
-                    static_cast<GLsizeiptr>(_quadIndices.size() * sizeof(uint32_t)), _quadIndices.data());
-
-  bool white = false;
-  for (const Draw& d : _draws) {
-    if (!d.text) {
-      if (!white) glBindTexture(GL_TEXTURE_2D, _white);
-      white = true;
-    } else {
-      SDL_GL_BindTexture(d.entry->texture, nullptr, nullptr);
-      white = false;
-      if (d.at.clipped) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(d.at.clipX0, height - d.at.clipY1, d.at.clipX1 - d.at.clipX0, d.at.clipY1 - d.at.clipY0);
-      }
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(d.firstIndex) * sizeof(uint32_t)));
-    if (d.text && d.at.clipped) glDisable(GL_SCISSOR_TEST);
-    ++drawCalls;
+  const size_t bytes = _order.size() * sizeof(uint32_t);
+  if (bytes > _indexCapacity) {
+    _indexCapacity = std::max(bytes, _indexCapacity * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indexCapacity), nullptr, GL_STREAM_DRAW);
   }
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), _order.data());
+
+  auto draw = [&](size_t first, size_t count) {
+    if (count == 0) return;
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first * sizeof(uint32_t)));
+    ++drawCalls;
+  };
+  // One draw, cut where a clipped text is scissored.
+  size_t start = 0;
+  for (size_t k = 0; k < _clipped.size(); ++k) {
+    const TextPlacement& at = _clippedTexts[k]->at;
+    draw(start, _clipped[k] - start);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(at.clipX0, height - at.clipY1, at.clipX1 - at.clipX0, at.clipY1 - at.clipY0);
+    draw(_clipped[k], 6);
+    glDisable(GL_SCISSOR_TEST);
+    start = _clipped[k] + 6;
+  }
+  draw(start, _order.size() - start);
 }
 
 }  // namespace platform

@@ -9,11 +9,12 @@ namespace platform {
 static_assert(sizeof(Rgba8) == sizeof(SDL_Color) && alignof(Rgba8) == alignof(SDL_Color),
               "mesh colours are handed to SDL as SDL_Color");
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer) : _renderer(renderer), _text(renderer) {
 #if defined(__EMSCRIPTEN__)
-  _gles = SdlGlesPainter::Make(renderer);
+SdlPainter::SdlPainter(SDL_Renderer* renderer)
+    : _renderer(renderer), _gles(SdlGlesPainter::Make(renderer)), _text(_gles ? nullptr : renderer) {}
+#else
+SdlPainter::SdlPainter(SDL_Renderer* renderer) : _renderer(renderer), _text(renderer) {}
 #endif
-}
 
 SdlPainter::~SdlPainter() = default;
 

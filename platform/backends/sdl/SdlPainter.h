@@ -35,12 +35,12 @@ class SdlPainter {
   void DrawText(const DrawCommand& cmd);
 
   SDL_Renderer* _renderer;
-  SdlTextCache _text;
-  ShapeMesh _mesh;
-  int _drawCalls = 0;
 #if defined(__EMSCRIPTEN__)
   std::unique_ptr<SdlGlesPainter> _gles;  // the browser's way to draw, when it can
 #endif
+  SdlTextCache _text;  // pictures as surfaces for _gles's atlas, else as SDL textures
+  ShapeMesh _mesh;
+  int _drawCalls = 0;
 };
 
 }  // namespace platform

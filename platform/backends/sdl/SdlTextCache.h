@@ -30,6 +30,10 @@ class SdlTextCache {
     SDL_Surface* surface = nullptr;  // without one: white, coverage in alpha
     int width = 0, height = 0;       // picture size in pixels
     uint64_t lastUsed = 0;
+    // Where a painter's texture atlas holds the surface (its bookkeeping:
+    // valid while the atlas is at this generation; 0 is none).
+    mutable uint32_t atlasGeneration = 0;
+    mutable int atlasX = 0, atlasY = 0;
   };
 
   /// With a null renderer, entries hold surfaces instead of textures.
