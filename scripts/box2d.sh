@@ -100,9 +100,13 @@ if [ ! -f "$build_cache/ready" ]; then
   lto=() flags="-O3 -DNDEBUG"
   case "$(basename "$cxx")" in
     g++*)
-      flags="$flags -flto=auto -ffat-lto-objects"
-      lto_ar=$(command -v gcc-ar)
-      lto=(-DCMAKE_AR="$lto_ar" -DCMAKE_RANLIB="$(command -v gcc-ranlib)") ;;
+      if command -v gcc-ar >/dev/null && command -v gcc-ranlib >/dev/null; then
+        flags="$flags -flto=auto -ffat-lto-objects"
+        lto_ar=$(command -v gcc-ar)
+        lto=(-DCMAKE_AR="$lto_ar" -DCMAKE_RANLIB="$(command -v gcc-ranlib)")
+      else
+        say "gcc-ar not found: Box2D is built without intermediate code"
+      fi ;;
   esac
   step cmake -S "$src" -B "$build_cache/work" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" "${lto[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="$flags" \
