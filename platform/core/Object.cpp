@@ -80,7 +80,8 @@ void Object::MarkWorldStale() {
   // is shared and kept between calls (a watcher that marks again works above
   // this call's part of it), so marking allocates nothing.
   _worldStale = true;
-  if (_watcher) _watcher->OnObjectChanged(*this);
+  _armed = false;  // a watcher that wants the next change too arms it again
+  if (_watcher) _watcher->OnObjectChanged(*this, *this);
   if (_children.empty()) return;
   thread_local std::vector<Object*> stack;
   const size_t base = stack.size();
@@ -88,11 +89,16 @@ void Object::MarkWorldStale() {
   while (stack.size() > base) {
     Object* o = stack.back();
     stack.pop_back();
-    if (o->_worldStale) continue;  // its descendants are stale already
+    if (o->_worldStale && !o->_armed) continue;  // its descendants are stale already, none armed
     o->_worldStale = true;
-    if (o->_watcher) o->_watcher->OnObjectChanged(*o);
+    o->_armed = false;
+    if (o->_watcher) o->_watcher->OnObjectChanged(*o, *this);
     stack.insert(stack.end(), o->_children.begin(), o->_children.end());
   }
+}
+
+void Object::ArmStalePath(const Object* stop) const {
+  for (const Object* o = this; o && o != stop && o->_worldStale && !o->_armed; o = o->_parent) o->_armed = true;
 }
 
 void Object::ComposeWorld() const {

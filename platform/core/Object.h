@@ -39,10 +39,13 @@ class Template;
 /// watches the objects its bodies and colliders sit on, so that each step
 /// it synchronises only what changed. Called in the middle of the change:
 /// note it, read nothing back. Between two calls the watcher must read the
-/// object's world pose (so that it is fresh again) to hear of the next one.
+/// object's world pose (so that it is fresh again), or arm the object
+/// (Object::ArmWatcher), to hear of the next one.
 class ObjectWatcher {
  public:
-  virtual void OnObjectChanged(Object& object) = 0;
+  /// `origin` is the object whose change it is: `object` itself (its own
+  /// transform or layer) or the ancestor whose transform changed.
+  virtual void OnObjectChanged(Object& object, const Object& origin) = 0;
 
  protected:
   ~ObjectWatcher() = default;
@@ -134,7 +137,7 @@ class Object final : public Lifetime {
   void SetLayer(int layer) {
     if (layer == _layer) return;
     _layer = layer;
-    if (_watcher) _watcher->OnObjectChanged(*this);
+    if (_watcher) _watcher->OnObjectChanged(*this, *this);
   }
   /// Persistent top-level objects survive scene loads (with their children).
   bool Persistent() const { return _persistent; }
@@ -209,6 +212,18 @@ class Object final : public Lifetime {
     Prefetch(&_children + 1);
   }
 
+  /// For the watcher: the next change of this object, or of an ancestor
+  /// below `stop` (exclusive; nullptr: any ancestor), is told as if the
+  /// world pose had been read, without composing it (a shape that rides on
+  /// a moving carrier needs no pose of its own to hear that it moved within
+  /// it). Telling the change disarms the object; the watcher may arm it
+  /// again while it is told.
+  void ArmWatcher(const Object* stop) const {
+    if (!_worldStale || _armed) return;
+    _armed = true;
+    // Mostly the parent is the stop or armed already (its own shape armed it).
+    if (const Object* p = _parent; p && p != stop && p->_worldStale && !p->_armed) p->ArmStalePath(stop);
+  }
   /// The one watcher of this object, or nullptr (see ObjectWatcher).
   ObjectWatcher* Watcher() const { return _watcher; }
   void SetWatcher(ObjectWatcher* watcher) { _watcher = watcher; }
@@ -296,13 +311,25 @@ class Object final : public Lifetime {
   static bool Same(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
   void Touch() {
     ++_stamp;
-    if (!_worldStale) MarkWorldStale();
+    if (!_worldStale || _armed) MarkWorldStale();
   }
-  /// Marks this object and its descendants stale (stops at stale ones).
+  /// Marks this object and its descendants stale and tells their watchers
+  /// (stops at stale ones that are not armed).
   void MarkWorldStale();
+  /// Arms this stale object and its stale ancestors below `stop` up to one
+  /// that is fresh or armed, so that a walk from any of them reaches it.
+  void ArmStalePath(const Object* stop) const;
   /// This object with its world pose composed.
   const Object& World() const {
-    if (_worldStale) ComposeWorld();
+    if (_worldStale) {
+      // At the top the world pose is the local one: only the stamp moves.
+      if (_parent) {
+        ComposeWorld();
+      } else {
+        ++_worldStamp;
+        _worldStale = false;
+      }
+    }
     return *this;
   }
   void ComposeWorld() const;
@@ -319,6 +346,13 @@ class Object final : public Lifetime {
   Quat _localRotation;
   uint32_t _stamp = 0;
   mutable bool _worldStale = true;  // the world fields (under a parent) and _worldStamp are out of date
+  // Its watcher, or one below, waits for the next change although the
+  // object is stale (ArmWatcher): the stale walk, which stops at stale
+  // objects that are not armed, goes on through it. Arming marks the stale
+  // ancestors below the armer's stop too, so a walk from any of them reaches
+  // every armed object; the walk disarms what it visits (parents before
+  // children, so a watcher that arms again while told marks its path anew).
+  mutable bool _armed = false;
   Vec3 _localPosition;
   mutable uint32_t _worldStamp = 0;
   ObjectWatcher* _watcher = nullptr;

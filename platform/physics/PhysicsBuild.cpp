@@ -258,7 +258,7 @@ void PhysicsWorld::RefreshCollider(Collider* collider) {
     // look for its pairs twice: a clump just absorbed doubled a frame.
     if (TestBit(_movedBodies, hr->index)) {
       ClearBit(_movedBodies, hr->index);
-      PlaceBody(PushBody(*hr, host->GetObject()));
+      PushNow(*hr, host->GetObject());
     }
   } else {
     b2BodyDef def;

@@ -134,12 +134,29 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
  public:
   explicit Watch(PhysicsWorld& world) : _world(world) {}
 
-  void OnObjectChanged(Object&) override {
+  void OnObjectChanged(Object& o, const Object& origin) override {
     if (body) {
       physics_detail::SetBit(_world._movedBodies, body->index);
       if (body->shapesFollow) return;  // the body's push looks at its shapes
+    } else if (&origin == carrier) {
+      // The carrier itself moved (or turned, or scaled): the shapes ride on
+      // it as they are. The object is armed again so that its own changes,
+      // and those of the objects between it and the carrier, are heard.
+      o.ArmWatcher(&origin);
+      return;
     }
     FlagShapes();
+  }
+  // The object of the body that carries every shape here, when that is
+  // another object's body (kept as shapes come and go: a shape changes
+  // carriers only by leaving its slot and coming back).
+  void CheckCarrier() {
+    carrier = nullptr;
+    if (body || colliders.empty()) return;
+    const PhysicsBody* host = colliders.front()->host;
+    for (const ColliderRecord* c : colliders)
+      if (!c->host || c->host != host) return;
+    carrier = host->GetObject();
   }
   void FlagShapes() {
     for (ColliderRecord* c : colliders) physics_detail::SetBit(_world._movedColliders, c->index);
@@ -176,6 +193,7 @@ class PhysicsWorld::Watch final : public ObjectWatcher {
   Object* object = nullptr;
   BodyRecord* body = nullptr;        // with a Box2D body of its own
   std::vector<ColliderRecord*> colliders;  // with fixtures
+  const Object* carrier = nullptr;   // see CheckCarrier
 
  private:
   PhysicsWorld& _world;

@@ -40,6 +40,7 @@ void PhysicsWorld::AddBodySlot(BodyRecord& r) {
   Watch& w = WatchOf(r.component->GetObject());
   w.body = &r;
   w.CheckShapesFollow();
+  w.CheckCarrier();
 }
 
 void PhysicsWorld::RemoveBodySlot(BodyRecord& r) {
@@ -47,6 +48,7 @@ void PhysicsWorld::RemoveBodySlot(BodyRecord& r) {
   if (ObjectWatcher* ow = r.component->GetObject()->Watcher()) {
     auto& w = *static_cast<Watch*>(ow);
     if (w.body == &r) w.body = nullptr;
+    w.CheckCarrier();
     Unwatch(w);
   }
   if (int i = r.index; i >= 0 && static_cast<size_t>(i) < _bodies.size() && _bodies[i] == &r) {
@@ -64,6 +66,7 @@ void PhysicsWorld::AddColliderSlot(ColliderRecord& c) {
   w.colliders.push_back(&c);
   if (w.body) w.body->shapeScale = c.frame.scale;
   w.CheckShapesFollow();
+  w.CheckCarrier();
 }
 
 void PhysicsWorld::RemoveColliderSlot(ColliderRecord& c) {
@@ -72,6 +75,7 @@ void PhysicsWorld::RemoveColliderSlot(ColliderRecord& c) {
     auto& w = *static_cast<Watch*>(ow);
     w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), &c), w.colliders.end());
     w.CheckShapesFollow();
+    w.CheckCarrier();
     Unwatch(w);
   }
   SwapRemove(_colliders, _movedColliders, &c, [](ColliderRecord& k) -> int& { return k.index; });
@@ -105,6 +109,34 @@ uint64_t PhysicsWorld::ChainStamp(const Object* from, const Object* stop) {
 
 // ---- The push ------------------------------------------------------------------
 
+inline PhysicsWorld::Placement PhysicsWorld::PushBody(BodyRecord& r, Object* o) {
+  // Pushed after the write-back left it unflagged, or changed since a
+  // flagged one: the game moves or turns this body (see WriteBack).
+  const bool wasWritten = r.OnPushed(o->TransformStamp());
+  if (r.shapesFollow) {
+    // Every shape on the object rides on this body with one scale and
+    // layer: only a change of those makes them worth a look (see
+    // PushCollider, whose tests these are).
+    Vec2 scale = o->WorldScale().XY();
+    int layer = ClampLayer(o->Layer());
+    if (layer != r.shapeLayer || !Near(scale.x, r.shapeScale.x) || !Near(scale.y, r.shapeScale.y)) {
+      r.shapeLayer = layer;  // each shape's push refilters it to this layer
+      static_cast<Watch*>(o->Watcher())->FlagShapes();
+    }
+  } else if (wasWritten && r.gameMoves) {
+    // Changed since the write-back, while stale (so unheard). The shapes on
+    // the body's own object depend on its scale alone (see PushCollider):
+    // a turn or a move leaves them be.
+    Vec2 scale = o->WorldScale().XY();
+    if (!Near(scale.x, r.shapeScale.x) || !Near(scale.y, r.shapeScale.y))
+      static_cast<Watch*>(o->Watcher())->FlagShapes();
+  }
+  // Reading the pose makes it fresh again, so the object's next change is heard.
+  Vec2 p = o->Position().XY();
+  r.OnPoseRead(o->TransformStamp());
+  return {r.body, p, r.AngleOn(*o) * DEG2RAD};
+}
+
 void PhysicsWorld::PushTransforms() {
   // Only the slots whose objects moved: bodies first, then shapes, each in
   // slot order (the order Box2D sees changes in decides its contact order).
@@ -136,33 +168,8 @@ void PhysicsWorld::PushTransforms() {
   if (!_dirtyColliders.empty()) Flush();
 }
 
-PhysicsWorld::Placement PhysicsWorld::PushBody(BodyRecord& r, Object* o) {
-  // Pushed after the write-back left it unflagged, or changed since a
-  // flagged one: the game moves or turns this body (see WriteBack).
-  const bool wasWritten = r.OnPushed(o->TransformStamp());
-  if (r.shapesFollow) {
-    // Every shape on the object rides on this body with one scale and
-    // layer: only a change of those makes them worth a look (see
-    // PushCollider, whose tests these are).
-    Vec2 scale = o->WorldScale().XY();
-    int layer = ClampLayer(o->Layer());
-    if (layer != r.shapeLayer || !Near(scale.x, r.shapeScale.x) || !Near(scale.y, r.shapeScale.y)) {
-      r.shapeLayer = layer;  // each shape's push refilters it to this layer
-      static_cast<Watch*>(o->Watcher())->FlagShapes();
-    }
-  } else if (wasWritten && r.gameMoves) {
-    // Changed since the write-back, while stale (so unheard). The shapes on
-    // the body's own object depend on its scale alone (see PushCollider):
-    // a turn or a move leaves them be.
-    Vec2 scale = o->WorldScale().XY();
-    if (!Near(scale.x, r.shapeScale.x) || !Near(scale.y, r.shapeScale.y))
-      static_cast<Watch*>(o->Watcher())->FlagShapes();
-  }
-  // Reading the pose makes it fresh again, so the object's next change is heard.
-  Vec2 p = o->Position().XY();
-  r.OnPoseRead(o->TransformStamp());
-  return {r.body, p, r.AngleOn(*o) * DEG2RAD};
-}
+
+void PhysicsWorld::PushNow(BodyRecord& r, Object* o) { PlaceBody(PushBody(r, o)); }
 
 void PhysicsWorld::PlaceBody(const Placement& to) { Place(B2(to.body), to.position, to.radians); }
 
@@ -177,10 +184,15 @@ void PhysicsWorld::PushCollider(ColliderRecord& c) {
       B2(f)->SetFilterData(filter);
     }
   }
+  const Object* carrier = c.host ? c.host->GetObject() : nullptr;
+  if (!c.OnChainMoved(ChainStamp(o, carrier))) {
+    // Moved with its carrier only: its pose is not needed, only the notice
+    // of the object's next change (see Watch::OnObjectChanged).
+    o->ArmWatcher(carrier);
+    return;
+  }
   // Reading the pose makes it fresh again, so the object's next change is heard.
   o->Position();
-  const Object* carrier = c.host ? c.host->GetObject() : nullptr;
-  if (!c.OnChainMoved(ChainStamp(o, carrier))) return;  // moved with its carrier only
   if (carrier == o) {
     // On its body's own object the shape's frame is its scale alone (the
     // same test as SameFrame's, whose offset and angle are zero here).
@@ -228,7 +240,8 @@ void PhysicsWorld::WriteBack() {
     // The shapes below the object hear of the move as usual.
     ObjectWatcher* watcher = o->Watcher();
     o->SetWatcher(nullptr);
-    o->SetPosition({p.x, p.y, cur.z});
+    if (o->Parent()) o->SetPosition({p.x, p.y, cur.z});
+    else o->SetLocalPosition({p.x, p.y, cur.z});  // what SetPosition does at the top, in place
     o->SetWatcher(watcher);
     if (angleKept) r.angleStamp = o->TransformStamp();
     if (angleAgrees) r.poseStamp = o->TransformStamp();

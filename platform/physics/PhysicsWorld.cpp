@@ -156,7 +156,8 @@ float PhysicsWorld::AngleOf(const PhysicsBody& rb) {
 }
 
 void PhysicsWorld::SetAngleOf(PhysicsBody& rb, float degrees) {
-  BodyRecord& r = RecordOf(rb);
+  // Game code turns bodies every step: the record is looked up in place.
+  BodyRecord& r = rb._record >= 0 ? Rec(rb) : RecordOf(rb);
   Object* o = r.object;
   if (!o) {
     o = rb.GetObject();

@@ -205,7 +205,10 @@ class PhysicsWorld final : public Facility {
     Vec2 position;
     float radians;
   };
-  Placement PushBody(BodyRecord& r, Object* object);
+  // Inline in the push's own loop (it runs for every body game code moves);
+  // PushNow pushes one body and places it at once.
+  [[gnu::always_inline]] inline Placement PushBody(BodyRecord& r, Object* object);
+  void PushNow(BodyRecord& r, Object* object);
   void PlaceBody(const Placement& to);
   void PushCollider(ColliderRecord& c);
   void WriteBack();

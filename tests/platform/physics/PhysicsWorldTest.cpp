@@ -370,6 +370,57 @@ TEST_F(PhysicsWorldTest, ChangesAboveOrOnAMovingBodyReachTheWorld) {
   EXPECT_EQ(t.Problems(), 0) << t.Dump();
 }
 
+
+TEST_F(PhysicsWorldTest, ShapesDeepInAMovingGroupHearTheirOwnChangesAfterStepsNobodyReadThem) {
+  // A turning, moving carrier moves the shapes below it with no look of
+  // their own: their poses are not read step after step. A later change of
+  // a shape's own object, or of an object between it and the carrier, must
+  // still reach the world, however long the group moved unread.
+  Body carrier = MakeCircle("carrier", {0, 0});
+  carrier.rb->SetVelocity({1, 0});
+  Body mid = MakeCircle("mid", {1, 0}, 0.2f, carrier.object);
+  Object* pivot = Object::Create("pivot");  // inside the group, no shape, no body
+  pivot->SetParent(mid.object);
+  pivot->SetLocalPosition({0, 0, 0});
+  Body tip = MakeCircle("tip", {2, 0}, 0.2f, pivot);
+  auto run = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      carrier.rb->SetAngleDegrees(carrier.rb->AngleDegrees() + 2);
+      t.engine().RunFrame(0.02);
+    }
+  };
+  run(10);
+  ASSERT_EQ(tip.collider->AttachedBody(), carrier.rb);
+  ASSERT_EQ(mid.collider->AttachedBody(), carrier.rb);
+  auto found = [](const Body& b, Vec2 offset = {}) {
+    return PhysicsQuery::FirstAtPoint(b.object->Position().XY() + offset) == b.collider;
+  };
+
+  run(10);
+  tip.object->SetLocalPosition({2, 1, 0});  // the shape's own object
+  EXPECT_TRUE(found(tip)) << "the tip's own move";
+  run(10);
+  EXPECT_TRUE(found(tip)) << "and it rides on";
+
+  run(10);
+  pivot->SetLocalPosition({0, -2, 0});  // an object between the shape and its carrier
+  EXPECT_TRUE(found(tip)) << "the pivot's move";
+  EXPECT_TRUE(found(mid)) << "the mid part stays";
+
+  run(10);
+  mid.object->SetLocalPosition({0.5f, 0.5f, 0});  // carries the tip with it
+  EXPECT_TRUE(found(mid)) << "the mid part's move";
+  EXPECT_TRUE(found(tip)) << "the tip below it";
+
+  run(10);
+  tip.object->SetLayer(Layers::NumberOf("B"));
+  Vec2 at = tip.object->Position().XY();
+  EXPECT_EQ(PhysicsQuery::FirstAtPoint(at, PhysicsQuery::MaskOf({"B"})), tip.collider) << "the tip's layer";
+  run(10);
+  EXPECT_TRUE(found(tip)) << "and it rides on";
+  EXPECT_TRUE(found(mid));
+  EXPECT_EQ(t.Problems(), 0) << t.Dump();
+}
 TEST_F(PhysicsWorldTest, ShapesOnAMovingBodyHearOfScaleAndLayerAlsoWhenAShapeJoinsAfterTheChange) {
   // The shapes on a body's own object follow its moves and turns without a
   // look of their own; a change of scale or layer still reaches each one,
