@@ -76,24 +76,36 @@ Vec3 Object::InverseTransformPoint(Vec3 world) const {
 }
 
 void Object::MarkWorldStale() {
-  // Iterative: hierarchies can be deep (a clump grown as a chain). The stack
-  // is shared and kept between calls (a watcher that marks again works above
-  // this call's part of it), so marking allocates nothing.
+  // The children are marked here, without the stack: most objects that move
+  // have a few children and no grandchildren. Deeper parts are marked
+  // iteratively, since hierarchies can be deep (a clump grown as a chain).
+  // The stack is shared and kept between calls (a watcher that marks again
+  // works above this call's part of it), so marking allocates nothing.
+  // Whether an object is visited depends on its own flags alone (a watcher
+  // arms only the object it is told of and that object's ancestors, all
+  // visited before it), so the order of the visits is no part of the result.
   _worldStale = true;
   _armed = false;  // a watcher that wants the next change too arms it again
   if (_watcher) _watcher->OnObjectChanged(*this, *this);
-  if (_children.empty()) return;
-  thread_local std::vector<Object*> stack;
-  const size_t base = stack.size();
-  stack.insert(stack.end(), _children.begin(), _children.end());
-  while (stack.size() > base) {
-    Object* o = stack.back();
-    stack.pop_back();
-    if (o->_worldStale && !o->_armed) continue;  // its descendants are stale already, none armed
-    o->_worldStale = true;
-    o->_armed = false;
-    if (o->_watcher) o->_watcher->OnObjectChanged(*o, *this);
-    stack.insert(stack.end(), o->_children.begin(), o->_children.end());
+  for (size_t i = 0; i < _children.size(); ++i) {
+    Object* c = _children[i];
+    if (c->_worldStale && !c->_armed) continue;  // its descendants are stale already, none armed
+    c->_worldStale = true;
+    c->_armed = false;
+    if (c->_watcher) c->_watcher->OnObjectChanged(*c, *this);
+    if (c->_children.empty()) continue;
+    thread_local std::vector<Object*> stack;
+    const size_t base = stack.size();
+    stack.insert(stack.end(), c->_children.begin(), c->_children.end());
+    while (stack.size() > base) {
+      Object* o = stack.back();
+      stack.pop_back();
+      if (o->_worldStale && !o->_armed) continue;
+      o->_worldStale = true;
+      o->_armed = false;
+      if (o->_watcher) o->_watcher->OnObjectChanged(*o, *this);
+      stack.insert(stack.end(), o->_children.begin(), o->_children.end());
+    }
   }
 }
 
