@@ -42,8 +42,11 @@ precision mediump float;
 uniform sampler2D u_texture;
 varying vec4 v_color;
 varying vec2 v_texCoord;
+// Shapes come with texture coordinates below 0: their colour alone, no
+// texture read for the many pixels they fill.
 void main() {
-  gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+  if (v_texCoord.x < 0.0) gl_FragColor = v_color;
+  else gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
 }
 )";
 
@@ -138,11 +141,6 @@ void SdlGlesPainter::ResetAtlas() {
   glBindTexture(GL_TEXTURE_2D, _atlas);
   // WebGL fills a texture specified without pixels with zeros: clear.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _atlasSize, _atlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  // The shapes' white: 2 x 2 texels at (1, 1), sampled at their middle.
-  int x = 0, y = 0;
-  Allocate(2, 2, x, y);
-  const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, white);
 }
 
 // Shelves: rows as tall as their first picture, filled left to right; a
@@ -196,8 +194,7 @@ void SdlGlesPainter::Reserve(size_t meshVertices, size_t quads) {
   glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(ShapeMesh::Vertex)), nullptr, GL_STREAM_DRAW);
   std::vector<float> texCoords(total * 2, 0.0f);
-  const float white = 2.0f / static_cast<float>(_atlasSize);
-  std::fill(texCoords.begin(), texCoords.begin() + static_cast<std::ptrdiff_t>(_textBase * 2), white);
+  std::fill(texCoords.begin(), texCoords.begin() + static_cast<std::ptrdiff_t>(_textBase * 2), -1.0f);
   glBindBuffer(GL_ARRAY_BUFFER, _texCoordBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(texCoords.size() * sizeof(float)), texCoords.data(), GL_DYNAMIC_DRAW);
 }

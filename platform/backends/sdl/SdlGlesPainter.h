@@ -3,11 +3,12 @@
 // with WebGL (OpenGL ES 2), the mesh is drawn with the GL calls themselves.
 // SDL's geometry path copies one vertex per index and sets its vertex
 // layout again for every draw, and each text is a texture and a draw of
-// its own. Here the texts' pictures share one atlas texture, whose first
-// texels are white for the shapes, so a frame uploads the mesh's vertices
-// and indices as they are, sets the state once, and is one draw call (and
-// one more for each text cut by a clip rectangle). Sampling is nearest and
-// the blending SDL's, so the pixels are the ones SDL's renderer paints.
+// its own. Here the texts' pictures share one atlas texture and one
+// program draws shapes (their colour, no texture read) and texts (the atlas
+// tinted), so a frame uploads the mesh's vertices and indices as they are,
+// sets the state once, and is one draw call (and one more for each text cut
+// by a clip rectangle). Sampling is nearest and the blending SDL's, so the
+// pixels are the ones SDL's renderer paints.
 //
 // Only built for the browser; everywhere else SdlPainter draws through SDL.
 
@@ -44,7 +45,7 @@ class SdlGlesPainter {
  private:
   SdlGlesPainter() = default;
   bool Init();
-  /// Empties the atlas (a new generation) and puts the shapes' white in it.
+  /// Empties the atlas (a new generation).
   void ResetAtlas();
   /// Room for a picture of w x h texels plus a clear border; false when full.
   bool Allocate(int w, int h, int& x, int& y);
@@ -65,8 +66,8 @@ class SdlGlesPainter {
   std::vector<uint8_t> _rows;  // a picture's rows without their padding
 
   // The vertex buffers: the mesh from vertex 0, the texts' quads from
-  // _textBase, where the texture coordinates of the vertices below are the
-  // white texels', set once.
+  // _textBase; the texture coordinates of the vertices below are -1 (a
+  // shape's), set once.
   size_t _textBase = 0, _quadCapacity = 0;
   size_t _indexCapacity = 0;  // bytes
   std::vector<ShapeMesh::Vertex> _quads;
