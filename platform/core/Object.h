@@ -163,6 +163,25 @@ class Object final : public Lifetime {
     _localPosition = p;
     Touch();
   }
+  /// SetLocalPosition without a word to this object's own watcher (the
+  /// watchers below it hear as usual): for the one that moves it, the
+  /// physics write-back. A moved object without children is only marked,
+  /// in place.
+  void SetLocalPositionUnheard(Vec3 p) {
+    if (Same(p, _localPosition)) return;
+    _localPosition = p;
+    ++_stamp;
+    if (_worldStale && !_armed) return;
+    if (_children.empty()) {
+      _worldStale = true;
+      _armed = false;
+      return;
+    }
+    ObjectWatcher* watcher = _watcher;
+    _watcher = nullptr;
+    MarkWorldStale();
+    _watcher = watcher;
+  }
   Quat LocalRotation() const { return _localRotation; }
   void SetLocalRotation(Quat q) {
     if (Same(q, _localRotation)) return;

@@ -238,11 +238,14 @@ void PhysicsWorld::WriteBack() {
     // Not through the watcher: the body is where this write puts it, and so
     // are the shapes on the object (their frame in the body is unchanged).
     // The shapes below the object hear of the move as usual.
-    ObjectWatcher* watcher = o->Watcher();
-    o->SetWatcher(nullptr);
-    if (o->Parent()) o->SetPosition({p.x, p.y, cur.z});
-    else o->SetLocalPosition({p.x, p.y, cur.z});  // what SetPosition does at the top, in place
-    o->SetWatcher(watcher);
+    if (o->Parent()) {
+      ObjectWatcher* watcher = o->Watcher();
+      o->SetWatcher(nullptr);
+      o->SetPosition({p.x, p.y, cur.z});
+      o->SetWatcher(watcher);
+    } else {
+      o->SetLocalPositionUnheard({p.x, p.y, cur.z});  // what SetPosition does at the top, in place
+    }
     if (angleKept) r.angleStamp = o->TransformStamp();
     if (angleAgrees) r.poseStamp = o->TransformStamp();
     if (o->ChildCount() == 0 && !r.gameMoves) {
