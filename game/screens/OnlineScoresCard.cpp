@@ -49,13 +49,7 @@ void OnlineScoresCard::Hook() {
       text = clean;
       return true;
     });
-    name->SetOnCommit([this, name](const std::string& text) {
-      OnlineSettings* s = OnlineSettings::Installed();
-      std::string why = NOT_HERE;
-      if (s && s->SetName(text, why)) return;
-      name->SetText(s ? s->Name() : "");
-      Refused(why);
-    });
+    CommitsTo(*name, &OnlineSettings::SetName, &OnlineSettings::Name);
   }
   if (platform::TextField* server = _server.Get()) {
     server->SetValidator([](std::string& text, std::string& why) {
@@ -68,14 +62,20 @@ void OnlineScoresCard::Hook() {
       why = "an address like http://127.0.0.1:8080";
       return false;
     });
-    server->SetOnCommit([this, server](const std::string& text) {
-      OnlineSettings* s = OnlineSettings::Installed();
-      std::string why = NOT_HERE;
-      if (s && s->SetServer(text, why)) return;
-      server->SetText(s ? s->Server() : "");
-      Refused(why);
-    });
+    CommitsTo(*server, &OnlineSettings::SetServer, &OnlineSettings::Server);
   }
+}
+
+void OnlineScoresCard::CommitsTo(platform::TextField& field,
+                                 bool (OnlineSettings::*set)(const std::string&, std::string&),
+                                 std::string (OnlineSettings::*get)() const) {
+  field.SetOnCommit([this, &field, set, get](const std::string& text) {
+    OnlineSettings* s = OnlineSettings::Installed();
+    std::string why = NOT_HERE;
+    if (s && (s->*set)(text, why)) return;
+    field.SetText(s ? (s->*get)() : "");
+    Refused(why);
+  });
 }
 
 void OnlineScoresCard::Refused(const std::string& why) {

@@ -21,6 +21,8 @@ class TextField;
 
 namespace zarnock {
 
+class OnlineSettings;
+
 class OnlineScoresCard : public platform::Component {
  public:
   static void Describe(platform::TypeBuilder<OnlineScoresCard>& t);
@@ -36,6 +38,10 @@ class OnlineScoresCard : public platform::Component {
  private:
   void Hook();
   void Refused(const std::string& why);
+  // A committed text goes to the settings through `set`; refused, the field
+  // shows the stored value again (from `get`) and the card says why.
+  void CommitsTo(platform::TextField& field, bool (OnlineSettings::*set)(const std::string&, std::string&),
+                 std::string (OnlineSettings::*get)() const);
 
   platform::Ref<platform::Object> _card;
   platform::Ref<platform::TextField> _name;
