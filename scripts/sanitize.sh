@@ -43,4 +43,8 @@ if [ -n "$mesa" ]; then
   ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0
 fi
 cd "$build_dir"
-ctest --output-on-failure --parallel "${ZARNOCK_JOBS:-$(nproc)}" "$@"
+# A test that fails is run once more before the suite fails: under a loaded
+# machine, leak checking at a window process's exit now and then crashes in
+# the sanitizer's own thread tracer ("Tracer caught signal 11"), which is no
+# fault of the game; a real fault fails both runs.
+ctest --output-on-failure --parallel "${ZARNOCK_JOBS:-$(nproc)}" --repeat until-pass:2 "$@"
